@@ -1,0 +1,110 @@
+// The checked file layer: every file operation of a stage, followed at once
+// by the one check.
+//
+// A failed operation ends the run with a run-time error carrying its DOS
+// error number and the location of the call site (each call takes its
+// std::source_location). Only the existence test (driver/file_exists.h) and
+// the final rename of MAREAS.TMP (Files::TryRename) take failures up
+// themselves and so talk to the FileSystem directly or through TryRename.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/counted_text.h"
+#include "console/console.h"
+#include "platform/file_system.h"
+
+namespace balvore {
+
+using Where = std::source_location;
+
+class Files;
+
+// An open binary file. Its destructor closes it when the run ends early,
+// ignoring the outcome; a stage closes its files itself with Close.
+class File {
+ public:
+  File(File&& other) noexcept;
+  File& operator=(File&&) = delete;
+  ~File();
+
+  void Read(std::span<uint8_t> buffer, Where where = Where::current());
+  // Reads up to buffer.size() bytes; returns the count moved.
+  size_t ReadSome(std::span<uint8_t> buffer, Where where = Where::current());
+  void Write(std::span<const uint8_t> data, Where where = Where::current());
+  void Seek(uint32_t position, Where where = Where::current());
+  uint32_t Size(Where where = Where::current());
+  uint32_t Position(Where where = Where::current());
+  bool AtEnd(Where where = Where::current());
+  void Flush(Where where = Where::current());
+  void Close(Where where = Where::current());
+
+ private:
+  friend class Files;
+  File(Files& files, FileId id) : files_(&files), id_(id) {}
+
+  Files* files_;
+  FileId id_;
+  bool open_ = true;
+};
+
+// BALVORE.CFG, read line by line. A line ends at CR, CR LF or a lone LF;
+// byte 26 ends the file; a line keeps at most its first 255 characters and
+// the rest of it is skipped.
+class TextFile {
+ public:
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&&) = delete;
+  ~TextFile();
+
+  // True when nothing is left to read or the next character is 26.
+  bool AtEnd(Where where = Where::current());
+  // Reads the next line; at the end of the file, empty text.
+  void ReadLine(CountedText<255>& line, Where where = Where::current());
+  void Close(Where where = Where::current());
+
+ private:
+  friend class Files;
+  TextFile(Files& files, FileId id) : files_(&files), id_(id) {}
+  // Makes sure a byte is buffered unless the file is at its end.
+  bool Fill(Where where);
+
+  Files* files_;
+  FileId id_;
+  bool open_ = true;
+  bool ended_ = false;  // byte 26 seen, or nothing left
+  uint8_t buffer_[512];
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+class Files {
+ public:
+  Files(FileSystem& fs, Console& console) : fs_(fs), console_(console) {}
+
+  File Open(std::string_view name, Where where = Where::current());
+  File Create(std::string_view name, Where where = Where::current());
+  TextFile OpenText(std::string_view name, Where where = Where::current());
+  void Delete(std::string_view name, Where where = Where::current());
+  void Rename(std::string_view from, std::string_view to,
+              Where where = Where::current());
+  // The final rename: returns the DOS error number instead of checking it.
+  int TryRename(std::string_view from, std::string_view to);
+  void FlushDirectory(std::string_view name, Where where = Where::current());
+
+  // The one check: a non-zero error ends the run with a run-time error.
+  void Check(int error, Where where);
+
+  FileSystem& file_system() { return fs_; }
+
+ private:
+  FileSystem& fs_;
+  Console& console_;
+};
+
+}  // namespace balvore

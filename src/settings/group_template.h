@@ -1,0 +1,67 @@
+// GroupTemplate: the per-IMAIL-group defaults of a BALVORE.CFG group block,
+// for the CONCORD area settings that IMAIL does not hold. Entry 0 of the
+// table is the default template and the template of group 0.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/counted_text.h"
+#include "settings/security_spec.h"
+
+namespace balvore {
+
+// STATUS values.
+inline constexpr uint8_t kStatusBoth = 0, kStatusPrivate = 1,
+                         kStatusPublic = 2, kStatusReadOnly = 3;
+// USERS values.
+inline constexpr uint8_t kUsersBoth = 0, kUsersAlias = 1, kUsersRealName = 2,
+                         kUsersAsk = 3;
+// REPLY values.
+inline constexpr uint8_t kReplyBoth = 0, kReplyNet = 1, kReplyNormal = 2,
+                         kReplyNone = 3;
+
+// The ten YES/NO option flags, in the order of their keywords.
+enum AreaOption : size_t {
+  kOptionActive,
+  kOptionDelete,
+  kOptionTagline,
+  kOptionAttaches,
+  kOptionSelect,
+  kOptionCtrlChar,
+  kOptionDefault,
+  kOptionForce,
+  kOptionFollow,
+  kOptionReceipt,
+  kOptionCount
+};
+
+struct GroupTemplate {
+  SecuritySpec read_sec;
+  SecuritySpec write_sec;
+  SecuritySpec sysop_sec;
+  uint8_t read_sec_from_imail = 0;   // READSEC level was negative
+  uint8_t write_sec_from_imail = 0;  // WRITESEC level was negative
+  CountedText<15> password;
+  uint8_t status = kStatusBoth;
+  uint8_t users = kUsersBoth;
+  uint8_t reply = kReplyBoth;
+  int16_t days_old = 0;
+  uint8_t days_rcvd = 0;
+  int32_t max_msgs = 0;
+  uint8_t char_table = 0;
+  uint16_t open_from = 0;
+  uint16_t open_to = 0;
+  std::array<uint8_t, kOptionCount> options{};  // each 0 or 1
+  int16_t aka = 0;
+  CountedText<3> group;
+  CountedText<60> origin;
+
+  friend bool operator==(const GroupTemplate&, const GroupTemplate&) = default;
+};
+
+// Indexed by IMAIL group number 0..255.
+using GroupTemplateTable = std::array<GroupTemplate, 256>;
+
+}  // namespace balvore
