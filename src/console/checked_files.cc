@@ -1,0 +1,152 @@
+#include "console/checked_files.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "console/errors.h"
+
+namespace balvore {
+
+File::File(File&& other) noexcept
+    : files_(other.files_), id_(other.id_), open_(std::exchange(other.open_, false)) {}
+
+File::~File() {
+  if (open_) files_->file_system().Close(id_);
+}
+
+void File::Read(std::span<uint8_t> buffer, Where where) {
+  files_->Check(files_->file_system().Read(id_, buffer), where);
+}
+
+size_t File::ReadSome(std::span<uint8_t> buffer, Where where) {
+  size_t moved = 0;
+  files_->Check(files_->file_system().ReadSome(id_, buffer, moved), where);
+  return moved;
+}
+
+void File::Write(std::span<const uint8_t> data, Where where) {
+  files_->Check(files_->file_system().Write(id_, data), where);
+}
+
+void File::Seek(uint32_t position, Where where) {
+  files_->Check(files_->file_system().Seek(id_, position), where);
+}
+
+uint32_t File::Size(Where where) {
+  uint32_t size = 0;
+  files_->Check(files_->file_system().Size(id_, size), where);
+  return size;
+}
+
+uint32_t File::Position(Where where) {
+  uint32_t position = 0;
+  files_->Check(files_->file_system().Position(id_, position), where);
+  return position;
+}
+
+bool File::AtEnd(Where where) {
+  bool at_end = false;
+  files_->Check(files_->file_system().AtEnd(id_, at_end), where);
+  return at_end;
+}
+
+void File::Flush(Where where) {
+  files_->Check(files_->file_system().Flush(id_), where);
+}
+
+void File::Close(Where where) {
+  open_ = false;
+  files_->Check(files_->file_system().Close(id_), where);
+}
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : files_(other.files_),
+      id_(other.id_),
+      open_(std::exchange(other.open_, false)),
+      ended_(other.ended_),
+      begin_(other.begin_),
+      end_(other.end_) {
+  std::copy(std::begin(other.buffer_), std::end(other.buffer_), buffer_);
+}
+
+TextFile::~TextFile() {
+  if (open_) files_->file_system().Close(id_);
+}
+
+// Byte 26 marks the end of a text file: nothing from it on is read.
+bool TextFile::Fill(Where where) {
+  constexpr uint8_t kEndOfFileMark = 26;
+  if (ended_) return false;
+  if (begin_ == end_) {
+    size_t moved = 0;
+    files_->Check(files_->file_system().ReadSome(id_, buffer_, moved), where);
+    begin_ = 0;
+    end_ = moved;
+    if (moved == 0) ended_ = true;
+  }
+  if (!ended_ && buffer_[begin_] == kEndOfFileMark) ended_ = true;
+  return !ended_;
+}
+
+bool TextFile::AtEnd(Where where) { return !Fill(where); }
+
+void TextFile::ReadLine(CountedText<255>& line, Where where) {
+  std::string text;
+  while (Fill(where)) {
+    const uint8_t ch = buffer_[begin_++];
+    if (ch == '\r') {
+      if (Fill(where) && buffer_[begin_] == '\n') ++begin_;
+      break;
+    }
+    if (ch == '\n') break;
+    if (text.size() < CountedText<255>::kCapacity) text.push_back(static_cast<char>(ch));
+  }
+  line.Assign(text);
+}
+
+void TextFile::Close(Where where) {
+  open_ = false;
+  files_->Check(files_->file_system().Close(id_), where);
+}
+
+File Files::Open(std::string_view name, Where where) {
+  FileId id = 0;
+  Check(fs_.OpenExisting(name, id), where);
+  return File(*this, id);
+}
+
+File Files::Create(std::string_view name, Where where) {
+  FileId id = 0;
+  Check(fs_.Create(name, id), where);
+  return File(*this, id);
+}
+
+TextFile Files::OpenText(std::string_view name, Where where) {
+  FileId id = 0;
+  Check(fs_.OpenForReading(name, id), where);
+  return TextFile(*this, id);
+}
+
+void Files::Delete(std::string_view name, Where where) {
+  Check(fs_.Delete(name), where);
+}
+
+void Files::Rename(std::string_view from, std::string_view to, Where where) {
+  Check(fs_.Rename(from, to), where);
+}
+
+int Files::TryRename(std::string_view from, std::string_view to) {
+  return fs_.Rename(from, to);
+}
+
+void Files::FlushDirectory(std::string_view name, Where where) {
+  Check(fs_.FlushDirectory(name), where);
+}
+
+void Files::Check(int error, Where where) {
+  if (error != 0) RunTimeError(console_, error, CodeLocation::From(where));
+}
+
+}  // namespace balvore

@@ -1,0 +1,98 @@
+#include "console/console.h"
+
+#include <csignal>
+#include <string>
+
+#include "common/run_end.h"
+
+namespace balvore {
+namespace {
+
+volatile std::sig_atomic_t user_break_requested = 0;
+
+extern "C" void OnInterrupt(int) { user_break_requested = 1; }
+
+}  // namespace
+
+void InstallUserBreakHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void RequestUserBreak() { user_break_requested = 1; }
+void ClearUserBreak() { user_break_requested = 0; }
+
+Console::Console(std::unique_ptr<Rendering> rendering)
+    : rendering_(std::move(rendering)) {}
+
+// A user break shows "^C" and a line break at the next screen write and ends
+// the run with exit code 255.
+void Console::NoticeUserBreak() {
+  if (!user_break_requested) return;
+  user_break_requested = 0;
+  WriteText("^C");
+  EndLine();
+  throw RunEnd{255};
+}
+
+void Console::ClearScreen() {
+  NoticeUserBreak();
+  screen_.Clear();
+  if (rendering_) rendering_->ClearScreen(screen_);
+}
+
+void Console::MoveCursor(int column, int row) {
+  NoticeUserBreak();
+  if (screen_.MoveCursor(column, row) && rendering_) {
+    rendering_->MoveCursor(screen_);
+  }
+}
+
+void Console::SetForeground(uint8_t colour) {
+  NoticeUserBreak();
+  screen_.SetForeground(colour);
+  if (rendering_) rendering_->SetForeground(screen_);
+}
+
+void Console::SetBackground(uint8_t colour) {
+  NoticeUserBreak();
+  screen_.SetBackground(colour);
+  if (rendering_) rendering_->SetBackground(screen_);
+}
+
+void Console::WriteText(std::string_view cp437) {
+  NoticeUserBreak();
+  const int start_column = screen_.CursorColumn();
+  screen_.Write(cp437);
+  if (rendering_) rendering_->WriteText(screen_, start_column, cp437);
+}
+
+void Console::WriteNumber(int64_t number) { WriteText(std::to_string(number)); }
+
+void Console::EndLine() {
+  NoticeUserBreak();
+  screen_.EndLine();
+  if (rendering_) rendering_->EndLine(screen_);
+}
+
+void Console::ClearToLineEnd() {
+  NoticeUserBreak();
+  screen_.ClearToLineEnd();
+  if (rendering_) rendering_->ClearToLineEnd(screen_);
+}
+
+void Console::WriteRunTimeMessage(std::string_view text) {
+  run_time_message_ = text;
+  if (rendering_) rendering_->RunTimeMessage(screen_, text);
+}
+
+void Console::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (rendering_) rendering_->Finish(screen_, !run_time_message_.empty());
+}
+
+}  // namespace balvore

@@ -27,7 +27,8 @@ class Rendering {
   virtual ~Rendering() = default;
   virtual void ClearScreen(const Screen& screen) = 0;
   virtual void MoveCursor(const Screen& screen) = 0;
-  virtual void SetColours(const Screen& screen) = 0;
+  virtual void SetForeground(const Screen& screen) = 0;
+  virtual void SetBackground(const Screen& screen) = 0;
   // `start_column` is where the text began; the model has the text already.
   virtual void WriteText(const Screen& screen, int start_column,
                          std::string_view cp437) = 0;

@@ -1,0 +1,93 @@
+#include "console/errors.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/run_end.h"
+#include "console/display.h"
+
+namespace balvore {
+namespace {
+
+constexpr uint8_t kLightRed = 12;
+constexpr uint8_t kBlack = 0;
+
+// 16-bit FNV-1a of the source file's name below src/ (for example
+// "concord/convert_areas.cc"), so the number does not depend on where the
+// tree was built.
+uint16_t SourceFileNumber(std::string_view path) {
+  const size_t src = path.rfind("src/");
+  if (src != std::string_view::npos) path.remove_prefix(src + 4);
+  uint32_t hash = 2166136261u;
+  for (const char ch : path) {
+    hash = (hash ^ static_cast<uint8_t>(ch)) * 16777619u;
+  }
+  return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string Block(std::string_view text) {
+  return std::string(" ") + kBlock + " " + std::string(text);
+}
+
+// The message line of a fatal error code; empty for a code without one.
+std::string FatalMessage(const ConverterSettings& settings,
+                         std::string_view first_argument, uint8_t code) {
+  const std::string accessing = Block("I/O Error while accessing ");
+  switch (code) {
+    case 1:
+      return accessing + Quoted(std::string(settings.config_path.View()) +
+                                "CONFIG.DAT");
+    case 2:
+      return accessing + Quoted(std::string(settings.imail_path.View()) +
+                                "IMAIL.CF");
+    case 3:
+      return accessing + Quoted(std::string(settings.imail_path.View()) +
+                                "IMAIL.AR");
+    case 4:
+      return Block("I/O Error while renaming MAREAS.TMP to MAREAS.DAT");
+    case 253:
+      return Block("Unknown layout of ") +
+             Quoted(std::string(settings.config_path.View()) + "CONFIG.DAT");
+    case 255:
+      return accessing + Quoted(first_argument);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+CodeLocation CodeLocation::From(const std::source_location& where) {
+  return {SourceFileNumber(where.file_name()),
+          static_cast<uint16_t>(where.line())};
+}
+
+void FatalError(Console& console, const ConverterSettings& settings,
+                std::string_view first_argument, uint8_t code) {
+  console.SetForeground(kLightRed);
+  console.SetBackground(kBlack);
+  console.EndLine();
+  const std::string message = FatalMessage(settings, first_argument, code);
+  if (!message.empty()) {
+    console.WriteText(message);
+    console.EndLine();
+  }
+  console.WriteText(Block("Exiting with errorlevel #"));
+  console.WriteNumber(code);
+  console.EndLine();
+  throw RunEnd{code};
+}
+
+void RunTimeError(Console& console, int number, CodeLocation location) {
+  char message[64];
+  std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\r\n",
+                number, location.file, location.line);
+  console.WriteRunTimeMessage(message);
+  throw RunEnd{static_cast<uint8_t>(number)};
+}
+
+}  // namespace balvore

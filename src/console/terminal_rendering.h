@@ -1,0 +1,39 @@
+// The terminal rendering: every console operation is sent at once as
+// terminal control sequences, one write per operation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace balvore {
+
+class TerminalRendering : public Rendering {
+ public:
+  // Writes to the file descriptor `fd` (standard output in the program).
+  explicit TerminalRendering(int fd = 1) : fd_(fd) {}
+
+  void ClearScreen(const Screen& screen) override;
+  void MoveCursor(const Screen& screen) override;
+  void SetForeground(const Screen& screen) override;
+  void SetBackground(const Screen& screen) override;
+  void WriteText(const Screen& screen, int start_column,
+                 std::string_view cp437) override;
+  void EndLine(const Screen& screen) override;
+  void ClearToLineEnd(const Screen& screen) override;
+  void RunTimeMessage(const Screen& screen, std::string_view text) override;
+  void Finish(const Screen& screen, bool after_run_time_error) override;
+
+  // The control sequences of one text write: the text as UTF-8, with CR LF
+  // wherever the screen wraps after column 80.
+  static std::string TextSequence(int start_column, std::string_view cp437);
+
+ private:
+  void Send(std::string_view bytes);
+
+  int fd_;
+  bool cleared_once_ = false;
+};
+
+}  // namespace balvore

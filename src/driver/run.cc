@@ -1,0 +1,201 @@
+#include "driver/run.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common/run_end.h"
+#include "concord/convert_areas.h"
+#include "concord/import_addresses.h"
+#include "console/checked_files.h"
+#include "console/display.h"
+#include "console/errors.h"
+#include "driver/program_state.h"
+#include "platform/file_exists.h"
+#include "replace/replace_target_files.h"
+#include "settings/read_settings.h"
+
+#ifndef BALVORE_DISTRIBUTION_ADDRESS
+#define BALVORE_DISTRIBUTION_ADDRESS "the balvore project page"
+#endif
+
+namespace balvore {
+namespace {
+
+constexpr uint8_t kLightGreen = 10;
+constexpr uint8_t kLightRed = 12;
+constexpr uint8_t kRevisionGateExit = 254;
+
+constexpr std::string_view kTitle = "IMAIL 1.7x to CONCORD O.O1 v1.02";
+constexpr std::string_view kBannerLine2 = "Message area converter";
+constexpr std::string_view kBannerLine3 =
+    "Mail processor areas into BBS message areas";
+constexpr std::string_view kBannerLine5 = "Reading settings from BALVORE.CFG";
+
+std::string Block(std::string_view text) {
+  return std::string(" ") + kBlock + " " + std::string(text);
+}
+
+class Driver {
+ public:
+  Driver(std::span<const std::string> arguments, Console& console,
+         FileSystem& fs)
+      : arguments_(arguments), console_(console), fs_(fs), files_(fs, console) {}
+
+  void Run();
+
+ private:
+  void ShowBanner();
+  void ObtainExcludedAreaStorage();
+  void CheckArgument();
+  void CheckPresence();
+  void ReadImailHeader(File& imail_cf);
+  void ApplyRevisionGate();
+  void LoadImailImage(File& imail_cf);
+  void ShowFarewell();
+  [[noreturn]] void Fatal(uint8_t code) {
+    FatalError(console_, state_->settings, state_->first_argument.View(), code);
+  }
+
+  std::span<const std::string> arguments_;
+  Console& console_;
+  FileSystem& fs_;
+  Files files_;
+  std::unique_ptr<ProgramState> state_;
+  std::string imail_cf_name_;
+};
+
+void Driver::Run() {
+  console_.ClearScreen();
+  ShowBanner();
+  ObtainExcludedAreaStorage();
+  CheckArgument();
+  console_.SetForeground(kLightGreen);
+  ReadSettings(console_, files_, state_->settings, state_->templates);
+  CheckPresence();
+  imail_cf_name_ = std::string(state_->settings.imail_path.View()) + "IMAIL.CF";
+  {
+    File imail_cf = files_.Open(imail_cf_name_);
+    ReadImailHeader(imail_cf);
+    ApplyRevisionGate();
+    LoadImailImage(imail_cf);
+  }
+  if (state_->settings.import_aka) {
+    ImportAddresses(console_, files_, state_->settings, state_->imail_image);
+  } else {
+    console_.MoveCursor(1, 9);
+    console_.WriteText(Block("Skipping Aka-Import."));
+    console_.EndLine();
+  }
+  ConvertAreas(console_, files_, state_->settings, state_->templates,
+               state_->imail_image);
+  ReplaceTargetFiles(console_, files_, state_->settings);
+  ShowFarewell();
+}
+
+// Rows 1 to 6: four centred lines, rows 4 and 6 blank.
+void Driver::ShowBanner() {
+  console_.SetForeground(9);
+  CenterLine(console_, kTitle);
+  console_.SetForeground(11);
+  CenterLine(console_, kBannerLine2);
+  console_.SetForeground(15);
+  CenterLine(console_, kBannerLine3);
+  console_.EndLine();
+  console_.SetForeground(14);
+  CenterLine(console_, kBannerLine5);
+  console_.EndLine();
+}
+
+// The whole program-wide record, the 255 excluded-area entries included, is
+// obtained here; without the memory the run cannot go on.
+void Driver::ObtainExcludedAreaStorage() {
+  state_.reset(new (std::nothrow) ProgramState());
+  if (state_) {
+    state_->settings.excluded_areas.entries.reset(
+        new (std::nothrow) ExcludedAreas::Entries());
+  }
+  if (!state_ || !state_->settings.excluded_areas.entries) {
+    RunTimeError(console_, 203, CodeLocation::From(Where::current()));
+  }
+}
+
+// The argument must name a file that opens for reading and writing. It is
+// tested as given, never cut into another name; the message shows at most
+// its first 79 characters.
+void Driver::CheckArgument() {
+  const std::string argument = arguments_.empty() ? "" : arguments_[0];
+  state_->first_argument.Assign(argument);
+  if (!FileExists(fs_, argument)) Fatal(255);
+}
+
+void Driver::CheckPresence() {
+  ConverterSettings& settings = state_->settings;
+  auto exists = [this](const CountedText<79>& path, std::string_view file) {
+    return FileExists(fs_, std::string(path.View()) + std::string(file));
+  };
+  if (!exists(settings.config_path, "CONFIG.DAT")) Fatal(1);
+  if (!exists(settings.imail_path, "IMAIL.CF")) Fatal(2);
+  if (!exists(settings.imail_path, "IMAIL.AR")) Fatal(3);
+  if (!exists(settings.marea_path, "MAREAS.DAT")) settings.keep_area_count = 0;
+}
+
+void Driver::ReadImailHeader(File& imail_cf) {
+  ImailConfigHeader& header = state_->imail_header;
+  imail_cf.Read(header.bytes);
+  console_.MoveCursor(1, 8);
+  console_.WriteText(Block("Detected IMAIL "));
+  console_.WriteNumber(header.VersionMajor());
+  console_.WriteText(".");
+  console_.WriteNumber(header.VersionMinor());
+  console_.WriteText(" Configuration-Files.");
+  console_.EndLine();
+}
+
+// Only revision 5 is read; the version numbers take no part in the gate.
+void Driver::ApplyRevisionGate() {
+  const uint8_t revision = state_->imail_header.ConfigRevision();
+  if (revision == ImailConfigHeader::kSupportedRevision) return;
+  console_.SetForeground(kLightRed);
+  console_.WriteText(
+      Block("This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !"));
+  console_.EndLine();
+  if (revision < ImailConfigHeader::kSupportedRevision) {
+    console_.WriteText(
+        Block("Maybe you should upgrade IMAIL to a newer version ?!?"));
+  } else {
+    console_.WriteText(Block("Try to get a new version of BALVORE from ") +
+                       BALVORE_DISTRIBUTION_ADDRESS + " !");
+  }
+  console_.EndLine();
+  throw RunEnd{kRevisionGateExit};
+}
+
+void Driver::LoadImailImage(File& imail_cf) {
+  imail_cf.Close();
+  File reopened = files_.Open(imail_cf_name_);
+  reopened.Read(state_->imail_image.bytes);
+  reopened.Close();
+}
+
+void Driver::ShowFarewell() {
+  console_.EndLine();
+  console_.WriteText(Block("Have a nice day !"));
+  console_.EndLine();
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> arguments, Console& console,
+        FileSystem& fs) {
+  int exit_code = 0;
+  try {
+    Driver(arguments, console, fs).Run();
+  } catch (const RunEnd& end) {
+    exit_code = end.exit_code;
+  }
+  console.Finish();
+  return exit_code;
+}
+
+}  // namespace balvore

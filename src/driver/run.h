@@ -1,0 +1,20 @@
+// Run: one run of the converter, from the cleared screen to the exit code.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "console/console.h"
+#include "platform/file_system.h"
+
+namespace balvore {
+
+// Runs the stages in their fixed order on `console` and `fs` and returns the
+// exit code: 0 after the farewell, or the code of the fatal error, run-time
+// error, revision gate or user break that ended the run. `arguments` are the
+// command-line arguments after the program name; only the first is used.
+// BALVORE.CFG is read from the file system's current directory.
+int Run(std::span<const std::string> arguments, Console& console,
+        FileSystem& fs);
+
+}  // namespace balvore
