@@ -1,0 +1,140 @@
+#include "platform/faulty_file_system.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "platform/file_exists.h"
+#include "platform/host_file_system.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using test::ScratchDir;
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::map<std::string, std::string> Contents(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.List("D")) {
+    const test::Bytes bytes = dir.Read("D/" + name);
+    files[name] = std::string(bytes.begin(), bytes.end());
+  }
+  return files;
+}
+
+// Writes a file and renames it into place, the way the program replaces its
+// files; stops at the first failure. -1 when the final test finds no file.
+int ReplaceRun(FileSystem& fs) {
+  FileId id = -1;
+  if (const int error = fs.Create("D\\NEW.TMP", id)) return error;
+  if (const int error = fs.Write(id, AsBytes("data"))) return error;
+  if (const int error = fs.Flush(id)) return error;
+  if (const int error = fs.Close(id)) return error;
+  if (const int error = fs.Rename("D\\NEW.TMP", "D\\NEW.DAT")) return error;
+  if (const int error = fs.FlushDirectory("D\\NEW.DAT")) return error;
+  return FileExists(fs, "D\\NEW.DAT") ? 0 : -1;
+}
+
+TEST(FaultyFileSystemTest, CleanRunCountsAndLogsEveryCall) {
+  ScratchDir dir;
+  dir.MakeDirectory("D");
+  HostFileSystem host(dir.path().string());
+  FaultyFileSystem fs(host, 0, dos::kGeneralFailure);
+
+  EXPECT_EQ(ReplaceRun(fs), 0);
+  EXPECT_EQ(fs.operations(), 8);
+  EXPECT_EQ(fs.log(), (std::vector<std::string>{
+                          "Create D\\NEW.TMP",
+                          "Write 4",
+                          "Flush",
+                          "Close",
+                          "Rename D\\NEW.TMP -> D\\NEW.DAT",
+                          "FlushDirectory D\\NEW.DAT",
+                          "OpenExisting D\\NEW.DAT",
+                          "Close",
+                      }));
+}
+
+TEST(FaultyFileSystemTest, FailsExactlyTheKthCallWithoutReachingTheInner) {
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    int fail_at;
+    int result;
+    int operations;
+    Files after;
+  };
+  const Case cases[] = {
+      {1, 162, 1, {}},
+      {2, 162, 2, {{"NEW.TMP", ""}}},
+      {3, 162, 3, {{"NEW.TMP", "data"}}},
+      {4, 162, 4, {{"NEW.TMP", "data"}}},
+      {5, 162, 5, {{"NEW.TMP", "data"}}},
+      {6, 162, 6, {{"NEW.DAT", "data"}}},
+      {7, -1, 7, {{"NEW.DAT", "data"}}},  // FileExists takes the failure up
+      {8, 0, 8, {{"NEW.DAT", "data"}}},   // a failed close does not count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    ScratchDir dir;
+    dir.MakeDirectory("D");
+    HostFileSystem host(dir.path().string());
+    FaultyFileSystem fs(host, c.fail_at, dos::kGeneralFailure);
+
+    EXPECT_EQ(ReplaceRun(fs), c.result);
+    EXPECT_EQ(fs.operations(), c.operations);
+    EXPECT_EQ(Contents(dir), c.after);
+  }
+}
+
+TEST(FaultyFileSystemTest, CallsAfterTheFailedOnePassThrough) {
+  ScratchDir dir;
+  dir.Write("D/OLD.DAT", "abcdef");
+  HostFileSystem host(dir.path().string());
+  FaultyFileSystem fs(host, 3, dos::kDiskFull);
+
+  FileId id = -1;
+  ASSERT_EQ(fs.OpenExisting("D\\OLD.DAT", id), 0);
+  ASSERT_EQ(fs.Seek(id, 6), 0);
+  EXPECT_EQ(fs.Write(id, AsBytes("gh")), dos::kDiskFull);
+  EXPECT_EQ(fs.Write(id, AsBytes("ij")), 0);
+
+  uint32_t number = 0;
+  bool at_end = false;
+  std::vector<uint8_t> buffer(3);
+  size_t moved = 0;
+  EXPECT_EQ(fs.Size(id, number), 0);
+  EXPECT_EQ(number, 8u);
+  EXPECT_EQ(fs.Position(id, number), 0);
+  EXPECT_EQ(number, 8u);
+  EXPECT_EQ(fs.AtEnd(id, at_end), 0);
+  EXPECT_TRUE(at_end);
+  EXPECT_EQ(fs.Seek(id, 0), 0);
+  EXPECT_EQ(fs.Read(id, buffer), 0);
+  EXPECT_EQ(fs.ReadSome(id, buffer, moved), 0);
+  EXPECT_EQ(moved, 3u);
+  EXPECT_EQ(fs.Close(id), 0);
+  const test::Bytes written = dir.Read("D/OLD.DAT");
+  EXPECT_EQ(std::string(written.begin(), written.end()), "abcdefij");
+  EXPECT_EQ(fs.OpenForReading("D\\OLD.DAT", id), 0);
+  EXPECT_EQ(fs.Close(id), 0);
+  EXPECT_EQ(fs.Delete("D\\OLD.DAT"), 0);
+
+  EXPECT_TRUE(dir.List("D").empty());
+  EXPECT_EQ(fs.operations(), 14);
+  EXPECT_EQ(fs.log(), (std::vector<std::string>{
+                          "OpenExisting D\\OLD.DAT", "Seek 6", "Write 2",
+                          "Write 2", "Size", "Position", "AtEnd", "Seek 0",
+                          "Read 3", "ReadSome 3", "Close",
+                          "OpenForReading D\\OLD.DAT", "Close",
+                          "Delete D\\OLD.DAT"}));
+}
+
+}  // namespace
+}  // namespace balvore

@@ -1,0 +1,450 @@
+// POSIX implementation of HostFileSystem. Every call of the operating
+// system's file functions in the program is in this file.
+#include "platform/host_file_system.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+
+namespace balvore {
+
+namespace {
+
+// DOS hands out the handles after its five standard devices.
+constexpr FileId kFirstHandle = 5;
+
+// A write beyond the file-size limit then fails with EFBIG, which becomes
+// 101, instead of killing the process.
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& directory, std::string_view entry) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += entry;
+  return path;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The result of looking a name component up in one directory.
+struct Lookup {
+  std::string entry;      // the entry found, else the component as given
+  bool found = false;     // exactly, or through its single case variant
+  int case_variants = 0;  // entries that differ from it only in letter case
+};
+
+// Counts the entries of `directory` other than `component` itself that
+// equal it ignoring ASCII letter case; keeps the first one in `lookup`.
+void ScanCaseVariants(const std::string& directory, std::string_view component,
+                      Lookup& lookup) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* item = readdir(dir)) {
+    const std::string_view candidate = item->d_name;
+    if (candidate == component || !EqualIgnoringAsciiCase(candidate, component))
+      continue;
+    if (lookup.case_variants++ == 0) lookup.entry = candidate;
+  }
+  closedir(dir);
+}
+
+Lookup LookUp(const std::string& directory, std::string_view component) {
+  Lookup lookup;
+  lookup.entry = component;
+  if (EntryExists(Join(directory, component))) {
+    lookup.found = true;
+    return lookup;
+  }
+  ScanCaseVariants(directory, component, lookup);
+  if (lookup.case_variants == 1) {
+    lookup.found = true;
+  } else {
+    lookup.entry = component;
+  }
+  return lookup;
+}
+
+// Splits a host path at '/' into its pieces; empty pieces are kept.
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find('/', start);
+    if (end == std::string_view::npos) break;
+    pieces.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  pieces.push_back(path.substr(start));
+  return pieces;
+}
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Renames without ever replacing `to`: atomically where the host supports
+// it, else by a new link and the removal of the old one.
+int RenameWithoutReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return dos::kOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return DosErrorFromErrno(errno, true);
+  }
+#endif
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return DosErrorFromErrno(errno, true);
+  }
+  if (unlink(from.c_str()) != 0) {
+    const int error = errno;
+    unlink(to.c_str());  // leave the file under its old name only
+    return DosErrorFromErrno(error, true);
+  }
+  return dos::kOk;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Reads until `buffer` is full or the end of the file; `moved` says how far.
+int ReadFully(int fd, std::span<uint8_t> buffer, size_t& moved) {
+  moved = 0;
+  while (moved < buffer.size()) {
+    const ssize_t got = read(fd, buffer.data() + moved, buffer.size() - moved);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno, true);
+    }
+    if (got == 0) break;
+    moved += static_cast<size_t>(got);
+  }
+  return dos::kOk;
+}
+
+int SyncData(int fd) {
+  int result;
+  do {
+#ifdef __linux__
+    result = fdatasync(fd);
+#else
+    result = fsync(fd);
+#endif
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int host_error, bool directory_exists) {
+  switch (host_error) {
+    case 0:
+      return dos::kOk;
+    case ENOENT:
+      return directory_exists ? dos::kFileNotFound : dos::kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      return dos::kAccessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return dos::kDiskFull;
+    case EROFS:
+      return dos::kWriteProtected;
+    case ENOMEM:
+      return dos::kOutOfMemory;
+    case EIO:
+    default:
+      return dos::kGeneralFailure;
+  }
+}
+
+// A DOS name as found on the host.
+struct HostFileSystem::HostName {
+  std::string directory;  // host path of the directory that holds the entry
+  std::string entry;      // the entry's name there ("." for the directory)
+  bool exists = false;    // the entry, or its single case variant, is there
+  int case_variants = 0;  // entries that differ from it only in letter case
+
+  std::string Path() const { return Join(directory, entry); }
+  // Some entry of the directory has this name under some letter case.
+  bool Taken() const { return exists || case_variants > 0; }
+};
+
+HostFileSystem::HostFileSystem(std::string base_directory)
+    : base_directory_(base_directory.empty() ? "." : std::move(base_directory)) {
+  IgnoreFileSizeSignal();
+}
+
+HostFileSystem::~HostFileSystem() {
+  for (const int fd : descriptors_) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+// Fills `host` from a DOS name; 0, or 2 for an empty name and 3 when the name
+// is too long or a directory on the way is missing.
+int HostFileSystem::Resolve(std::string_view name, HostName& host) const {
+  if (name.empty()) return dos::kFileNotFound;
+  if (name.size() > dos::kMaxNameLength ||
+      name.find('\0') != std::string_view::npos) {
+    return dos::kPathNotFound;
+  }
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  const std::vector<std::string_view> pieces = SplitPath(path);
+  host.directory = path.front() == '/' ? "/" : base_directory_;
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].empty()) continue;  // "a\\\\b" is "a\\b", as on the host
+    const Lookup step = LookUp(host.directory, pieces[i]);
+    if (!step.found) return dos::kPathNotFound;
+    host.directory = Join(host.directory, step.entry);
+  }
+  if (!IsDirectory(host.directory)) return dos::kPathNotFound;
+  if (pieces.back().empty()) {  // a trailing separator names the directory
+    host.entry = ".";
+    host.exists = true;
+    return dos::kOk;
+  }
+  const Lookup last = LookUp(host.directory, pieces.back());
+  host.entry = last.entry;
+  host.exists = last.found;
+  host.case_variants = last.case_variants;
+  return dos::kOk;
+}
+
+FileId HostFileSystem::Issue(int fd) {
+  for (size_t i = 0; i < descriptors_.size(); ++i) {
+    if (descriptors_[i] < 0) {
+      descriptors_[i] = fd;
+      return kFirstHandle + static_cast<FileId>(i);
+    }
+  }
+  descriptors_.push_back(fd);
+  return kFirstHandle + static_cast<FileId>(descriptors_.size() - 1);
+}
+
+int HostFileSystem::Descriptor(FileId id) const {
+  if (id < kFirstHandle) return -1;
+  const size_t index = static_cast<size_t>(id - kFirstHandle);
+  return index < descriptors_.size() ? descriptors_[index] : -1;
+}
+
+int HostFileSystem::OpenFile(std::string_view name, bool writable,
+                             FileId& id) {
+  HostName host;
+  if (const int error = Resolve(name, host)) return error;
+  if (!host.exists) return dos::kFileNotFound;
+  const std::string path = host.Path();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno, true);
+  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  // The owner-write bit decides, also for the superuser.
+  if (writable && (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  const int fd = OpenRetrying(path, writable ? O_RDWR : O_RDONLY);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  id = Issue(fd);
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenExisting(std::string_view name, FileId& id) {
+  return OpenFile(name, true, id);
+}
+
+int HostFileSystem::OpenForReading(std::string_view name, FileId& id) {
+  return OpenFile(name, false, id);
+}
+
+int HostFileSystem::Create(std::string_view name, FileId& id) {
+  HostName host;
+  if (const int error = Resolve(name, host)) return error;
+  const std::string path = host.Path();
+  struct stat st;
+  if (host.exists && stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+    // DOS cannot truncate a read-only file.
+    if ((st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  }
+  const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  id = Issue(fd);
+  return dos::kOk;
+}
+
+int HostFileSystem::Read(FileId id, std::span<uint8_t> buffer) {
+  size_t moved = 0;
+  if (const int error = ReadSome(id, buffer, moved)) return error;
+  return moved < buffer.size() ? dos::kReadPastEnd : dos::kOk;
+}
+
+int HostFileSystem::ReadSome(FileId id, std::span<uint8_t> buffer,
+                             size_t& moved) {
+  moved = 0;
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  return ReadFully(fd, buffer, moved);
+}
+
+int HostFileSystem::Write(FileId id, std::span<const uint8_t> data) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = write(fd, data.data() + done, data.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno, true);
+    }
+    if (put == 0) return dos::kDiskFull;
+    done += static_cast<size_t>(put);
+  }
+  return dos::kOk;
+}
+
+int HostFileSystem::Seek(FileId id, uint32_t position) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    return DosErrorFromErrno(errno, true);
+  }
+  return dos::kOk;
+}
+
+int HostFileSystem::Size(FileId id, uint32_t& size) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno, true);
+  // A DOS file size is 32 bits; a larger file has no answer.
+  if (st.st_size > std::numeric_limits<uint32_t>::max()) {
+    return dos::kGeneralFailure;
+  }
+  size = static_cast<uint32_t>(st.st_size);
+  return dos::kOk;
+}
+
+int HostFileSystem::Position(FileId id, uint32_t& position) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return DosErrorFromErrno(errno, true);
+  if (at > std::numeric_limits<uint32_t>::max()) return dos::kGeneralFailure;
+  position = static_cast<uint32_t>(at);
+  return dos::kOk;
+}
+
+int HostFileSystem::AtEnd(FileId id, bool& at_end) {
+  uint32_t position = 0;
+  uint32_t size = 0;
+  if (const int error = Position(id, position)) return error;
+  if (const int error = Size(id, size)) return error;
+  at_end = position >= size;
+  return dos::kOk;
+}
+
+int HostFileSystem::Flush(FileId id) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  if (SyncData(fd) != 0) return DosErrorFromErrno(errno, true);
+  return dos::kOk;
+}
+
+int HostFileSystem::Close(FileId id) {
+  const int fd = Descriptor(id);
+  if (fd < 0) return kInvalidHandle;
+  descriptors_[static_cast<size_t>(id - kFirstHandle)] = -1;
+  // The descriptor is released even when close reports an error, so it is
+  // never retried; an interrupted close has still closed the file.
+  if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
+  return dos::kOk;
+}
+
+int HostFileSystem::Delete(std::string_view name) {
+  HostName host;
+  if (const int error = Resolve(name, host)) return error;
+  if (!host.exists) return dos::kFileNotFound;
+  const std::string path = host.Path();
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+    if ((st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  }
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  return dos::kOk;
+}
+
+int HostFileSystem::Rename(std::string_view from, std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const int error = Resolve(from, source)) return error;
+  if (!source.exists) return dos::kFileNotFound;
+  if (const int error = Resolve(to, target)) return error;
+  if (IsDirectory(source.Path())) return dos::kAccessDenied;
+  if (!SameDirectory(source.directory, target.directory)) {
+    return dos::kAccessDenied;
+  }
+  if (target.Taken()) return dos::kAccessDenied;
+  return RenameWithoutReplace(source.Path(), target.Path());
+}
+
+int HostFileSystem::FlushDirectory(std::string_view name) {
+  HostName host;
+  if (const int error = Resolve(name, host)) return error;
+  const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  int error = dos::kOk;
+  // Some file systems cannot sync a directory (EINVAL); there is nothing
+  // more to do on them.
+  if (fsync(fd) != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);
+  close(fd);
+  return error;
+}
+
+}  // namespace balvore

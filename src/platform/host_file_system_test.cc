@@ -1,0 +1,431 @@
+#include "platform/host_file_system.h"
+
+#include <cerrno>
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+#include "platform/file_exists.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using test::Bytes;
+using test::ScratchDir;
+
+std::string Text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Every entry below `relative` with its content.
+std::map<std::string, std::string> Contents(const ScratchDir& dir,
+                                            const std::string& relative) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.List(relative)) {
+    files[name] = Text(dir.Read(relative + "/" + name));
+  }
+  return files;
+}
+
+// Reads a whole small file through the file system under test.
+std::string ReadThrough(FileSystem& fs, FileId id) {
+  std::vector<uint8_t> buffer(256);
+  size_t moved = 0;
+  EXPECT_EQ(fs.ReadSome(id, buffer, moved), 0);
+  return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(moved)};
+}
+
+TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
+  struct Case {
+    int host_error;
+    bool directory_exists;
+    int dos_error;
+  };
+  const Case cases[] = {
+      {ENOENT, true, 2},        {ENOENT, false, 3},   {ENOTDIR, true, 3},
+      {ENAMETOOLONG, true, 3},  {EMFILE, true, 4},    {ENFILE, true, 4},
+      {EACCES, true, 5},        {EPERM, true, 5},     {EISDIR, true, 5},
+      {EEXIST, true, 5},        {ENOSPC, true, 101},  {EFBIG, true, 101},
+      {EDQUOT, true, 101},      {EROFS, true, 150},   {EIO, true, 162},
+      {ENOMEM, true, 203},      {EXDEV, true, 162},   {EBUSY, false, 162},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosErrorFromErrno(c.host_error, c.directory_exists), c.dos_error)
+        << "errno " << c.host_error << " directory_exists "
+        << c.directory_exists;
+  }
+}
+
+enum class Op { kOpenExisting, kOpenForReading, kCreate, kDelete };
+
+// Applies one name operation; a file that opens is closed again.
+int Apply(FileSystem& fs, Op op, std::string_view name) {
+  FileId id = -1;
+  int error = 0;
+  switch (op) {
+    case Op::kOpenExisting:
+      error = fs.OpenExisting(name, id);
+      break;
+    case Op::kOpenForReading:
+      error = fs.OpenForReading(name, id);
+      break;
+    case Op::kCreate:
+      error = fs.Create(name, id);
+      break;
+    case Op::kDelete:
+      return fs.Delete(name);
+  }
+  if (error == 0) {
+    EXPECT_EQ(fs.Close(id), 0);
+  }
+  return error;
+}
+
+// The tests run as root on CI, where the host would let every open through;
+// the read-only cases show the owner-write bit is checked itself.
+TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
+  struct Case {
+    Op op;
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {
+      {Op::kOpenExisting, "DATA\\FILE.DAT", 0},
+      {Op::kOpenExisting, "DATA\\NONE.DAT", 2},
+      {Op::kOpenExisting, "NODIR\\FILE.DAT", 3},
+      {Op::kOpenExisting, "DATA\\FILE.DAT\\X", 3},  // a file on the way
+      {Op::kOpenExisting, "DATA\\LOCKED.DAT", 5},
+      {Op::kOpenExisting, "DATA\\SUB", 5},
+      {Op::kOpenExisting, "DATA\\", 5},
+      {Op::kOpenExisting, "", 2},
+      {Op::kOpenForReading, "DATA\\LOCKED.DAT", 0},
+      {Op::kOpenForReading, "DATA\\NONE.DAT", 2},
+      {Op::kOpenForReading, "NODIR\\FILE.DAT", 3},
+      {Op::kOpenForReading, "DATA\\SUB", 5},
+      {Op::kCreate, "DATA\\NEW.DAT", 0},
+      {Op::kCreate, "NODIR\\NEW.DAT", 3},
+      {Op::kCreate, "DATA\\LOCKED.DAT", 5},
+      {Op::kCreate, "DATA\\SUB", 5},
+      {Op::kDelete, "DATA\\FILE.DAT", 0},
+      {Op::kDelete, "DATA\\NONE.DAT", 2},
+      {Op::kDelete, "NODIR\\FILE.DAT", 3},
+      {Op::kDelete, "DATA\\LOCKED.DAT", 5},
+      {Op::kDelete, "DATA\\SUB", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name \"") + c.name + "\", case " +
+                 std::to_string(&c - cases));
+    ScratchDir dir;
+    dir.Write("DATA/FILE.DAT", "data");
+    dir.Write("DATA/LOCKED.DAT", "locked");
+    dir.MakeReadOnly("DATA/LOCKED.DAT");
+    dir.MakeDirectory("DATA/SUB");
+    HostFileSystem fs(dir.path().string());
+
+    EXPECT_EQ(Apply(fs, c.op, c.name), c.error);
+    EXPECT_EQ(Text(dir.Read("DATA/LOCKED.DAT")), "locked");
+    EXPECT_TRUE(dir.Exists("DATA/SUB"));
+    EXPECT_FALSE(dir.Exists("NODIR"));
+  }
+}
+
+TEST(HostFileSystemTest, NameOverMaxLengthIsRefusedNeverCut) {
+  ScratchDir dir;
+  const std::string name79 = "LONG\\" + std::string(74, 'N');
+  const std::string name80 = name79 + "X";
+  ASSERT_EQ(name79.size(), dos::kMaxNameLength);
+  dir.Write("LONG/" + std::string(74, 'N'), "keep");
+  HostFileSystem fs(dir.path().string());
+
+  for (const Op op : {Op::kOpenExisting, Op::kOpenForReading, Op::kCreate,
+                      Op::kDelete}) {
+    EXPECT_EQ(Apply(fs, op, name80), dos::kPathNotFound);
+  }
+  EXPECT_EQ(fs.Rename(name80, "LONG\\B"), dos::kPathNotFound);
+  EXPECT_EQ(fs.Rename(name79, name80), dos::kPathNotFound);
+  EXPECT_EQ(fs.FlushDirectory(name80), dos::kPathNotFound);
+
+  EXPECT_EQ(dir.List("LONG"), std::vector<std::string>{std::string(74, 'N')});
+  EXPECT_EQ(Text(dir.Read("LONG/" + std::string(74, 'N'))), "keep");
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, name79), 0);
+}
+
+TEST(HostFileSystemTest, SeparatorsMapOntoHostPaths) {
+  ScratchDir dir;
+  dir.Write("D/A.DAT", "a");
+  HostFileSystem fs(dir.path().string());
+  std::string absolute = (dir / "D" / "A.DAT").string();
+  for (char& c : absolute) {
+    if (c == '/') c = '\\';
+  }
+  ASSERT_LE(absolute.size(), dos::kMaxNameLength);
+
+  HostFileSystem elsewhere("/nonexistent-base");
+  EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute), 0);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\\\A.DAT"), 0);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D/A.DAT"), 0);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\A.DAT"), 0);
+}
+
+TEST(HostFileSystemTest, LetterCaseLookup) {
+  struct Case {
+    std::vector<std::string> files;  // each holds its own path as content
+    const char* name;
+    const char* opened;  // the file that opens, or nullptr
+    int error;
+  };
+  const Case cases[] = {
+      {{"MAREAS.DAT", "mareas.dat"}, "MAREAS.DAT", "MAREAS.DAT", 0},
+      {{"mareas.dat"}, "MAREAS.DAT", "mareas.dat", 0},
+      {{"Mareas.Dat"}, "mareas.DAT", "Mareas.Dat", 0},
+      {{"Mareas.Dat", "mareas.dat"}, "MAREAS.DAT", nullptr, 2},
+      {{"concord/mareas.dat"}, "CONCORD\\MAREAS.DAT", "concord/mareas.dat", 0},
+      {{"Concord/x", "concord/MAREAS.DAT"}, "CONCORD\\MAREAS.DAT", nullptr, 3},
+      // The exact directory is taken even if the file is only in the other.
+      {{"CONCORD/x", "concord/MAREAS.DAT"}, "CONCORD\\MAREAS.DAT", nullptr, 2},
+      // Only ASCII letters fold: code page 437 0x84 and 0x8E stay apart.
+      {{"\x84.dat"}, "\x8E.DAT", nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name ") + c.name);
+    ScratchDir dir;
+    for (const std::string& file : c.files) dir.Write(file, file);
+    HostFileSystem fs(dir.path().string());
+    FileId id = -1;
+    ASSERT_EQ(fs.OpenExisting(c.name, id), c.error);
+    if (c.opened == nullptr) continue;
+    EXPECT_EQ(ReadThrough(fs, id), c.opened);
+    EXPECT_EQ(fs.Close(id), 0);
+  }
+}
+
+TEST(HostFileSystemTest, CreateDeleteAndRenameUseTheCaseVariant) {
+  ScratchDir dir;
+  dir.Write("d/mareas.tmp", "old and longer");
+  dir.Write("d/config.bak", "bak");
+  HostFileSystem fs(dir.path().string());
+
+  FileId id = -1;
+  ASSERT_EQ(fs.Create("D\\MAREAS.TMP", id), 0);
+  EXPECT_EQ(fs.Write(id, AsBytes("new")), 0);
+  EXPECT_EQ(fs.Close(id), 0);
+  EXPECT_EQ(fs.Delete("D\\CONFIG.BAK"), 0);
+  EXPECT_EQ((Contents(dir, "d")),
+            (std::map<std::string, std::string>{{"mareas.tmp", "new"}}));
+
+  EXPECT_EQ(fs.Rename("D\\MAREAS.TMP", "D\\MAREAS.DAT"), 0);
+  EXPECT_EQ((Contents(dir, "d")),
+            (std::map<std::string, std::string>{{"MAREAS.DAT", "new"}}));
+}
+
+TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int error;
+    std::map<std::string, std::string> after;  // the contents of D
+  };
+  const std::map<std::string, std::string> unchanged = {
+      {"A.TMP", "new"}, {"B.DAT", "old"}, {"c.dat", "lower"},
+      {"twin.dat", "t1"}, {"Twin.dat", "t2"}};
+  const auto renamed = [&](const std::string& name) {
+    auto files = unchanged;
+    files.erase("A.TMP");
+    files[name] = "new";
+    return files;
+  };
+  const Case cases[] = {
+      {"D\\A.TMP", "D\\NEW.DAT", 0, renamed("NEW.DAT")},
+      {"D\\A.TMP", "D\\..\\D\\NEW.DAT", 0, renamed("NEW.DAT")},
+      {"D\\A.TMP", "D\\B.DAT", 5, unchanged},
+      {"D\\A.TMP", "D\\C.DAT", 5, unchanged},  // c.dat differs only in case
+      {"D\\A.TMP", "D\\TWIN.DAT", 5, unchanged},
+      {"D\\A.TMP", "E\\A.TMP", 5, unchanged},
+      {"D\\A.TMP", "D\\", 5, unchanged},
+      {"D\\NONE.TMP", "D\\X.DAT", 2, unchanged},
+      {"NODIR\\A.TMP", "D\\X.DAT", 3, unchanged},
+      {"D\\A.TMP", "NODIR\\A.TMP", 3, unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    ScratchDir dir;
+    for (const auto& [name, content] : unchanged) dir.Write("D/" + name, content);
+    dir.MakeDirectory("E");
+    HostFileSystem fs(dir.path().string());
+
+    EXPECT_EQ(fs.Rename(c.from, c.to), c.error);
+    EXPECT_EQ(Contents(dir, "D"), c.after);
+    EXPECT_TRUE(dir.List("E").empty());
+  }
+}
+
+class OpenFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("TEN.DAT", "0123456789");
+    ASSERT_EQ(fs_.OpenExisting("TEN.DAT", id_), 0);
+  }
+  void TearDown() override { EXPECT_EQ(fs_.Close(id_), 0); }
+
+  std::string Read(size_t n, int expected_error) {
+    std::vector<uint8_t> buffer(n, '.');
+    EXPECT_EQ(fs_.Read(id_, buffer), expected_error);
+    return {buffer.begin(), buffer.end()};
+  }
+  uint32_t Position() {
+    uint32_t position = 0;
+    EXPECT_EQ(fs_.Position(id_, position), 0);
+    return position;
+  }
+  uint32_t Size() {
+    uint32_t size = 0;
+    EXPECT_EQ(fs_.Size(id_, size), 0);
+    return size;
+  }
+  bool AtEnd() {
+    bool at_end = false;
+    EXPECT_EQ(fs_.AtEnd(id_, at_end), 0);
+    return at_end;
+  }
+
+  ScratchDir dir_;
+  HostFileSystem fs_{dir_.path().string()};
+  FileId id_ = -1;
+};
+
+TEST_F(OpenFileTest, ReadOfExactlyNGivesReadPastEndAtTheEnd) {
+  EXPECT_EQ(Read(4, 0), "0123");
+  EXPECT_FALSE(AtEnd());
+  // The bytes before the end are still read and the position moves on.
+  EXPECT_EQ(Read(8, dos::kReadPastEnd).substr(0, 6), "456789");
+  EXPECT_EQ(Position(), 10u);
+  EXPECT_TRUE(AtEnd());
+  EXPECT_EQ(Read(1, dos::kReadPastEnd), ".");
+}
+
+TEST_F(OpenFileTest, ReadSomeStopsOnlyAtTheEnd) {
+  std::vector<uint8_t> buffer(8);
+  size_t moved = 99;
+  ASSERT_EQ(fs_.Seek(id_, 4), 0);
+  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), 0);
+  EXPECT_EQ(moved, 6u);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 6), "456789");
+  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), 0);
+  EXPECT_EQ(moved, 0u);
+}
+
+TEST_F(OpenFileTest, SeekBeyondTheEnd) {
+  ASSERT_EQ(fs_.Seek(id_, 100), 0);
+  EXPECT_EQ(Position(), 100u);
+  EXPECT_TRUE(AtEnd());
+  EXPECT_EQ(Size(), 10u);
+
+  ASSERT_EQ(fs_.Seek(id_, 9), 0);
+  EXPECT_FALSE(AtEnd());
+
+  // A write past the end fills the gap with zero bytes.
+  ASSERT_EQ(fs_.Seek(id_, 12), 0);
+  ASSERT_EQ(fs_.Write(id_, AsBytes("ab")), 0);
+  EXPECT_EQ(Size(), 14u);
+  EXPECT_EQ(Text(dir_.Read("TEN.DAT")), std::string("0123456789\0\0ab", 14));
+}
+
+TEST_F(OpenFileTest, WriteFlushAndCreateTruncates) {
+  ASSERT_EQ(fs_.Seek(id_, 2), 0);
+  ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), 0);
+  ASSERT_EQ(fs_.Flush(id_), 0);
+  EXPECT_EQ(Position(), 4u);
+  EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01xy456789");
+
+  FileId other = -1;
+  ASSERT_EQ(fs_.Create("TEN.DAT", other), 0);
+  EXPECT_NE(other, id_);
+  EXPECT_EQ(Size(), 0u);
+  EXPECT_EQ(fs_.Close(other), 0);
+}
+
+TEST(HostFileSystemTest, UnknownOrClosedHandleIsInvalid) {
+  ScratchDir dir;
+  dir.Write("F.DAT", "f");
+  HostFileSystem fs(dir.path().string());
+  FileId closed = -1;
+  ASSERT_EQ(fs.OpenExisting("F.DAT", closed), 0);
+  ASSERT_EQ(fs.Close(closed), 0);
+
+  for (const FileId id : {closed, FileId{-1}, FileId{0}, FileId{99}}) {
+    SCOPED_TRACE(id);
+    std::vector<uint8_t> buffer(1);
+    size_t moved = 0;
+    uint32_t number = 0;
+    bool at_end = false;
+    EXPECT_EQ(fs.Read(id, buffer), kInvalidHandle);
+    EXPECT_EQ(fs.ReadSome(id, buffer, moved), kInvalidHandle);
+    EXPECT_EQ(fs.Write(id, buffer), kInvalidHandle);
+    EXPECT_EQ(fs.Seek(id, 0), kInvalidHandle);
+    EXPECT_EQ(fs.Size(id, number), kInvalidHandle);
+    EXPECT_EQ(fs.Position(id, number), kInvalidHandle);
+    EXPECT_EQ(fs.AtEnd(id, at_end), kInvalidHandle);
+    EXPECT_EQ(fs.Flush(id), kInvalidHandle);
+    EXPECT_EQ(fs.Close(id), kInvalidHandle);
+  }
+  EXPECT_EQ(Text(dir.Read("F.DAT")), "f");
+}
+
+// Runs in a forked child: the default action of SIGXFSZ would kill it, so
+// exiting with 101 shows the file system both ignores the signal and maps
+// EFBIG.
+TEST(HostFileSystemDeathTest, WriteBeyondTheFileSizeLimitIsDiskFull) {
+  ScratchDir dir;
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);
+        HostFileSystem fs(dir.path().string());
+        FileId id = -1;
+        if (fs.Create("BIG.DAT", id) != 0) _exit(1);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 100;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        const std::vector<uint8_t> data(300, 'x');
+        _exit(fs.Write(id, data));
+      },
+      ::testing::ExitedWithCode(dos::kDiskFull), "");
+  EXPECT_EQ(dir.Read("BIG.DAT").size(), 100u);
+}
+
+TEST(HostFileSystemTest, FlushDirectory) {
+  ScratchDir dir;
+  dir.MakeDirectory("D");
+  HostFileSystem fs(dir.path().string());
+  EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), 0);
+  EXPECT_EQ(fs.FlushDirectory("NODIR\\MAREAS.DAT"), dos::kPathNotFound);
+}
+
+TEST(FileExistsTest, TrueOnlyForAFileThatOpensForWriting) {
+  ScratchDir dir;
+  dir.Write("RW.DAT", "x");
+  dir.Write("RO.DAT", "x");
+  dir.MakeReadOnly("RO.DAT");
+  dir.MakeDirectory("DIR");
+  HostFileSystem fs(dir.path().string());
+  const std::pair<const char*, bool> cases[] = {
+      {"RW.DAT", true},  {"rw.dat", true},       {"", false},
+      {"RO.DAT", false}, {"DIR", false},         {"NONE.DAT", false},
+      {"NODIR\\RW.DAT", false},
+  };
+  for (const auto& [name, exists] : cases) {
+    EXPECT_EQ(FileExists(fs, name), exists) << name;
+  }
+}
+
+}  // namespace
+}  // namespace balvore
