@@ -192,7 +192,9 @@ TEST(HostFileSystemTest, LetterCaseLookup) {
       {{"Concord/x", "concord/MAREAS.DAT"}, "CONCORD\\MAREAS.DAT", nullptr, 3},
       // The exact directory is taken even if the file is only in the other.
       {{"CONCORD/x", "concord/MAREAS.DAT"}, "CONCORD\\MAREAS.DAT", nullptr, 2},
-      // Only ASCII letters fold: code page 437 0x84 and 0x8E stay apart.
+      // Only ASCII letters fold: '[' and '{' stay apart, and so do code
+      // page 437 0x84 and 0x8E.
+      {{"a[1].dat"}, "A{1}.DAT", nullptr, 2},
       {{"\x84.dat"}, "\x8E.DAT", nullptr, 2},
   };
   for (const Case& c : cases) {
