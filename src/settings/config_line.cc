@@ -1,0 +1,131 @@
+#include "settings/config_line.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "settings/words.h"
+
+namespace balvore {
+namespace {
+
+constexpr char kComment = ';';
+constexpr char kQuote = '"';
+constexpr char kHexMark = '$';
+constexpr size_t kMaxHexDigits = 8;  // 32 significant bits
+constexpr int64_t kDecimalLimit = int64_t{1} << 31;
+
+uint8_t UpperByte(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+void UppercasePrefix(ConfigLine& line, size_t length) {
+  std::span<uint8_t> chars = line.MutableChars().first(length);
+  std::transform(chars.begin(), chars.end(), chars.begin(), UpperByte);
+}
+
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// Hex digits to a signed 32-bit value; 0 for no digits, a non-digit or more
+// than 32 significant bits.
+int32_t HexNumber(std::string_view digits, bool negative) {
+  if (digits.empty()) return 0;
+  uint32_t value = 0;
+  size_t significant = 0;
+  for (char ch : digits) {
+    const int digit = HexDigitValue(ch);
+    if (digit < 0) return 0;
+    if (value != 0 || digit != 0) ++significant;
+    if (significant > kMaxHexDigits) return 0;
+    value = (value << 4) | static_cast<uint32_t>(digit);
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+// Decimal digits with their sign; 0 for no digits, a non-digit or a value
+// outside the signed 32-bit range.
+int32_t DecimalNumber(std::string_view digits, bool negative) {
+  if (digits.empty()) return 0;
+  int64_t value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return 0;
+    value = value * 10 + (ch - '0');
+    if (value > kDecimalLimit) return 0;
+  }
+  if (negative) return static_cast<int32_t>(-value);
+  return value < kDecimalLimit ? static_cast<int32_t>(value) : 0;
+}
+
+}  // namespace
+
+void ReadConfigLine(TextFile& file, ConfigLine& line) {
+  file.ReadLine(line);
+  StripComment(line);
+  UppercaseKeyword(line);
+}
+
+void StripComment(ConfigLine& line) {
+  const size_t comment = line.View().find(kComment);
+  if (comment != std::string_view::npos) line.Truncate(comment);
+}
+
+void UppercaseKeyword(ConfigLine& line) {
+  UppercasePrefix(line, SecondWordStart(line.View()));
+}
+
+void UppercaseLine(ConfigLine& line) { UppercasePrefix(line, line.Length()); }
+
+CountedText<255> SecondWord(const ConfigLine& line) {
+  size_t pos = SecondWordStart(line.View());
+  return CountedText<255>(NextWord(line.View(), pos));
+}
+
+int32_t SecondWordNumber(const ConfigLine& line) {
+  return NumberFromText(SecondWord(line).View());
+}
+
+CountedText<255> RestOfLine(const ConfigLine& line) {
+  return CountedText<255>(line.View().substr(SecondWordStart(line.View())));
+}
+
+uint8_t YesFlag(const ConfigLine& line) {
+  ConfigLine copy = line;
+  UppercaseLine(copy);
+  return copy.View().find("YES") != std::string_view::npos ? 1 : 0;
+}
+
+CountedText<60> QuotedText(const ConfigLine& line) {
+  const std::string_view text = line.View();
+  const size_t open = text.find(kQuote);
+  if (open == std::string_view::npos) return {};
+  const std::string_view after = text.substr(open + 1);
+  return CountedText<60>(after.substr(0, after.find(kQuote)));
+}
+
+int32_t NumberFromText(std::string_view text) {
+  size_t pos = SkipBlanks(text, 0);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const std::string_view digits = text.substr(pos);
+  if (!digits.empty() && digits.front() == kHexMark) {
+    return HexNumber(digits.substr(1), negative);
+  }
+  return DecimalNumber(digits, negative);
+}
+
+CountedText<255> TextFromCharField(std::span<const uint8_t> field) {
+  const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
+  const auto length = static_cast<size_t>(nul - field.begin());
+  return CountedText<255>(
+      std::string_view(reinterpret_cast<const char*>(field.data()), length));
+}
+
+}  // namespace balvore

@@ -1,0 +1,59 @@
+// The BALVORE.CFG line scanner: cleaning of the current line and the value
+// extractors that both readers (global settings, group blocks) share.
+//
+// A word is a maximal run of characters other than the blank (32); a tab or
+// any other character belongs to the word it stands in. Upper-casing changes
+// only a..z. None of these operations fails: a missing text is empty, a
+// missing or malformed number is 0.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/counted_text.h"
+#include "console/checked_files.h"
+
+namespace balvore {
+
+// The line being processed. ReadConfigLine replaces it; StripComment,
+// UppercaseKeyword and UppercaseLine change it in place, and the change is
+// seen by every later test on the same line.
+using ConfigLine = CountedText<255>;
+
+// Reads the next line of BALVORE.CFG (empty text at the end of the file),
+// then applies StripComment and UppercaseKeyword.
+void ReadConfigLine(TextFile& file, ConfigLine& line);
+
+// Cuts the line before its first semicolon (no quoting rules).
+void StripComment(ConfigLine& line);
+// Upper-cases everything before the second word: the leading blanks, the
+// first word and the blanks after it. Without a second word, the whole line.
+void UppercaseKeyword(ConfigLine& line);
+// Upper-cases the whole line.
+void UppercaseLine(ConfigLine& line);
+
+// The second word; empty when the line has fewer than two words.
+CountedText<255> SecondWord(const ConfigLine& line);
+// NumberFromText of the second word.
+int32_t SecondWordNumber(const ConfigLine& line);
+// The line from the first character of its second word to its end, later
+// words and trailing blanks included; empty without a second word.
+CountedText<255> RestOfLine(const ConfigLine& line);
+// 1 when an upper-cased copy of the whole line contains "YES", else 0.
+uint8_t YesFlag(const ConfigLine& line);
+// The text after the first double quote up to the next one (or the end of
+// the line), at most 60 characters; empty when the line holds no quote.
+CountedText<60> QuotedText(const ConfigLine& line);
+
+// The one number rule of all settings: leading blanks, an optional sign,
+// then decimal digits in the signed 32-bit range, or "$" and hex digits of at
+// most 32 significant bits taken as a signed 32-bit value ($FFFFFFFF is -1).
+// The digits must run to the end of the text; anything else yields 0.
+int32_t NumberFromText(std::string_view text);
+
+// The bytes of a NUL-padded character field before its first NUL; the whole
+// field when it holds none. Requires field.size() <= 255.
+CountedText<255> TextFromCharField(std::span<const uint8_t> field);
+
+}  // namespace balvore

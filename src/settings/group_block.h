@@ -1,0 +1,37 @@
+// Group blocks of BALVORE.CFG: a ":BEGINGROUP" line with group numbers, then
+// keyword lines, through a line containing ":END".
+//
+// Every block starts from a copy of entry 0 and is stored into each group it
+// names when it closes; a block that names group 0 is then copied into every
+// group. Block keywords are found by case-sensitive substring search anywhere
+// in the line, and every keyword found acts.
+#pragma once
+
+#include <array>
+
+#include "console/checked_files.h"
+#include "settings/config_line.h"
+#include "settings/group_template.h"
+
+namespace balvore {
+
+using SelectedGroups = std::array<bool, 256>;
+
+// Sets `selected` from the words after the line's first word: each word's
+// NumberFromText, low 8 bits, marks one group (-1 is 255, 256 and a word
+// that is not a number are 0). The first word after the keyword is always
+// taken, so a line without numbers selects group 0.
+void ParseGroupList(const ConfigLine& line, SelectedGroups& selected);
+
+// Applies the block keyword table to one block line, into `working`. May
+// upper-case the whole line (STATUS, USERS, REPLY).
+void ApplyBlockLine(ConfigLine& line, GroupTemplate& working);
+
+// Called with `line` holding a :BEGINGROUP line. Reads the block's lines from
+// `file` through its closing line (or to the end of the file, which also
+// closes the block) and stores the result into `templates`. Afterwards `line`
+// holds the last line read.
+void ReadGroupBlock(TextFile& file, ConfigLine& line,
+                    GroupTemplateTable& templates);
+
+}  // namespace balvore
