@@ -1,0 +1,222 @@
+#include "driver/run.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "platform/host_file_system.h"
+#include "scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using test::Bytes;
+
+constexpr size_t kImageSize = 12632;
+constexpr size_t kAreaRecordSize = 2228;
+
+Bytes ImailCf(uint8_t major, uint8_t minor, uint8_t revision,
+              size_t size = kImageSize) {
+  Bytes bytes(size, 0);
+  const uint8_t header[] = {major, minor, revision, 0x77};
+  for (size_t i = 0; i < size && i < 4; ++i) bytes[i] = header[i];
+  return bytes;
+}
+
+// A scratch installation: BALVORE.CFG naming the directories CF, IM and MA,
+// a CONFIG.DAT, an IMAIL.CF of revision 5 and an IMAIL.AR of one area.
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() : fs_(dir_.path().string()) {
+    dir_.Write("BALVORE.CFG",
+               "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+    dir_.Write("CF/CONFIG.DAT", Bytes(10435, 0));
+    dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+    dir_.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
+    dir_.MakeDirectory("MA");
+  }
+
+  int RunWith(std::vector<std::string> arguments) {
+    return Run(arguments, console_, fs_);
+  }
+  int RunWithArgument() { return RunWith({"BALVORE.CFG"}); }
+
+  std::string Row(int row) const { return console_.screen().TrimmedRowText(row); }
+  const Cell& At(int column, int row) const {
+    return console_.screen().At(column, row);
+  }
+
+  test::ScratchDir dir_;
+  HostFileSystem fs_;
+  Console console_;
+};
+
+TEST_F(RunTest, SuccessfulRunEndsWithTheFarewell) {
+  EXPECT_EQ(RunWithArgument(), 0);
+  EXPECT_EQ(Row(1), std::string(23, ' ') + "IMAIL 1.7x to CONCORD O.O1 v1.02");
+  EXPECT_EQ(At(24, 1).fg, 9);
+  EXPECT_NE(Row(2), "");
+  EXPECT_NE(Row(3), "");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_NE(Row(5), "");
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(Row(7), " \xFE Reading Configuration, Done.");
+  EXPECT_EQ(Row(8), " \xFE Detected IMAIL 1.75 Configuration-Files.");
+  EXPECT_EQ(Row(9), " \xFE Skipping Aka-Import.");
+  EXPECT_EQ(Row(10), " \xFE Importing Areas from IMAIL.AR to MAREAS.DAT, Done.");
+  EXPECT_EQ(Row(11), " \xFE Renaming Files, Done.");
+  EXPECT_EQ(Row(12), "");
+  EXPECT_EQ(Row(13), " \xFE Have a nice day !");
+  EXPECT_EQ(At(2, 13).fg, 10);
+  EXPECT_EQ(console_.screen().CursorColumn(), 1);
+  EXPECT_EQ(console_.screen().CursorRow(), 14);
+  EXPECT_EQ(console_.screen().Foreground(), 10);
+  EXPECT_TRUE(dir_.Exists("MA/MAREAS.DAT"));
+  EXPECT_FALSE(dir_.Exists("CF/CONFIG.TMP"));
+}
+
+TEST_F(RunTest, BannerRowsAreCentredInTheirColours) {
+  RunWithArgument();
+  const uint8_t colours[] = {9, 11, 15, 0, 14};
+  for (int row : {1, 2, 3, 5}) {
+    const std::string text = Row(row);
+    const size_t first = text.find_first_not_of(' ');
+    const size_t length = text.size() - first;
+    EXPECT_EQ(first, (80 - length) / 2) << row;
+    EXPECT_LT(length, 79u);
+    EXPECT_EQ(At(static_cast<int>(first) + 1, row).fg, colours[row - 1]) << row;
+  }
+}
+
+TEST_F(RunTest, ArgumentThatIsNoWritableFileIsFatal255) {
+  dir_.Write("readonly.txt", "x");
+  dir_.MakeReadOnly("readonly.txt");
+  dir_.MakeDirectory("adir");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  for (const Case& c : {Case{{}, ""}, Case{{"adir"}, "adir"},
+                        Case{{"readonly.txt"}, "readonly.txt"},
+                        Case{{"missing.txt", "BALVORE.CFG"}, "missing.txt"}}) {
+    Console console;
+    EXPECT_EQ(Run(c.arguments, console, fs_), 255) << c.shown;
+    EXPECT_EQ(console.screen().TrimmedRowText(7), "");
+    EXPECT_EQ(console.screen().TrimmedRowText(8),
+              " \xFE I/O Error while accessing \"" + c.shown + "\"");
+    EXPECT_EQ(console.screen().TrimmedRowText(9), " \xFE Exiting with errorlevel #255");
+    EXPECT_EQ(console.screen().At(2, 8), (Cell{'\xFE', 12, 0}));
+  }
+}
+
+TEST_F(RunTest, AnyWritableFileIsAcceptedAsArgument) {
+  dir_.Write("unrelated.bin", "data");
+  EXPECT_EQ(RunWith({"unrelated.bin"}), 0);
+  EXPECT_EQ(dir_.Read("unrelated.bin"), Bytes({'d', 'a', 't', 'a'}));
+}
+
+TEST_F(RunTest, OverlongArgumentIsNeverCutIntoAnotherName) {
+  const std::string name79(79, 'n');
+  dir_.Write(name79, "x");
+  EXPECT_EQ(RunWith({name79 + "X"}), 255);
+  EXPECT_EQ(Row(8), " \xFE I/O Error while accessing \"" + name79 + "\"");
+}
+
+TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
+  struct Case {
+    std::vector<std::string> removed;
+    int exit_code;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"CF/CONFIG.DAT", "IM/IMAIL.CF", "IM/IMAIL.AR"}, 1, "CF\\CONFIG.DAT"},
+      {{"IM/IMAIL.CF", "IM/IMAIL.AR"}, 2, "IM\\IMAIL.CF"},
+      {{"IM/IMAIL.AR"}, 3, "IM\\IMAIL.AR"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    dir.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+    dir.Write("CF/CONFIG.DAT", "c");
+    dir.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+    dir.Write("IM/IMAIL.AR", "a");
+    for (const std::string& name : c.removed) std::filesystem::remove(dir / name);
+    HostFileSystem fs(dir.path().string());
+    Console console;
+    EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs), c.exit_code);
+    EXPECT_EQ(console.screen().TrimmedRowText(7), " \xFE Reading Configuration, Done.");
+    EXPECT_EQ(console.screen().TrimmedRowText(8),
+              " \xFE I/O Error while accessing \"" + c.name + "\"");
+    EXPECT_EQ(console.screen().TrimmedRowText(9),
+              " \xFE Exiting with errorlevel #" + std::to_string(c.exit_code));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"BALVORE.CFG", "CF", "IM"}));
+  }
+}
+
+TEST_F(RunTest, ConfigDatIsRequiredAlsoWithoutImportAka) {
+  std::filesystem::remove(dir_ / "CF/CONFIG.DAT");
+  EXPECT_EQ(RunWithArgument(), 1);
+}
+
+TEST_F(RunTest, RevisionGateRefusesEveryRevisionButFive) {
+  const std::string only = " \xFE This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !";
+  const std::string upgrade = " \xFE Maybe you should upgrade IMAIL to a newer version ?!?";
+  const std::string newer = " \xFE Try to get a new version of BALVORE from ";
+  for (int revision : {4, 6, 0, 255}) {
+    dir_.Write("IM/IMAIL.CF", ImailCf(1, 70, static_cast<uint8_t>(revision)));
+    Console console;
+    EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_), 254);
+    const Screen& screen = console.screen();
+    EXPECT_EQ(screen.TrimmedRowText(8), " \xFE Detected IMAIL 1.70 Configuration-Files.");
+    EXPECT_EQ(screen.TrimmedRowText(9), only);
+    if (revision < 5) {
+      EXPECT_EQ(screen.TrimmedRowText(10), upgrade);
+    } else {
+      EXPECT_TRUE(screen.TrimmedRowText(10).starts_with(newer)) << revision;
+      EXPECT_TRUE(screen.TrimmedRowText(10).ends_with(" !")) << revision;
+    }
+    EXPECT_EQ(screen.TrimmedRowText(11), "");
+    EXPECT_EQ(screen.At(2, 9).fg, 12);
+    EXPECT_EQ(screen.At(2, 10).fg, 12);
+    EXPECT_FALSE(dir_.Exists("MA/MAREAS.TMP"));
+  }
+}
+
+TEST_F(RunTest, VersionNumbersAreShownAndTakeNoPartInTheGate) {
+  dir_.Write("IM/IMAIL.CF", ImailCf(2, 0, 5));
+  EXPECT_EQ(RunWithArgument(), 0);
+  EXPECT_EQ(Row(8), " \xFE Detected IMAIL 2.0 Configuration-Files.");
+}
+
+TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
+  dir_.Write("IM/IMAIL.CF", Bytes{1, 75, 5});
+  EXPECT_EQ(RunWithArgument(), 100);
+  EXPECT_EQ(Row(8), "");
+
+  Console at_image;
+  dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, 4));
+  EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_), 100);
+  EXPECT_EQ(at_image.screen().TrimmedRowText(8),
+            " \xFE Detected IMAIL 1.75 Configuration-Files.");
+  EXPECT_EQ(at_image.screen().CursorRow(), 9);
+  EXPECT_TRUE(at_image.run_time_message().starts_with("Runtime error 100 at "));
+
+  Console one_short;
+  dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, kImageSize - 1));
+  EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
+  EXPECT_EQ(one_short.screen().TrimmedRowText(9), "");
+  EXPECT_FALSE(dir_.Exists("MA/MAREAS.TMP"));
+}
+
+TEST_F(RunTest, MissingBalvoreCfgIsRunTimeError2OnRow7) {
+  std::filesystem::remove(dir_ / "BALVORE.CFG");
+  dir_.Write("arg", "x");
+  EXPECT_EQ(RunWith({"arg"}), 2);
+  EXPECT_EQ(Row(7), " \xFE Reading Configuration");
+  EXPECT_EQ(console_.screen().CursorColumn(), 25);
+  EXPECT_TRUE(console_.run_time_message().starts_with("Runtime error 002 at "));
+}
+
+}  // namespace
+}  // namespace balvore
