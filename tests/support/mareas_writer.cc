@@ -1,0 +1,31 @@
+#include "support/mareas_writer.h"
+
+namespace balvore::test {
+
+size_t MareasRecordSize(AreaLayout layout) {
+  return layout == AreaLayout::kGamma2 ? 340 : 344;
+}
+
+Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed) {
+  Bytes record(MareasRecordSize(layout));
+  const size_t number = index + 1;
+  record[0] = static_cast<uint8_t>(number);
+  record[1] = static_cast<uint8_t>(number >> 8);
+  record[2] = seed;
+  for (size_t j = 3; j < record.size(); ++j) {
+    record[j] = static_cast<uint8_t>(seed + index + j);
+  }
+  return record;
+}
+
+Bytes MareasFile(size_t records, AreaLayout layout, uint8_t seed) {
+  Bytes file;
+  file.reserve(records * MareasRecordSize(layout));
+  for (size_t i = 0; i < records; ++i) {
+    const Bytes record = MareasRecordBytes(i, layout, seed);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+}  // namespace balvore::test

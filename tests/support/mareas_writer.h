@@ -1,0 +1,25 @@
+// MAREAS.DAT stand-ins for the carry-over: records of a layout's size whose
+// bytes tell the record's number and the file's seed, so a test can see
+// which records were copied and that none was changed. The converter never
+// looks inside a carried-over record, so the bytes need not be a real area.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/converter_settings.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::test {
+
+// 344 bytes for the standard layout, 340 for Gamma 2.
+size_t MareasRecordSize(AreaLayout layout);
+
+// Record `index` (from 0): bytes 0-1 hold index + 1 (little-endian), byte 2
+// the seed, byte j from 3 on (seed + index + j) mod 256.
+Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed);
+
+// `records` such records, index 0 first.
+Bytes MareasFile(size_t records, AreaLayout layout, uint8_t seed);
+
+}  // namespace balvore::test
