@@ -1,0 +1,53 @@
+#include "concord/aka_records.h"
+
+#include <algorithm>
+
+namespace balvore {
+namespace {
+
+constexpr int kAddressCount = ImailConfigImage::kAddressCount;
+
+// For each address number 1..50, the highest-numbered name record that lists
+// it in any slot, or 0 when none does. Records are scanned in ascending
+// order, so a later match overwrites an earlier one.
+std::array<int, kAddressCount + 1> NamingRecords(const ImailConfigImage& image) {
+  std::array<int, kAddressCount + 1> naming{};
+  for (int n = 1; n <= kAddressCount; ++n) {
+    for (int k = 1; k <= ImailConfigImage::kAddressSlotCount; ++k) {
+      const uint8_t listed = image.AddressSlot(n, k);
+      if (listed >= 1 && listed <= kAddressCount) naming[listed] = n;
+    }
+  }
+  return naming;
+}
+
+ConcordAkaRecord AkaRecord(const ImailConfigImage& image, int entry,
+                           int naming_record) {
+  ConcordAkaRecord record;
+  const auto address = image.Address(entry);
+  std::copy(address.begin(), address.end(),
+            record.bytes.begin() + ConcordAkaRecord::kAkaAddress);
+  if (naming_record != 0) {
+    // The name keeps all its 15 bytes, NULs included, behind length 15.
+    const auto name = image.AddressName(naming_record);
+    record.bytes[ConcordAkaRecord::kAkaName] =
+        ConcordAkaRecord::kAkaNameCapacity;
+    std::copy_n(name.begin(), ConcordAkaRecord::kAkaNameCapacity,
+                record.bytes.begin() + ConcordAkaRecord::kAkaName + 1);
+  }
+  return record;
+}
+
+}  // namespace
+
+AkaRecordList BuildAkaRecords(const ImailConfigImage& image) {
+  const auto naming = NamingRecords(image);
+  AkaRecordList list;
+  for (int entry = 1; entry <= kAddressCount; ++entry) {
+    if (!image.AddressInUse(entry)) continue;
+    list.records[list.count++] = AkaRecord(image, entry, naming[entry]);
+  }
+  return list;
+}
+
+}  // namespace balvore
