@@ -1,0 +1,143 @@
+#include "concord/convert_areas.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "concord/area_record.h"
+#include "console/display.h"
+#include "imail/imail_area.h"
+#include "platform/dos_error.h"
+#include "settings/config_line.h"
+
+namespace balvore {
+namespace {
+
+constexpr std::string_view kStageLine =
+    " \xFE Importing Areas from IMAIL.AR to MAREAS.DAT ";
+constexpr std::string_view kStageDone = ", Done.     ";
+constexpr int kStageRow = 10;
+constexpr int kStageDoneColumn = 47;
+
+// Records fetched from the file per read.
+constexpr size_t kRecordsPerRead = 64;
+
+// Hands out the whole records of an open file in order, reading many at a
+// time. Asking for a record when only part of one, or nothing, is left is a
+// read past the end of the file, checked at the asking call site.
+class RecordReader {
+ public:
+  RecordReader(Files& files, File& file, size_t record_size)
+      : files_(files),
+        file_(file),
+        record_size_(record_size),
+        buffer_(record_size * kRecordsPerRead) {}
+
+  std::span<const uint8_t> Next(Where where = Where::current()) {
+    Fill();
+    if (end_ - begin_ < record_size_) files_.Check(dos::kReadPastEnd, where);
+    const std::span<const uint8_t> record(buffer_.data() + begin_,
+                                          record_size_);
+    begin_ += record_size_;
+    return record;
+  }
+
+  // True when every byte of the file has been handed out.
+  bool AtEnd() {
+    Fill();
+    return begin_ == end_;
+  }
+
+ private:
+  // Tops the buffer up when less than one record is left in it.
+  void Fill() {
+    if (file_ended_ || end_ - begin_ >= record_size_) return;
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+              buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+    const std::span<uint8_t> free(buffer_.data() + end_, buffer_.size() - end_);
+    const size_t moved = file_.ReadSome(free);
+    end_ += moved;
+    file_ended_ = moved < free.size();
+  }
+
+  Files& files_;
+  File& file_;
+  const size_t record_size_;
+  std::vector<uint8_t> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool file_ended_ = false;
+};
+
+// Copies the first `count` records of MAREAS.DAT, unread and unchanged.
+void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
+               size_t record_size, File& mareas_tmp) {
+  File old_areas = files.Open(mareas_dat);
+  RecordReader reader(files, old_areas, record_size);
+  for (uint16_t i = 0; i < count; ++i) mareas_tmp.Write(reader.Next());
+  old_areas.Close();
+}
+
+// The record loop: every record read is shown, then filtered and converted.
+void ConvertRecords(Console& console, Files& files,
+                    const ConverterSettings& settings,
+                    const GroupTemplateTable& templates,
+                    const ImailConfigImage& image, File& imail_ar,
+                    uint16_t total, File& mareas_tmp) {
+  RecordReader reader(files, imail_ar, ImailAreaRecord::kSize);
+  ImailAreaRecord area;
+  std::vector<uint8_t> record(RecordSize(settings.layout));
+  int32_t number = 0;
+  do {
+    ++number;
+    const std::span<const uint8_t> bytes = reader.Next();
+    std::copy(bytes.begin(), bytes.end(), area.bytes.begin());
+    ShowAreaProgress(console, TextFromCharField(area.AreaName()).View(),
+                     number, total);
+    if (!AreaAccepted(area, settings)) continue;
+    BuildAreaRecord(area, templates[area.AreaGroup()], image.SharedBasePath(),
+                    settings.use_description, record);
+    mareas_tmp.Write(record);
+  } while (!reader.AtEnd());
+}
+
+}  // namespace
+
+void ConvertAreas(Console& console, Files& files,
+                  const ConverterSettings& settings,
+                  const GroupTemplateTable& templates,
+                  const ImailConfigImage& image) {
+  const std::string marea_path(settings.marea_path.View());
+  File mareas_tmp = files.Create(marea_path + "MAREAS.TMP");
+  File imail_ar =
+      files.Open(std::string(settings.imail_path.View()) + "IMAIL.AR");
+  const auto total =
+      static_cast<uint16_t>(imail_ar.Size() / ImailAreaRecord::kSize);
+  console.MoveCursor(1, kStageRow);
+  console.WriteText(kStageLine);
+
+  if (settings.keep_area_count != 0) {
+    CarryOver(files, marea_path + "MAREAS.DAT", settings.keep_area_count,
+              RecordSize(settings.layout), mareas_tmp);
+  }
+  BeginAreaProgress(console);
+  ConvertRecords(console, files, settings, templates, image, imail_ar, total,
+                 mareas_tmp);
+
+  // MAREAS.TMP is renamed into place next, so it reaches the disk first.
+  mareas_tmp.Flush();
+  imail_ar.Close();
+  mareas_tmp.Close();
+  console.MoveCursor(kStageDoneColumn, kStageRow);
+  console.WriteText(kStageDone);
+  console.EndLine();
+}
+
+}  // namespace balvore
