@@ -1,0 +1,149 @@
+#include "concord/import_addresses.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.h"
+#include "concord/aka_records.h"
+#include "console/display.h"
+#include "console/errors.h"
+
+namespace balvore {
+namespace {
+
+using Layout = ConcordConfigLayout;
+using Header = std::array<uint8_t, Layout::kHeaderSize>;
+using Block = std::array<uint8_t, Layout::kBlockSize>;
+
+constexpr int kStageRow = 9;
+constexpr int kDoneColumn = 46;
+constexpr size_t kChunkSize = 2000;
+constexpr uint8_t kUnknownLayout = 253;
+
+std::string ConfigName(const ConverterSettings& settings,
+                       std::string_view file) {
+  return std::string(settings.config_path.View()) + std::string(file);
+}
+
+// Ends the run with fatal error 253 when CONFIG.DAT's FixedBlockLength is
+// not the one of the layout handled here. A file too short to hold it is let
+// through: the header read of the copy ends that run with error 100.
+void RefuseOtherLayout(Console& console, Files& files,
+                       const ConverterSettings& settings,
+                       const std::string& dat_name) {
+  std::array<uint8_t, Layout::kFixedBlockLength + 2> start{};
+  File dat = files.Open(dat_name);
+  const size_t moved = dat.ReadSome(start);
+  dat.Close();
+  if (moved < start.size()) return;
+  if (Get16(start, Layout::kFixedBlockLength) !=
+      Layout::kKnownFixedBlockLength) {
+    FatalError(console, settings, "", kUnknownLayout);
+  }
+}
+
+// Copies CONFIG.DAT from its start up to `end` (A): first whole 2000-byte
+// chunks, as many as fit in the fixed block, then the rest byte by byte,
+// each unit with one indicator step.
+void CopyHead(Console& console, File& dat, File& tmp,
+              uint16_t fixed_block_length, uint32_t end, uint16_t& steps) {
+  std::array<uint8_t, kChunkSize> chunk;
+  const uint32_t chunks = fixed_block_length / kChunkSize;
+  for (uint32_t i = 0; i < chunks; ++i) {
+    dat.Read(chunk);
+    tmp.Write(chunk);
+    AdvanceSpinner(console, steps);
+  }
+  std::array<uint8_t, 1> byte;
+  for (uint32_t at = chunks * kChunkSize; at < end; ++at) {
+    AdvanceSpinner(console, steps);
+    dat.Read(byte);
+    tmp.Write(byte);
+  }
+}
+
+// Appends one record per address in use; returns the new AkaCount.
+uint8_t WriteAkaRecords(Console& console, File& tmp,
+                        const ImailConfigImage& image, uint16_t& steps) {
+  const AkaRecordList list = BuildAkaRecords(image);
+  for (const ConcordAkaRecord& record : list.View()) {
+    AdvanceSpinner(console, steps);
+    tmp.Write(record.bytes);
+  }
+  return static_cast<uint8_t>(list.count);
+}
+
+// Writes the header copy over the copied header at offset 0 and the block
+// copy behind it, at offset 66, where the header ends.
+void RewriteHeaderAndBlock(Console& console, File& tmp, const Header& header,
+                           const Block& block) {
+  ShowSpinnerMark(console, '|');
+  tmp.Seek(0);
+  tmp.Write(header);
+  ShowSpinnerMark(console, '/');
+  tmp.Write(block);
+}
+
+// Copies what is left of CONFIG.DAT in chunks of up to 2000 bytes; the loop
+// runs once even when nothing is left.
+void CopyTail(Console& console, File& dat, File& tmp, uint16_t& steps) {
+  std::array<uint8_t, kChunkSize> chunk;
+  do {
+    const size_t moved = dat.ReadSome(chunk);
+    tmp.Write(std::span<const uint8_t>(chunk).first(moved));
+    AdvanceSpinner(console, steps);
+  } while (!dat.AtEnd());
+}
+
+}  // namespace
+
+void ImportAddresses(Console& console, Files& files,
+                     const ConverterSettings& settings,
+                     const ImailConfigImage& image) {
+  console.MoveCursor(1, kStageRow);
+  console.WriteText(std::string(" ") + kBlock +
+                    " Importing Akas from IMAIL.CF to CONFIG.DAT ");
+  const std::string dat_name = ConfigName(settings, "CONFIG.DAT");
+  RefuseOtherLayout(console, files, settings, dat_name);
+
+  File dat = files.Open(dat_name);
+  File tmp = files.Create(ConfigName(settings, "CONFIG.TMP"));
+  Header header;
+  Block block;
+  ShowSpinnerMark(console, '-');
+  dat.Read(header);
+  ShowSpinnerMark(console, '\\');
+  dat.Read(block);
+  dat.Seek(0);
+  ShowSpinnerMark(console, '|');
+
+  const uint16_t fixed_block_length = Get16(header, Layout::kFixedBlockLength);
+  const uint8_t leading_count = block[Layout::kLeadingArrayCountInBlock];
+  const uint8_t old_aka_count = block[Layout::kAkaCountInBlock];
+  uint16_t steps = 0;
+  CopyHead(console, dat, tmp, fixed_block_length,
+           Layout::AkaArrayStart(leading_count), steps);
+  dat.Seek(Layout::ConfigTailStart(leading_count, old_aka_count));
+  for (const char mark : {'|', '/', '-', '\\'}) ShowSpinnerMark(console, mark);
+
+  const uint8_t aka_count = WriteAkaRecords(console, tmp, image, steps);
+  const uint16_t arrays_length = Layout::ArraysLength(leading_count, aka_count);
+  Put16(header, Layout::kArraysLength, arrays_length);
+  block[Layout::kAkaCountInBlock] = aka_count;
+  RewriteHeaderAndBlock(console, tmp, header, block);
+  ShowSpinnerMark(console, '-');
+  tmp.Seek(Layout::NewTailStart(fixed_block_length, arrays_length));
+  ShowSpinnerMark(console, '\\');
+  CopyTail(console, dat, tmp, steps);
+
+  tmp.Flush();
+  dat.Close();
+  tmp.Close();
+  console.MoveCursor(kDoneColumn, kStageRow);
+  console.WriteText(", Done.");
+  console.EndLine();
+}
+
+}  // namespace balvore
