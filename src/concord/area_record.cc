@@ -78,15 +78,14 @@ void PutAreaFields(const ImailAreaRecord& area,
   const uint8_t base_type = area.ImailBaseType();
   const bool shared = base_type == kImailSharedBase;
   Put8(record, Record::kBaseType, ConcordBaseType(base_type));
-  PutText<79>(record, Record::kPath,
-              TextFromCharField(shared ? shared_base_path : area.AreaPath())
-                  .View());
+  PutText<79>(
+      record, Record::kPath,
+      TextFromCharField(shared ? shared_base_path : area.AreaPath()).View());
   Put8(record, Record::kBoardNumber, shared ? area.AreaBoard() : 0);
   const auto name = TextFromCharField(area.AreaName());
   PutText<60>(record, Record::kName,
-              use_description
-                  ? TextFromCharField(area.AreaDescription()).View()
-                  : name.View());
+              use_description ? TextFromCharField(area.AreaDescription()).View()
+                              : name.View());
   PutText<12>(record, Record::kShortName, name.View());
   Put8(record, Record::kAreaKind, AreaKind(area));
 }
@@ -107,8 +106,9 @@ void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
   PutSecurity(record, Record::kWriteSecurity, t.write_sec,
               t.write_sec_from_imail != 0, area.AreaWriteLevel());
   PutSecurity(record, Record::kSysopSecurity, t.sysop_sec, false, 0);
-  Put16(record, Record::kDaysOld,
-        t.days_old < 0 ? area.AreaDayLimit() : static_cast<uint16_t>(t.days_old));
+  Put16(
+      record, Record::kDaysOld,
+      t.days_old < 0 ? area.AreaDayLimit() : static_cast<uint16_t>(t.days_old));
   Put16(record, Record::kDaysReceived, t.days_rcvd);
   Put16(record, Record::kMaxMessages,
         t.max_msgs < 0 ? area.AreaMessageLimit()

@@ -58,9 +58,9 @@ std::string TextAt(const Bytes& record, size_t offset, size_t capacity) {
   for (size_t i = offset + 1 + length; i <= offset + capacity; ++i) {
     EXPECT_EQ(record[i], 0) << "stale byte at " << i;
   }
-  return std::string(record.begin() + static_cast<std::ptrdiff_t>(offset) + 1,
-                     record.begin() +
-                         static_cast<std::ptrdiff_t>(offset + 1 + length));
+  return std::string(
+      record.begin() + static_cast<std::ptrdiff_t>(offset) + 1,
+      record.begin() + static_cast<std::ptrdiff_t>(offset + 1 + length));
 }
 
 GroupTemplate FromImail() {
@@ -94,9 +94,8 @@ TEST(BuildAreaRecordTest, WholeRecordByteForByte) {
   t.origin.Assign("Origin");
   t.open_from = 0x0809;
   t.open_to = 0x0A0B;
-  const Bytes record =
-      Build({.name = "ECHO.NAME.LONGER", .path = "C:\\MSG\\", .attributes = 0x81},
-            t);
+  const Bytes record = Build(
+      {.name = "ECHO.NAME.LONGER", .path = "C:\\MSG\\", .attributes = 0x81}, t);
 
   Bytes expected(344, 0);
   auto place = [&](size_t offset, std::initializer_list<uint8_t> bytes) {
@@ -129,14 +128,14 @@ TEST(BuildAreaRecordTest, BothLayoutsShareTheFirst338BytesAndEndInZeros) {
   GroupTemplate t = FromImail();
   t.options.fill(1);
   t.open_to = 0xFFFF;
-  const ImailArea area{.name = "AREA", .path = "P", .attributes = 0xB3,
-                       .board = 9};
+  const ImailArea area{
+      .name = "AREA", .path = "P", .attributes = 0xB3, .board = 9};
   const Bytes standard = Build(area, t);
   const Bytes gamma2 = Build(area, t, {.layout = AreaLayout::kGamma2});
   ASSERT_EQ(standard.size(), 344u);
   ASSERT_EQ(gamma2.size(), 340u);
-  EXPECT_TRUE(std::equal(standard.begin(), standard.begin() + 338,
-                         gamma2.begin()));
+  EXPECT_TRUE(
+      std::equal(standard.begin(), standard.begin() + 338, gamma2.begin()));
   EXPECT_EQ(Bytes(standard.begin() + 338, standard.end()), Bytes(6, 0));
   EXPECT_EQ(Bytes(gamma2.begin() + 338, gamma2.end()), Bytes(2, 0));
   for (const Bytes* record : {&standard, &gamma2}) {
@@ -158,10 +157,11 @@ TEST(BuildAreaRecordTest, BaseTypePathAndBoard) {
       {13, 0, false}, {14, 0, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "IMAIL base type " << int{c.imail_base_type});
-    const Bytes record =
-        Build({.path = "C:\\AREAS\\ONE\\", .attributes = c.imail_base_type,
-               .board = 77});
+    SCOPED_TRACE(testing::Message()
+                 << "IMAIL base type " << int{c.imail_base_type});
+    const Bytes record = Build({.path = "C:\\AREAS\\ONE\\",
+                                .attributes = c.imail_base_type,
+                                .board = 77});
     EXPECT_EQ(record[R::kBaseType], c.base_type);
     EXPECT_EQ(TextAt(record, R::kPath, 79),
               c.shared ? kSharedBase : "C:\\AREAS\\ONE\\");
@@ -180,11 +180,12 @@ TEST(BuildAreaRecordTest, PathsAreCutTo79) {
 
 TEST(BuildAreaRecordTest, AreaKind) {
   const std::pair<uint8_t, uint8_t> cases[] = {
-      {0x90, 0}, {0x80, 1}, {0xB3, 2}, {0x95, 0}, {0x03, 0},
-      {0xA0, 2}, {0x30, 0}, {0xFF, 2},
+      {0x90, 0}, {0x80, 1}, {0xB3, 2}, {0x95, 0},
+      {0x03, 0}, {0xA0, 2}, {0x30, 0}, {0xFF, 2},
   };
   for (const auto& [attributes, kind] : cases) {
-    SCOPED_TRACE(testing::Message() << "attributes 0x" << std::hex << int{attributes});
+    SCOPED_TRACE(testing::Message()
+                 << "attributes 0x" << std::hex << int{attributes});
     EXPECT_EQ(Build({.attributes = attributes})[R::kAreaKind], kind);
   }
 }
@@ -202,15 +203,20 @@ TEST(BuildAreaRecordTest, NameAndShortName) {
       {{.name = "FIVE5"}, false, "FIVE5", "FIVE5"},
       {{.name = twenty}, false, twenty, twenty.substr(0, 12)},
       {{.name = fifty_one}, false, fifty_one, fifty_one.substr(0, 12)},
-      {{.name = twenty, .description = "About it"}, true, "About it",
+      {{.name = twenty, .description = "About it"},
+       true,
+       "About it",
        twenty.substr(0, 12)},
       {{.name = twenty, .description = ""}, true, "", twenty.substr(0, 12)},
-      {{.name = "X", .description = sixty_one}, true, sixty_one.substr(0, 60),
+      {{.name = "X", .description = sixty_one},
+       true,
+       sixty_one.substr(0, 60),
        "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.area.name + " / " + c.area.description);
-    const Bytes record = Build(c.area, {}, {.use_description = c.use_description});
+    const Bytes record =
+        Build(c.area, {}, {.use_description = c.use_description});
     EXPECT_EQ(TextAt(record, R::kName, 60), c.name);
     EXPECT_EQ(TextAt(record, R::kShortName, 12), c.short_name);
   }
@@ -260,8 +266,8 @@ TEST(BuildAreaRecordTest, LimitsAndAkaFromTheTemplateOrImail) {
       {32767, 65535, 255, 32767, 65535, 255},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.days_old << " " << c.max_msgs << " "
-                                    << c.aka);
+    SCOPED_TRACE(testing::Message()
+                 << c.days_old << " " << c.max_msgs << " " << c.aka);
     GroupTemplate t;
     t.days_old = c.days_old;
     t.max_msgs = c.max_msgs;
@@ -307,7 +313,8 @@ TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
   t.write_sec_from_imail = 1;
   record = Build(area, t);
   EXPECT_EQ(security(record, R::kReadSecurity), as_template);
-  EXPECT_EQ(security(record, R::kWriteSecurity), with_level(t.write_sec, 0x5678));
+  EXPECT_EQ(security(record, R::kWriteSecurity),
+            with_level(t.write_sec, 0x5678));
   EXPECT_EQ(security(record, R::kSysopSecurity), as_template);
 }
 
@@ -374,14 +381,10 @@ TEST_F(AreaAcceptedTest, KindSwitchesAreMaskTests) {
     std::array<bool, 4> accepted;  // by Switch
   };
   const Case cases[] = {
-      {0x90, {true, false, false, true}},
-      {0x80, {true, false, true, true}},
-      {0xB3, {true, false, false, false}},
-      {0xA0, {true, false, true, false}},
-      {0x95, {true, false, false, true}},
-      {0x30, {true, true, true, true}},
-      {0x10, {true, true, true, true}},
-      {0x00, {true, true, true, true}},
+      {0x90, {true, false, false, true}},  {0x80, {true, false, true, true}},
+      {0xB3, {true, false, false, false}}, {0xA0, {true, false, true, false}},
+      {0x95, {true, false, false, true}},  {0x30, {true, true, true, true}},
+      {0x10, {true, true, true, true}},    {0x00, {true, true, true, true}},
   };
   for (const Case& c : cases) {
     for (int s = kNone; s <= kNoNet; ++s) {

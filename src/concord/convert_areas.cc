@@ -99,8 +99,8 @@ void ConvertRecords(Console& console, Files& files,
     ++number;
     const std::span<const uint8_t> bytes = reader.Next();
     std::copy(bytes.begin(), bytes.end(), area.bytes.begin());
-    ShowAreaProgress(console, TextFromCharField(area.AreaName()).View(),
-                     number, total);
+    ShowAreaProgress(console, TextFromCharField(area.AreaName()).View(), number,
+                     total);
     if (!AreaAccepted(area, settings)) continue;
     BuildAreaRecord(area, templates[area.AreaGroup()], image.SharedBasePath(),
                     settings.use_description, record);

@@ -41,7 +41,8 @@ std::string ProgressRow(std::string_view name, std::string_view count) {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const Bytes& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
@@ -107,10 +108,12 @@ class ConvertAreasTest : public ::testing::Test {
   ImailConfigImage image_;
 };
 
-const ImailArea kEcho{.name = "FIDO.SYSOP", .path = "C:\\M\\SYSOP\\",
-                      .group = 7, .attributes = 0x81};
-const ImailArea kLocal{.name = "LOCAL.CHAT", .path = "C:\\M\\CHAT\\",
-                       .attributes = 0x90};
+const ImailArea kEcho{.name = "FIDO.SYSOP",
+                      .path = "C:\\M\\SYSOP\\",
+                      .group = 7,
+                      .attributes = 0x81};
+const ImailArea kLocal{
+    .name = "LOCAL.CHAT", .path = "C:\\M\\CHAT\\", .attributes = 0x90};
 const ImailArea kShared{.name = "SHARED.ONE", .attributes = 0x03, .board = 12};
 const ImailArea kSkipped{.name = "PASSTHRU", .attributes = 0x82};
 
@@ -157,7 +160,8 @@ TEST_F(ConvertAreasTest, ManyRecordsAllConvertedInOrder) {
     SCOPED_TRACE(count);
     std::vector<ImailArea> areas;
     for (size_t i = 0; i < count; ++i) {
-      areas.push_back({.name = "AREA" + std::to_string(i), .path = "P",
+      areas.push_back({.name = "AREA" + std::to_string(i),
+                       .path = "P",
                        .group = static_cast<uint8_t>(i)});
     }
     WriteImailAr(areas);
@@ -176,7 +180,8 @@ TEST_F(ConvertAreasTest, CarriesOverTheFirstKeptRecords) {
   WriteImailAr({kEcho, kLocal});
   EXPECT_EQ(Convert(), std::nullopt);
   const Bytes kept(old_areas.begin(), old_areas.begin() + 300 * 344);
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Concat({kept, Converted({kEcho, kLocal})}));
+  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
+            Concat({kept, Converted({kEcho, kLocal})}));
   EXPECT_EQ(dir_.Read("MA/MAREAS.DAT"), old_areas);
 }
 
@@ -209,8 +214,10 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), tmp.begin()));
   }
   for (size_t n = 0; n < 2; ++n) {
-    const auto standard = out[0].begin() + static_cast<std::ptrdiff_t>(344 * (3 + n));
-    const auto gamma2 = out[1].begin() + static_cast<std::ptrdiff_t>(340 * (3 + n));
+    const auto standard =
+        out[0].begin() + static_cast<std::ptrdiff_t>(344 * (3 + n));
+    const auto gamma2 =
+        out[1].begin() + static_cast<std::ptrdiff_t>(340 * (3 + n));
     EXPECT_TRUE(std::equal(standard, standard + 338, gamma2)) << "record " << n;
     EXPECT_EQ(Bytes(standard + 338, standard + 344), Bytes(6, 0));
     EXPECT_EQ(Bytes(gamma2 + 338, gamma2 + 340), Bytes(2, 0));

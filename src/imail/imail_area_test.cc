@@ -57,9 +57,10 @@ TEST(ImailAreaRecordTest, ReadsEveryFieldWhereTheWriterPutIt) {
 TEST(ImailAreaRecordTest, FieldsThatFillTheirWidthKeepEveryCharacter) {
   const std::string name(51, 'N'), description(61, 'D'), origin(64, 'O'),
       path(80, 'P');
-  const ImailAreaRecord record = RecordOf(
-      {.name = name, .description = description, .origin = origin,
-       .path = path});
+  const ImailAreaRecord record = RecordOf({.name = name,
+                                           .description = description,
+                                           .origin = origin,
+                                           .path = path});
   EXPECT_EQ(Text(record.AreaName()), name);
   EXPECT_EQ(Text(record.AreaDescription()), description);
   EXPECT_EQ(Text(record.AreaOrigin()), origin);
@@ -79,16 +80,16 @@ TEST(ImailAreaRecordTest, DerivedValuesOfTheAttributes) {
     bool echo, local, net;
   };
   const Case cases[] = {
-      {0x00, 0, false, false, false}, {0x03, 3, false, false, false},
+      {0x00, 0, false, false, false},  {0x03, 3, false, false, false},
       {0x0F, 15, false, false, false}, {0x80, 0, true, false, false},
-      {0x90, 0, true, true, false},   {0x95, 5, true, true, false},
-      {0xA1, 1, true, false, true},   {0xB3, 3, true, true, true},
+      {0x90, 0, true, true, false},    {0x95, 5, true, true, false},
+      {0xA1, 1, true, false, true},    {0xB3, 3, true, true, true},
       {0x34, 4, false, false, false},  // bits 5 and 4 without bit 7
       {0xFF, 15, true, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "attributes 0x" << std::hex
-                                    << int{c.attributes});
+    SCOPED_TRACE(testing::Message()
+                 << "attributes 0x" << std::hex << int{c.attributes});
     const ImailAreaRecord record = RecordOf({.attributes = c.attributes});
     EXPECT_EQ(record.ImailBaseType(), c.base_type);
     EXPECT_EQ(record.EchoPattern(), c.echo);

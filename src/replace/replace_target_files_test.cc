@@ -27,7 +27,7 @@ constexpr std::string_view kStageDone = " \xFE Renaming Files, Done.";
 struct Start {
   bool import_aka = false;
   bool no_backups = false;
-  bool old_backups = true;     // CONFIG.BAK and MAREAS.BAK from an earlier run
+  bool old_backups = true;  // CONFIG.BAK and MAREAS.BAK from an earlier run
   bool old_mareas_dat = true;
 };
 
@@ -124,35 +124,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // IMPORTAKA off, NOBACKUPS off.
         Case{{},
-             {{"CF/CONFIG.DAT", "cfg-old"}, {"CF/CONFIG.BAK", "cfg-bak"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-old"}}},
+             {{"CF/CONFIG.DAT", "cfg-old"},
+              {"CF/CONFIG.BAK", "cfg-bak"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-old"}}},
         Case{{.old_mareas_dat = false},
-             {{"CF/CONFIG.DAT", "cfg-old"}, {"CF/CONFIG.BAK", "cfg-bak"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-bak"}}},
+             {{"CF/CONFIG.DAT", "cfg-old"},
+              {"CF/CONFIG.BAK", "cfg-bak"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-bak"}}},
         Case{{.old_backups = false},
              {{"CF/CONFIG.DAT", "cfg-old"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-old"}}},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-old"}}},
         // IMPORTAKA off, NOBACKUPS on.
         Case{{.no_backups = true},
-             {{"CF/CONFIG.DAT", "cfg-old"}, {"CF/CONFIG.BAK", "cfg-bak"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-bak"}}},
+             {{"CF/CONFIG.DAT", "cfg-old"},
+              {"CF/CONFIG.BAK", "cfg-bak"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-bak"}}},
         Case{{.no_backups = true, .old_backups = false},
              {{"CF/CONFIG.DAT", "cfg-old"}, {"MA/MAREAS.DAT", "ma-new"}}},
         // IMPORTAKA on, NOBACKUPS off.
         Case{{.import_aka = true},
-             {{"CF/CONFIG.DAT", "cfg-new"}, {"CF/CONFIG.BAK", "cfg-old"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-old"}}},
+             {{"CF/CONFIG.DAT", "cfg-new"},
+              {"CF/CONFIG.BAK", "cfg-old"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-old"}}},
         Case{{.import_aka = true, .old_mareas_dat = false},
-             {{"CF/CONFIG.DAT", "cfg-new"}, {"CF/CONFIG.BAK", "cfg-old"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-bak"}}},
-        Case{{.import_aka = true, .old_backups = false, .old_mareas_dat = false},
-             {{"CF/CONFIG.DAT", "cfg-new"}, {"CF/CONFIG.BAK", "cfg-old"},
-              {"MA/MAREAS.DAT", "ma-new"}}},
+             {{"CF/CONFIG.DAT", "cfg-new"},
+              {"CF/CONFIG.BAK", "cfg-old"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-bak"}}},
+        Case{
+            {.import_aka = true, .old_backups = false, .old_mareas_dat = false},
+            {{"CF/CONFIG.DAT", "cfg-new"},
+             {"CF/CONFIG.BAK", "cfg-old"},
+             {"MA/MAREAS.DAT", "ma-new"}}},
         // IMPORTAKA on, NOBACKUPS on.
         Case{{.import_aka = true, .no_backups = true},
-             {{"CF/CONFIG.DAT", "cfg-new"}, {"CF/CONFIG.BAK", "cfg-bak"},
-              {"MA/MAREAS.DAT", "ma-new"}, {"MA/MAREAS.BAK", "ma-bak"}}},
-        Case{{.import_aka = true, .no_backups = true, .old_backups = false,
+             {{"CF/CONFIG.DAT", "cfg-new"},
+              {"CF/CONFIG.BAK", "cfg-bak"},
+              {"MA/MAREAS.DAT", "ma-new"},
+              {"MA/MAREAS.BAK", "ma-bak"}}},
+        Case{{.import_aka = true,
+              .no_backups = true,
+              .old_backups = false,
               .old_mareas_dat = false},
              {{"CF/CONFIG.DAT", "cfg-new"}, {"MA/MAREAS.DAT", "ma-new"}}}));
 
@@ -186,11 +203,11 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedConfigBakEndsWithError5) {
   EXPECT_EQ(Replace(), 5);
   EXPECT_TRUE(console_.run_time_message().starts_with("Runtime error 005 at "));
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-old"},
-                           {"CF/CONFIG.TMP", "cfg-new"},
-                           {"CF/CONFIG.BAK", "cfg-bak"},
-                           {"MA/MAREAS.DAT", "ma-old"},
-                           {"MA/MAREAS.TMP", "ma-new"},
-                           {"MA/MAREAS.BAK", "ma-bak"}}));
+                              {"CF/CONFIG.TMP", "cfg-new"},
+                              {"CF/CONFIG.BAK", "cfg-bak"},
+                              {"MA/MAREAS.DAT", "ma-old"},
+                              {"MA/MAREAS.TMP", "ma-new"},
+                              {"MA/MAREAS.BAK", "ma-bak"}}));
   EXPECT_EQ(Row(11), " \xFE Renaming Files");
 }
 
@@ -201,10 +218,10 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasDatIsFatalError4) {
   EXPECT_EQ(Replace(), 4);
   EXPECT_EQ(console_.run_time_message(), "");
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
-                           {"CF/CONFIG.BAK", "cfg-old"},
-                           {"MA/MAREAS.DAT", "ma-old"},
-                           {"MA/MAREAS.TMP", "ma-new"},
-                           {"MA/MAREAS.BAK", "ma-bak"}}));
+                              {"CF/CONFIG.BAK", "cfg-old"},
+                              {"MA/MAREAS.DAT", "ma-old"},
+                              {"MA/MAREAS.TMP", "ma-new"},
+                              {"MA/MAREAS.BAK", "ma-bak"}}));
   EXPECT_EQ(Row(11), " \xFE Renaming Files");
   EXPECT_EQ(Row(12), " \xFE I/O Error while renaming MAREAS.TMP to MAREAS.DAT");
   EXPECT_EQ(Row(13), " \xFE Exiting with errorlevel #4");
@@ -219,10 +236,10 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasBakEndsWithError5) {
   EXPECT_TRUE(console_.run_time_message().starts_with("Runtime error 005 at "));
   // The configuration was already replaced.
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
-                           {"CF/CONFIG.BAK", "cfg-old"},
-                           {"MA/MAREAS.DAT", "ma-old"},
-                           {"MA/MAREAS.TMP", "ma-new"},
-                           {"MA/MAREAS.BAK", "ma-bak"}}));
+                              {"CF/CONFIG.BAK", "cfg-old"},
+                              {"MA/MAREAS.DAT", "ma-old"},
+                              {"MA/MAREAS.TMP", "ma-new"},
+                              {"MA/MAREAS.BAK", "ma-bak"}}));
 }
 
 }  // namespace

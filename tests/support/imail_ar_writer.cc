@@ -22,7 +22,8 @@ constexpr size_t kMessageLimit = 315;
 constexpr size_t kReadLevel = 394;
 constexpr size_t kWriteLevel = 396;
 
-void PutText(Bytes& record, size_t offset, size_t width, std::string_view text) {
+void PutText(Bytes& record, size_t offset, size_t width,
+             std::string_view text) {
   const size_t length = std::min(width, text.size());
   std::copy_n(text.begin(), length, record.begin() + offset);
 }

@@ -19,9 +19,10 @@ struct ImailArea {
   std::string path{};         // 80 bytes
   uint8_t group = 0;
   uint8_t aka = 0;
-  uint8_t attributes = 0;   // low nibble base type; 0x80 echo, 0x90 local, 0xA0 net
+  uint8_t attributes =
+      0;  // low nibble base type; 0x80 echo, 0x90 local, 0xA0 net
   uint8_t board = 0;
-  uint8_t options = 0;      // 0x08 hidden
+  uint8_t options = 0;  // 0x08 hidden
   uint8_t day_limit = 0;
   uint16_t message_limit = 0;
   uint16_t read_level = 0;
