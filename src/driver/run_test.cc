@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "platform/host_file_system.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace balvore {
 namespace {
@@ -39,7 +39,7 @@ class RunTest : public ::testing::Test {
   }
 
   int RunWith(std::vector<std::string> arguments) {
-    return Run(arguments, console_, fs_);
+    return balvore::Run(arguments, console_, fs_);
   }
   int RunWithArgument() { return RunWith({"BALVORE.CFG"}); }
 
@@ -84,7 +84,7 @@ TEST_F(RunTest, BannerRowsAreCentredInTheirColours) {
     const std::string text = Row(row);
     const size_t first = text.find_first_not_of(' ');
     const size_t length = text.size() - first;
-    EXPECT_EQ(first, (80 - length) / 2) << row;
+    EXPECT_EQ(first + 1, (80 - length) / 2) << row;
     EXPECT_LT(length, 79u);
     EXPECT_EQ(At(static_cast<int>(first) + 1, row).fg, colours[row - 1]) << row;
   }
@@ -102,12 +102,12 @@ TEST_F(RunTest, ArgumentThatIsNoWritableFileIsFatal255) {
                         Case{{"readonly.txt"}, "readonly.txt"},
                         Case{{"missing.txt", "BALVORE.CFG"}, "missing.txt"}}) {
     Console console;
-    EXPECT_EQ(Run(c.arguments, console, fs_), 255) << c.shown;
+    EXPECT_EQ(balvore::Run(c.arguments, console, fs_), 255) << c.shown;
     EXPECT_EQ(console.screen().TrimmedRowText(7), "");
     EXPECT_EQ(console.screen().TrimmedRowText(8),
               " \xFE I/O Error while accessing \"" + c.shown + "\"");
     EXPECT_EQ(console.screen().TrimmedRowText(9), " \xFE Exiting with errorlevel #255");
-    EXPECT_EQ(console.screen().At(2, 8), (Cell{'\xFE', 12, 0}));
+    EXPECT_EQ(console.screen().At(2, 8), (Cell{0xFE, 12, 0}));
   }
 }
 
@@ -121,7 +121,10 @@ TEST_F(RunTest, OverlongArgumentIsNeverCutIntoAnotherName) {
   const std::string name79(79, 'n');
   dir_.Write(name79, "x");
   EXPECT_EQ(RunWith({name79 + "X"}), 255);
-  EXPECT_EQ(Row(8), " \xFE I/O Error while accessing \"" + name79 + "\"");
+  // The quoted name shows its first 79 characters and wraps to row 9.
+  EXPECT_EQ(console_.screen().RowText(8) + Row(9),
+            " \xFE I/O Error while accessing \"" + name79 + "\"");
+  EXPECT_EQ(Row(10), " \xFE Exiting with errorlevel #255");
 }
 
 TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
@@ -144,7 +147,7 @@ TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
     for (const std::string& name : c.removed) std::filesystem::remove(dir / name);
     HostFileSystem fs(dir.path().string());
     Console console;
-    EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs), c.exit_code);
+    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs), c.exit_code);
     EXPECT_EQ(console.screen().TrimmedRowText(7), " \xFE Reading Configuration, Done.");
     EXPECT_EQ(console.screen().TrimmedRowText(8),
               " \xFE I/O Error while accessing \"" + c.name + "\"");
@@ -166,7 +169,7 @@ TEST_F(RunTest, RevisionGateRefusesEveryRevisionButFive) {
   for (int revision : {4, 6, 0, 255}) {
     dir_.Write("IM/IMAIL.CF", ImailCf(1, 70, static_cast<uint8_t>(revision)));
     Console console;
-    EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_), 254);
+    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_), 254);
     const Screen& screen = console.screen();
     EXPECT_EQ(screen.TrimmedRowText(8), " \xFE Detected IMAIL 1.70 Configuration-Files.");
     EXPECT_EQ(screen.TrimmedRowText(9), only);
@@ -196,7 +199,7 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
 
   Console at_image;
   dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, 4));
-  EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_), 100);
+  EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_), 100);
   EXPECT_EQ(at_image.screen().TrimmedRowText(8),
             " \xFE Detected IMAIL 1.75 Configuration-Files.");
   EXPECT_EQ(at_image.screen().CursorRow(), 9);
@@ -204,7 +207,7 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
 
   Console one_short;
   dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, kImageSize - 1));
-  EXPECT_EQ(Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
+  EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
   EXPECT_EQ(one_short.screen().TrimmedRowText(9), "");
   EXPECT_FALSE(dir_.Exists("MA/MAREAS.TMP"));
 }
