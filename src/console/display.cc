@@ -43,10 +43,9 @@ void BeginAreaProgress(Console& console) {
 void ShowAreaProgress(Console& console, std::string_view name, int32_t number,
                       uint16_t total) {
   console.MoveCursor(kProgressNameColumn, kProgressRow);
-  console.WriteText(name);
-  if (name.size() < kProgressNameWidth) {
-    console.WriteText(std::string(kProgressNameWidth - name.size(), ' '));
-  }
+  std::string shown(name);
+  if (shown.size() < kProgressNameWidth) shown.resize(kProgressNameWidth, ' ');
+  console.WriteText(shown);
   console.MoveCursor(kProgressCountColumn, kProgressRow);
   console.WriteText("(" + std::to_string(number) + "/" + std::to_string(total) +
                     ")");
