@@ -11,6 +11,7 @@
 #include "console/display.h"
 #include "console/errors.h"
 #include "driver/program_state.h"
+#include "platform/dos_error.h"
 #include "platform/file_exists.h"
 #include "replace/replace_target_files.h"
 #include "settings/read_settings.h"
@@ -116,7 +117,8 @@ void Driver::ObtainExcludedAreaStorage() {
         new (std::nothrow) ExcludedAreas::Entries());
   }
   if (!state_ || !state_->settings.excluded_areas.entries) {
-    RunTimeError(console_, 203, CodeLocation::From(Where::current()));
+    RunTimeError(console_, dos::kOutOfMemory,
+                 CodeLocation::From(Where::current()));
   }
 }
 
@@ -190,7 +192,12 @@ int Run(std::span<const std::string> arguments, Console& console,
         FileSystem& fs) {
   int exit_code = 0;
   try {
-    Driver(arguments, console, fs).Run();
+    try {
+      Driver(arguments, console, fs).Run();
+    } catch (const std::bad_alloc&) {
+      // Memory ran out in a stage: the run-time error of exhausted memory.
+      RunTimeError(console, dos::kOutOfMemory, CodeLocation::From(Where::current()));
+    }
   } catch (const RunEnd& end) {
     exit_code = end.exit_code;
   }
