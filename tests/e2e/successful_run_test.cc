@@ -1,0 +1,126 @@
+// Whole runs that end with the farewell: the printed screen, the exit code
+// and every file left in the installation.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/standard_installation.h"
+#include "support/mareas_writer.h"
+
+namespace balvore::test {
+namespace {
+
+struct SuccessCase {
+  std::string name{};
+  std::vector<std::string> extra_lines{};  // BALVORE.CFG switches
+  AreaLayout layout = AreaLayout::kStandard;
+  bool without_mareas_dat = false;  // a first run: no MAREAS.DAT yet
+  std::string row9{};
+  // Turns the tree as written into the tree the run should leave.
+  std::function<void(FileTree&)> expect{};
+};
+
+const std::string kImportRow =
+    Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done.");
+const std::string kSkipRow = Stage("Skipping Aka-Import.");
+
+std::vector<std::string> SuccessRows(const std::string& row9) {
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("Detected IMAIL 1.75 Configuration-Files."), row9,
+               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
+               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
+  return rows;
+}
+
+// The first `count` records of the old MAREAS.DAT, as KEEPAREA carries them.
+Bytes LeadingOldRecords(AreaLayout layout, size_t count) {
+  const Bytes old = OldMareasDat(layout);
+  return Bytes(old.begin(), old.begin() + count * MareasRecordSize(layout));
+}
+
+Bytes Join(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+const SuccessCase kCases[] = {
+    {.name = "ImportAkaKeepsBothBackups",
+     .extra_lines = {"IMPORTAKA"},
+     .row9 = kImportRow,
+     .expect =
+         [](FileTree& tree) {
+           tree[kConfigBak] = tree[kConfigDat];
+           tree[kConfigDat] = ConfigDatFile(NewConfigDat());
+           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
+         }},
+    {.name = "WithoutImportAkaLeavesTheConfigurationAlone",
+     .extra_lines = {},
+     .row9 = kSkipRow,
+     .expect =
+         [](FileTree& tree) {
+           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
+         }},
+    {.name = "Gamma2CarriesTheLeadingRecordsOver",
+     .extra_lines = {"CREATEGAMMA2", "KEEPAREA 2"},
+     .layout = AreaLayout::kGamma2,
+     .row9 = kSkipRow,
+     .expect =
+         [](FileTree& tree) {
+           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasDat] =
+               Join(LeadingOldRecords(AreaLayout::kGamma2, 2),
+                    ConvertedAreaFile(AreaLayout::kGamma2));
+         }},
+    {.name = "NoBackupsDeletesTheOldFilesAndKeepsOldBackups",
+     .extra_lines = {"IMPORTAKA", "NOBACKUPS"},
+     .row9 = kImportRow,
+     .expect =
+         [](FileTree& tree) {
+           tree[kConfigDat] = ConfigDatFile(NewConfigDat());
+           tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
+         }},
+    {.name = "FirstRunWithoutMareasDatKeepsNothing",
+     .extra_lines = {"KEEPAREA 5"},
+     .without_mareas_dat = true,
+     .row9 = kSkipRow,
+     .expect =
+         [](FileTree& tree) {
+           tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
+         }},
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const SuccessCase& c, std::ostream* out) { *out << c.name; }
+
+class SuccessfulRunTest : public ::testing::TestWithParam<SuccessCase> {};
+
+TEST_P(SuccessfulRunTest, PrintsTheWholeScreenAndLeavesTheExpectedFiles) {
+  const SuccessCase& c = GetParam();
+  Installation installation;
+  WriteStandardInstallation(installation, c.extra_lines, c.layout);
+  if (c.without_mareas_dat) installation.Remove(kMareasDat);
+  FileTree expected = installation.written();
+  c.expect(expected);
+
+  const ProgramResult result = RunBalvore(installation, {kSettingsFile});
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, PrintedScreen(SuccessRows(c.row9)));
+  EXPECT_EQ(TreeDifferences(expected, ReadFileTree(installation.path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<SuccessCase>& info) {
+      return info.param.name;
+    });
+
+}  // namespace
+}  // namespace balvore::test
