@@ -1,0 +1,140 @@
+// Writes the seed corpora of the fuzz targets into the directory named by
+// the first argument: settings/, area_record/ and aka_records/, one file per
+// seed. The seeds are built with the test-support writers, so they are the
+// kind of files the tests use: a starting point from which the fuzzer finds
+// its way into every branch quickly.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/area_input.h"
+#include "support/imail_ar_writer.h"
+#include "support/imail_cf_writer.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+void WriteSeed(const fs::path& dir, std::string_view name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  test::WriteFileBytes(dir / name, bytes);
+}
+
+Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void WriteSettingsSeeds(const fs::path& dir) {
+  WriteSeed(dir, "typical.cfg", TextBytes(
+      "; paths and switches\r\n"
+      "IMAILPATH C:\\IMAIL\r\nMAREAPATH C:\\CONCORD\\MSG\r\n"
+      "CONFIGPATH C:\\CONCORD\r\nIMPORTAKA\r\nKEEPAREA 2\r\n"
+      ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\nORIGIN \"-1\"\r\n"
+      "READSEC -1 0 0\r\nDAYSOLD -1\r\nMAXMSGS -1\r\nAKA -1\r\n:END\r\n"
+      ":BEGINGROUP 3 7 12\r\n"
+      "READSEC 100 5 250 XXXXXXXX XXXXXXXX -------- OOOOOOOO\r\n"
+      "WRITESEC 20 0 0\r\nSYSOPSEC -1 0 0\r\nPASSWORD \"secret\"\r\n"
+      "status public delete yes\r\nUSERS ALIAS\r\nREPLY NET\r\n"
+      "DAYSRCVD 300\r\nCHARTABLE 2\r\nOPENFROM 60\r\nOPENTO 1380\r\n"
+      "TAGLINE YES\r\nATTACHES YES\r\nSELECT YES\r\nCTRLCHAR YES\r\n"
+      "DEFAULT YES\r\nFORCE YES\r\nFOLLOW YES\r\nRECEIPT YES\r\n"
+      "ORIGIN \"A BBS somewhere\"\r\n:ENDGROUP\r\n"));
+  WriteSeed(dir, "filters.cfg", TextBytes(
+      "imailpath im\nmareapath ma\nconfigpath cf\n"
+      "NONET NOLOCAL NOECHO\rNOHIDDEN\rUSEDESCRIPTION\rNOBACKUPS NO\r"
+      "CREATEGAMMA2\rKEEPAREA $1F\rKEEPAREA 70000 ; comment\r"
+      "EXCLUDEGROUP 0\rEXCLUDEGROUP 255\rEXCLUDEGROUP -3\r"
+      "excludearea Sysop.Chat\rEXCLUDEAREA\r"
+      ":BEGINGROUP -1 256 1,2\r:END\r"));
+  WriteSeed(dir, "edges.cfg", TextBytes(
+      "IMAILPATH " + std::string(300, 'I') + "\r\n" +
+      "MAREAPATH " + std::string(79, 'M') + "\r\n" +
+      "CONFIGPATH\tCF\r\n:BEGINGROUP 5\r\nPASSWORD ab\r\n" +
+      "STATUS bother\r\n\x1A" + "NOECHO\r\n"));
+  WriteSeed(dir, "unclosed.cfg", TextBytes(":BEGINGROUP 9\r\nACTIVE YES\r\n"));
+  WriteSeed(dir, "empty.cfg", Bytes{});
+}
+
+AreaInput Area(const test::ImailArea& area) {
+  AreaInput input;
+  const Bytes bytes = test::ImailAreaBytes(area);
+  std::copy(bytes.begin(), bytes.end(), input.area.bytes.begin());
+  return input;
+}
+
+void WriteAreaSeeds(const fs::path& dir) {
+  AreaInput echo = Area({.name = "FIDO.ECHO", .description = "An echo",
+                         .path = "C:\\MSG\\ECHO", .group = 7,
+                         .attributes = 0x81});
+  echo.group_template.options[kOptionActive] = 1;
+  echo.group_template.group.Assign("-1");
+  WriteSeed(dir, "echo", EncodeAreaInput(echo));
+
+  AreaInput local = Area({.name = "LOCAL", .description = "Local talk",
+                          .origin = std::string(64, 'O'), .path = "C:\\MSG\\L",
+                          .aka = 3, .attributes = 0x94, .day_limit = 30,
+                          .message_limit = 500, .read_level = 10,
+                          .write_level = 20});
+  local.settings.use_description = true;
+  GroupTemplate& t = local.group_template;
+  t.origin.Assign("-1");
+  t.days_old = -1;
+  t.max_msgs = -1;
+  t.aka = -1;
+  t.read_sec.SetLevel(0xFFFF);
+  t.read_sec_from_imail = 1;
+  t.write_sec.SetLevel(0xFFFF);
+  t.write_sec_from_imail = 1;
+  WriteSeed(dir, "local", EncodeAreaInput(local));
+
+  AreaInput net = Area({.name = std::string(51, 'N'), .attributes = 0xB3,
+                        .board = 42, .options = 0x08});
+  const std::string_view base = "C:\\IMAIL\\SHARED";
+  std::copy(base.begin(), base.end(), net.shared_base_path.begin());
+  net.group_template.password.Assign("secret");
+  net.group_template.max_msgs = 70000;
+  net.settings.no_hidden = true;
+  WriteSeed(dir, "net", EncodeAreaInput(net));
+
+  AreaInput skipped = Area({.name = "Sysop.Chat", .group = 9,
+                            .attributes = 0x02});
+  skipped.settings.excluded_groups[9] = true;
+  (*skipped.settings.excluded_areas.entries)[0].Assign("Sysop.Chat");
+  skipped.settings.excluded_areas.count = 1;
+  WriteSeed(dir, "skipped", EncodeAreaInput(skipped));
+}
+
+void WriteAkaSeeds(const fs::path& dir) {
+  test::ImailCf some;
+  some.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
+                    {5, {0, 280, 5555, 7}}, {6, {21, 1, 2, 3}}};
+  some.names = {{3, "Home", {1, 6}}, {7, std::string(21, 'L'), {1, 1, 51}}};
+  WriteSeed(dir, "some", test::ImailCfFile(some));
+
+  test::ImailCf full;
+  for (int n = 1; n <= 50; ++n) {
+    full.addresses.push_back({n, {static_cast<uint16_t>(n), 1, 2, 3}});
+    full.names.push_back({n, "Net " + std::to_string(n),
+                          {static_cast<uint8_t>(51 - n)}});
+  }
+  WriteSeed(dir, "full", test::ImailCfFile(full));
+  WriteSeed(dir, "none", test::ImailCfFile(test::ImailCf{}));
+}
+
+}  // namespace
+}  // namespace balvore::fuzz
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SEED-DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  balvore::fuzz::WriteSettingsSeeds(root / "settings");
+  balvore::fuzz::WriteAreaSeeds(root / "area_record");
+  balvore::fuzz::WriteAkaSeeds(root / "aka_records");
+  return 0;
+}

@@ -1,0 +1,233 @@
+// A fault at every file operation of a full run: the run is made once
+// cleanly to count and log its file operations, then once for each of them
+// with that operation failing. Every run must end with the exit code the
+// failed operation calls for and lose nothing: the old CONFIG.DAT and
+// MAREAS.DAT stay under their names or as .BAK files, and a CONFIG.DAT or
+// MAREAS.DAT that holds new bytes holds the whole new file.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "driver/run.h"
+#include "installation.h"
+#include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using test::Bytes;
+
+// Four areas: one each of echo, local, net and skipped.
+constexpr size_t kAreas = 4;
+constexpr size_t kKeptRecords = 2;
+constexpr size_t kRecordSize = 344;
+
+constexpr std::string_view kFinalRename =
+    "Rename MA\\MAREAS.TMP -> MA\\MAREAS.DAT";
+
+// What a run left behind.
+struct Outcome {
+  int exit_code = 0;
+  std::vector<std::string> log;
+  std::optional<Bytes> config_dat, config_bak, config_tmp;
+  std::optional<Bytes> mareas_dat, mareas_bak, mareas_tmp;
+};
+
+std::optional<Bytes> ReadIfThere(const test::ScratchDir& dir,
+                                 std::string_view name) {
+  if (!dir.Exists(name)) return std::nullopt;
+  return dir.Read(name);
+}
+
+// One run in a fresh scratch directory, the call `fail_at` failing with
+// `error` (0: none fails).
+Outcome RunOnce(const test::Installation& installation, int fail_at,
+                int error) {
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  Outcome outcome;
+  {
+    HostFileSystem host(dir.path().string());
+    FaultyFileSystem fs(host, fail_at, error);
+    Console console;
+    const std::vector<std::string> arguments = {"BALVORE.CFG"};
+    outcome.exit_code = Run(arguments, console, fs);
+    outcome.log = fs.log();
+  }
+  outcome.config_dat = ReadIfThere(dir, "CF/CONFIG.DAT");
+  outcome.config_bak = ReadIfThere(dir, "CF/CONFIG.BAK");
+  outcome.config_tmp = ReadIfThere(dir, "CF/CONFIG.TMP");
+  outcome.mareas_dat = ReadIfThere(dir, "MA/MAREAS.DAT");
+  outcome.mareas_bak = ReadIfThere(dir, "MA/MAREAS.BAK");
+  outcome.mareas_tmp = ReadIfThere(dir, "MA/MAREAS.TMP");
+  return outcome;
+}
+
+// What the run must do when call `index` of the clean log fails.
+struct Expectation {
+  int exit_code = 0;
+  // False when the run goes on as if there were no MAREAS.DAT to carry
+  // records over from.
+  bool carries_over = true;
+};
+
+// An existence test is an OpenExisting followed at once by its Close; its
+// failure is no error, only the answer "missing".
+bool IsExistenceOpen(const std::vector<std::string>& log, size_t index) {
+  return log[index].starts_with("OpenExisting ") && index + 1 < log.size() &&
+         log[index + 1] == "Close";
+}
+
+// What the run does with "missing" from the `occurrence`-th existence test
+// of `name`: the argument check and the presence checks end the run with
+// their fatal errors; the presence check of MAREAS.DAT only drops the
+// carry-over; in the replacement stage a backup or data file taken as
+// missing stays where it is, so the rename onto its name fails: 5, or 4 for
+// the final rename.
+std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
+  struct Row {
+    std::string_view name;
+    int occurrence;
+    Expectation expectation;
+  };
+  static const Row kRows[] = {
+      {"BALVORE.CFG", 1, {255, true}},   {"CF\\CONFIG.DAT", 1, {1, true}},
+      {"IM\\IMAIL.CF", 1, {2, true}},    {"IM\\IMAIL.AR", 1, {3, true}},
+      {"MA\\MAREAS.DAT", 1, {0, false}}, {"CF\\CONFIG.BAK", 1, {5, true}},
+      {"MA\\MAREAS.DAT", 2, {5, true}},  {"MA\\MAREAS.BAK", 1, {5, true}},
+      {"MA\\MAREAS.DAT", 3, {4, true}},
+  };
+  for (const Row& row : kRows) {
+    if (row.name == name && row.occurrence == occurrence) return row.expectation;
+  }
+  return std::nullopt;
+}
+
+// Classifies call `index` of the clean log; nullopt for an existence test
+// whose consequence the table above does not know.
+std::optional<Expectation> Expect(const std::vector<std::string>& log,
+                                  size_t index, int error) {
+  if (IsExistenceOpen(log, index)) {
+    constexpr std::string_view kOpen = "OpenExisting ";
+    int occurrence = 0;
+    for (size_t i = 0; i <= index; ++i) {
+      occurrence += IsExistenceOpen(log, i) && log[i] == log[index];
+    }
+    return WhenMissing(std::string_view(log[index]).substr(kOpen.size()),
+                       occurrence);
+  }
+  // The file did open, so the answer "present" stands.
+  if (index > 0 && IsExistenceOpen(log, index - 1)) return Expectation{0, true};
+  if (log[index] == kFinalRename) return Expectation{4, true};
+  return Expectation{error, true};  // through the automatic check
+}
+
+class FaultAtEveryOperationTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    clean_ = RunOnce(installation_, 0, 0);
+    ASSERT_EQ(clean_.exit_code, 0);
+    ASSERT_TRUE(clean_.config_dat && clean_.mareas_dat);
+    ASSERT_NE(*clean_.config_dat, installation_.config_dat);
+    ASSERT_EQ(clean_.mareas_dat->size(), (kKeptRecords + 3) * kRecordSize);
+  }
+
+  // Every way the run failed to meet `expected`; empty when it did.
+  std::vector<std::string> Problems(const Outcome& run,
+                                    const Expectation& expected) const;
+
+  const test::Installation installation_ = test::MakeInstallation(kAreas);
+  Outcome clean_;
+};
+
+std::vector<std::string> FaultAtEveryOperationTest::Problems(
+    const Outcome& run, const Expectation& expected) const {
+  std::vector<std::string> problems;
+  auto require = [&](bool holds, std::string what) {
+    if (!holds) problems.push_back(std::move(what));
+  };
+  const Bytes& old_config = installation_.config_dat;
+  const Bytes& old_mareas = installation_.mareas_dat;
+  const Bytes& new_config = *clean_.config_dat;
+  const Bytes new_mareas =
+      expected.carries_over
+          ? *clean_.mareas_dat
+          : Bytes(clean_.mareas_dat->begin() + kKeptRecords * kRecordSize,
+                  clean_.mareas_dat->end());
+
+  require(run.exit_code == expected.exit_code,
+          "exit code " + std::to_string(run.exit_code) + ", expected " +
+              std::to_string(expected.exit_code));
+  require(run.config_dat == old_config || run.config_bak == old_config,
+          "the old CONFIG.DAT is lost");
+  require(run.mareas_dat == old_mareas || run.mareas_bak == old_mareas,
+          "the old MAREAS.DAT is lost");
+  require(!run.config_dat || run.config_dat == old_config ||
+              run.config_dat == new_config,
+          "CONFIG.DAT holds neither the old nor the whole new file");
+  require(!run.mareas_dat || run.mareas_dat == old_mareas ||
+              run.mareas_dat == new_mareas,
+          "MAREAS.DAT holds neither the old nor the whole new file");
+  if (run.exit_code == 0) {
+    require(run.config_dat == new_config && run.config_bak == old_config &&
+                run.mareas_dat == new_mareas && run.mareas_bak == old_mareas &&
+                !run.config_tmp && !run.mareas_tmp,
+            "a run that succeeds leaves the new files and their backups");
+  }
+  return problems;
+}
+
+std::string Tail(const std::vector<std::string>& log, size_t lines) {
+  std::ostringstream text;
+  for (size_t i = log.size() > lines ? log.size() - lines : 0; i < log.size();
+       ++i) {
+    text << "  " << i + 1 << ": " << log[i] << "\n";
+  }
+  return text.str();
+}
+
+TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
+  const int error = GetParam();
+  const size_t operations = clean_.log.size();
+  int failures = 0;
+  for (size_t index = 0; index < operations; ++index) {
+    const int k = static_cast<int>(index + 1);
+    const std::optional<Expectation> expected = Expect(clean_.log, index, error);
+    if (!expected) {
+      ++failures;
+      ADD_FAILURE() << "call " << k << " (" << clean_.log[index]
+                    << ") is an existence test of unknown consequence";
+      continue;
+    }
+    const Outcome run = RunOnce(installation_, k, error);
+    const std::vector<std::string> problems = Problems(run, *expected);
+    EXPECT_TRUE(problems.empty())
+        << "call " << k << " (" << clean_.log[index] << ") failing with "
+        << error << ":\n  " << ::testing::PrintToString(problems)
+        << "\nlast calls:\n" << Tail(run.log, 8);
+    if (!problems.empty()) ++failures;
+  }
+  std::cout << "fault runs: " << operations << ", failures: " << failures
+            << " (error " << error << ")\n";
+  RecordProperty("fault_runs", static_cast<int>(operations));
+  RecordProperty("failures", failures);
+  EXPECT_EQ(failures, 0);
+}
+
+// Access denied, a short write (disk full) and a device's general failure.
+INSTANTIATE_TEST_SUITE_P(Errors, FaultAtEveryOperationTest,
+                         ::testing::Values(5, 101, 162),
+                         [](const auto& info) {
+                           return "Error" + std::to_string(info.param);
+                         });
+
+}  // namespace
+}  // namespace balvore

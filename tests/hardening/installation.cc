@@ -1,0 +1,75 @@
+#include "installation.h"
+
+#include "support/config_dat_writer.h"
+#include "support/imail_ar_writer.h"
+#include "support/imail_cf_writer.h"
+#include "support/mareas_writer.h"
+
+namespace balvore::test {
+namespace {
+
+constexpr size_t kOldMareasRecords = 3;
+
+// Echo (base type 1), local (4), net (0) and a base type 2 area, skipped.
+constexpr uint8_t kAttributeCycle[] = {0x81, 0x94, 0xA0, 0x02};
+
+Bytes ImailAr(size_t area_count) {
+  std::vector<ImailArea> areas;
+  areas.reserve(area_count);
+  for (size_t i = 0; i < area_count; ++i) {
+    const std::string number = std::to_string(i + 1);
+    areas.push_back({.name = "AREA." + number,
+                     .description = "Area number " + number,
+                     .path = "C:\\MSG\\A" + number,
+                     .group = static_cast<uint8_t>(i % 3),
+                     .attributes = kAttributeCycle[i % 4]});
+  }
+  return ImailArFile(areas);
+}
+
+ImailCf ImailConfig() {
+  ImailCf cf;
+  cf.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
+                  {5, {21, 1, 100, 0}}};
+  cf.names = {{3, "Home", {1, 5}}};
+  cf.shared_base_path = "C:\\IMAIL\\SHARED";
+  return cf;
+}
+
+ConfigDat OldConfig(std::string_view tail) {
+  ConfigDat dat;
+  dat.akas = {{"Old one", {1, 2, 3, 4}}, {"Old two", {5, 6, 7, 8}}};
+  dat.tail = Bytes(tail.begin(), tail.end());
+  return dat;
+}
+
+}  // namespace
+
+void Installation::WriteTo(const ScratchDir& dir) const {
+  dir.Write("BALVORE.CFG", settings);
+  dir.Write("CF/CONFIG.DAT", config_dat);
+  dir.Write("CF/CONFIG.BAK", config_bak);
+  dir.Write("IM/IMAIL.CF", imail_cf);
+  dir.Write("IM/IMAIL.AR", imail_ar);
+  dir.Write("MA/MAREAS.DAT", mareas_dat);
+  dir.Write("MA/MAREAS.BAK", mareas_bak);
+}
+
+Installation MakeInstallation(size_t area_count) {
+  Installation installation;
+  installation.settings =
+      "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n"
+      "IMPORTAKA\r\nKEEPAREA 2\r\n"
+      ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\n:END\r\n";
+  installation.config_dat = ConfigDatFile(OldConfig("current tail"));
+  installation.config_bak = ConfigDatFile(OldConfig("earlier tail"));
+  installation.imail_cf = ImailCfFile(ImailConfig());
+  installation.imail_ar = ImailAr(area_count);
+  installation.mareas_dat =
+      MareasFile(kOldMareasRecords, AreaLayout::kStandard, 1);
+  installation.mareas_bak =
+      MareasFile(kOldMareasRecords, AreaLayout::kStandard, 2);
+  return installation;
+}
+
+}  // namespace balvore::test

@@ -1,0 +1,219 @@
+// Real faults through the built program, run as a process in a scratch
+// directory with standard input from /dev/null and standard output into a
+// pipe: a full disk, a missing directory and a Ctrl-C during the run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "installation.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::Bytes;
+
+// No wait of these tests takes longer, even on a slow sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// The program running in a directory.
+class Child {
+ public:
+  // Starts the program in `dir` with the argument BALVORE.CFG. With a
+  // `file_size_limit`, the child's files cannot grow beyond it, and a write
+  // past it fails instead of raising SIGXFSZ.
+  Child(const test::ScratchDir& dir, std::optional<rlim_t> file_size_limit);
+  ~Child();
+
+  pid_t pid() const { return pid_; }
+  // True when the child has ended; its status is then kept.
+  bool Ended();
+  // Reads the output to its end and waits for the child, both bounded.
+  // Returns false (and kills the child) when it did not end in time.
+  bool Finish();
+
+  int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+  std::string output_;
+};
+
+Child::Child(const test::ScratchDir& dir, std::optional<rlim_t> file_size_limit) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  const std::string directory = dir.path().string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (chdir(directory.c_str()) != 0 || null_fd < 0) _exit(126);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (file_size_limit) {
+      const rlimit limit = {*file_size_limit, *file_size_limit};
+      signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    execl(BALVORE_PROGRAM, BALVORE_PROGRAM, "BALVORE.CFG",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  output_fd_ = pipe_fds[0];
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+bool Child::Ended() {
+  if (!ended_ && pid_ > 0) ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+  return ended_;
+}
+
+bool Child::Finish() {
+  const auto deadline = Clock::now() + kPatience;
+  char buffer[4096];
+  while (output_fd_ >= 0 && Clock::now() < deadline) {
+    pollfd ready = {output_fd_, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(output_fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    output_.append(buffer, static_cast<size_t>(got));
+  }
+  while (!Ended() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return Ended();
+}
+
+off_t FileSize(const test::ScratchDir& dir, std::string_view name) {
+  struct stat st;
+  return stat((dir / name).c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The CONCORD files as the installation had them before the run.
+void ExpectOldFilesIntact(const test::ScratchDir& dir,
+                          const test::Installation& installation) {
+  EXPECT_EQ(dir.Read("CF/CONFIG.DAT"), installation.config_dat);
+  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.config_bak);
+  EXPECT_EQ(dir.Read("MA/MAREAS.DAT"), installation.mareas_dat);
+  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.mareas_bak);
+}
+
+constexpr size_t kAkaRecordSize = 28;
+
+// 64 areas make a MAREAS.TMP larger than CONFIG.TMP.
+constexpr size_t kAreas = 64;
+
+TEST(RealFaultsTest, ProgramSucceedsOnTheInstallation) {
+  const test::Installation installation = test::MakeInstallation(kAreas);
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  Child child(dir, std::nullopt);
+  ASSERT_TRUE(child.Finish());
+  EXPECT_EQ(child.exit_code(), 0) << child.output();
+  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.config_dat);
+  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.mareas_dat);
+  EXPECT_LT(FileSize(dir, "CF/CONFIG.DAT"), FileSize(dir, "MA/MAREAS.DAT"));
+}
+
+// A full disk, as a file-size limit: below the first write of CONFIG.TMP,
+// and just large enough for CONFIG.TMP but not for MAREAS.TMP.
+TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
+  const test::Installation installation = test::MakeInstallation(kAreas);
+  rlim_t new_config_size = 0;
+  {
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child child(dir, std::nullopt);
+    ASSERT_TRUE(child.Finish());
+    ASSERT_EQ(child.exit_code(), 0);
+    new_config_size = static_cast<rlim_t>(FileSize(dir, "CF/CONFIG.DAT"));
+  }
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    bool config_tmp_complete;
+  };
+  for (const Case& c : {Case{"below the first write", 1000, false},
+                        Case{"room for CONFIG.TMP only", new_config_size, true}}) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child child(dir, c.limit);
+    ASSERT_TRUE(child.Finish());
+    EXPECT_EQ(child.exit_code(), 101) << child.output();
+    EXPECT_NE(child.output().find("Runtime error 101 at "), std::string::npos)
+        << child.output();
+    ExpectOldFilesIntact(dir, installation);
+    EXPECT_EQ(FileSize(dir, "CF/CONFIG.TMP") == off_t(new_config_size),
+              c.config_tmp_complete);
+  }
+}
+
+TEST(RealFaultsTest, MissingAreaDirectoryIsRunTimeError3) {
+  test::Installation installation = test::MakeInstallation(4);
+  std::string& settings = installation.settings;
+  settings.replace(settings.find("MAREAPATH MA"), 12, "MAREAPATH NOWHERE");
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  Child child(dir, std::nullopt);
+  ASSERT_TRUE(child.Finish());
+  EXPECT_EQ(child.exit_code(), 3) << child.output();
+  EXPECT_NE(child.output().find("Runtime error 003 at "), std::string::npos)
+      << child.output();
+  ExpectOldFilesIntact(dir, installation);
+  EXPECT_FALSE(dir.Exists("NOWHERE"));
+}
+
+// Ctrl-C once the area import is well under way: IMAIL.AR holds 20,000
+// areas and the break is sent when MAREAS.TMP has grown past 100 records.
+TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
+  const test::Installation installation = test::MakeInstallation(20000);
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  constexpr off_t kGrown = 100 * 344;
+  Child child(dir, std::nullopt);
+  const auto deadline = Clock::now() + kPatience;
+  while (FileSize(dir, "MA/MAREAS.TMP") < kGrown && !child.Ended() &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(child.Ended()) << "the run ended before the break was sent";
+  ASSERT_GE(FileSize(dir, "MA/MAREAS.TMP"), kGrown) << "MAREAS.TMP never grew";
+  ASSERT_EQ(kill(child.pid(), SIGINT), 0);
+  ASSERT_TRUE(child.Finish());
+  EXPECT_EQ(child.exit_code(), 255) << child.output();
+  EXPECT_NE(child.output().find("^C"), std::string::npos) << child.output();
+  ExpectOldFilesIntact(dir, installation);
+  // The address import was done: three new address records for two old.
+  EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
+            installation.config_dat.size() + kAkaRecordSize);
+}
+
+}  // namespace
+}  // namespace balvore
