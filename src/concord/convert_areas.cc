@@ -26,20 +26,50 @@ constexpr int kStageDoneColumn = 47;
 // Records fetched from the file per read.
 constexpr size_t kRecordsPerRead = 64;
 
+// Collects the records for MAREAS.TMP and writes them in one write per
+// batch. RecordReader writes the batch before each read it makes and before
+// it reports a read past the end, so a failed read leaves every record taken
+// before it in MAREAS.TMP.
+class RecordWriter {
+ public:
+  RecordWriter(File& file, size_t record_size) : file_(file) {
+    batch_.reserve(record_size * kRecordsPerRead);
+  }
+
+  void Add(std::span<const uint8_t> record) {
+    batch_.insert(batch_.end(), record.begin(), record.end());
+  }
+
+  void WriteBatch(Where where = Where::current()) {
+    if (batch_.empty()) return;
+    file_.Write(batch_, where);
+    batch_.clear();
+  }
+
+ private:
+  File& file_;
+  std::vector<uint8_t> batch_;
+};
+
 // Hands out the whole records of an open file in order, reading many at a
 // time. Asking for a record when only part of one, or nothing, is left is a
 // read past the end of the file, checked at the asking call site.
 class RecordReader {
  public:
-  RecordReader(Files& files, File& file, size_t record_size)
+  RecordReader(Files& files, File& file, size_t record_size,
+               RecordWriter& pending)
       : files_(files),
         file_(file),
+        pending_(pending),
         record_size_(record_size),
         buffer_(record_size * kRecordsPerRead) {}
 
   std::span<const uint8_t> Next(Where where = Where::current()) {
     Fill();
-    if (end_ - begin_ < record_size_) files_.Check(dos::kReadPastEnd, where);
+    if (end_ - begin_ < record_size_) {
+      pending_.WriteBatch();
+      files_.Check(dos::kReadPastEnd, where);
+    }
     const std::span<const uint8_t> record(buffer_.data() + begin_,
                                           record_size_);
     begin_ += record_size_;
@@ -56,6 +86,7 @@ class RecordReader {
   // Tops the buffer up when less than one record is left in it.
   void Fill() {
     if (file_ended_ || end_ - begin_ >= record_size_) return;
+    pending_.WriteBatch();
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
               buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
               buffer_.begin());
@@ -69,6 +100,7 @@ class RecordReader {
 
   Files& files_;
   File& file_;
+  RecordWriter& pending_;
   const size_t record_size_;
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;
@@ -78,10 +110,11 @@ class RecordReader {
 
 // Copies the first `count` records of MAREAS.DAT, unread and unchanged.
 void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
-               size_t record_size, File& mareas_tmp) {
+               size_t record_size, RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
-  RecordReader reader(files, old_areas, record_size);
-  for (uint16_t i = 0; i < count; ++i) mareas_tmp.Write(reader.Next());
+  RecordReader reader(files, old_areas, record_size, mareas_tmp);
+  for (uint16_t i = 0; i < count; ++i) mareas_tmp.Add(reader.Next());
+  mareas_tmp.WriteBatch();
   old_areas.Close();
 }
 
@@ -90,8 +123,8 @@ void ConvertRecords(Console& console, Files& files,
                     const ConverterSettings& settings,
                     const GroupTemplateTable& templates,
                     const ImailConfigImage& image, File& imail_ar,
-                    uint16_t total, File& mareas_tmp) {
-  RecordReader reader(files, imail_ar, ImailAreaRecord::kSize);
+                    uint16_t total, RecordWriter& mareas_tmp) {
+  RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
   ImailAreaRecord area;
   std::vector<uint8_t> record(RecordSize(settings.layout));
   int32_t number = 0;
@@ -104,8 +137,9 @@ void ConvertRecords(Console& console, Files& files,
     if (!AreaAccepted(area, settings)) continue;
     BuildAreaRecord(area, templates[area.AreaGroup()], image.SharedBasePath(),
                     settings.use_description, record);
-    mareas_tmp.Write(record);
+    mareas_tmp.Add(record);
   } while (!reader.AtEnd());
+  mareas_tmp.WriteBatch();
 }
 
 }  // namespace
@@ -123,13 +157,14 @@ void ConvertAreas(Console& console, Files& files,
   console.MoveCursor(1, kStageRow);
   console.WriteText(kStageLine);
 
+  RecordWriter batches(mareas_tmp, RecordSize(settings.layout));
   if (settings.keep_area_count != 0) {
     CarryOver(files, marea_path + "MAREAS.DAT", settings.keep_area_count,
-              RecordSize(settings.layout), mareas_tmp);
+              RecordSize(settings.layout), batches);
   }
   BeginAreaProgress(console);
   ConvertRecords(console, files, settings, templates, image, imail_ar, total,
-                 mareas_tmp);
+                 batches);
 
   // MAREAS.TMP is renamed into place next, so it reaches the disk first.
   mareas_tmp.Flush();

@@ -224,23 +224,30 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
   }
 }
 
-// The name of the record that is shown goes on the progress row before
-// anything is written for it.
-TEST_F(ConvertAreasTest, FailedWriteLeavesTheRecordsBeforeIt) {
-  WriteImailAr({kEcho, kLocal, kShared});
+// Converted records go out in one write per read of IMAIL.AR: a failed
+// write leaves the batches before it, and the progress row shows the last
+// record whose batch was being written.
+TEST_F(ConvertAreasTest, FailedWriteLeavesTheBatchesBeforeIt) {
+  std::vector<ImailArea> areas;
+  for (int i = 0; i < 130; ++i) {
+    areas.push_back({.name = "AREA" + std::to_string(i), .path = "P"});
+  }
+  WriteImailAr(areas);
   FaultyFileSystem counting(host_, 0, 0);
   ASSERT_EQ(Convert(&counting), std::nullopt);
   const std::vector<std::string>& log = counting.log();
-  int second_write = 0;
-  for (int i = 0, writes = 0; i < static_cast<int>(log.size()); ++i) {
-    if (log[i] == "Write 344" && ++writes == 2) second_write = i + 1;
+  std::vector<int> writes;  // operation numbers of the writes, from 1
+  for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    if (log[i].starts_with("Write ")) writes.push_back(i + 1);
   }
-  ASSERT_GT(second_write, 0);
+  ASSERT_EQ(writes.size(), 3u);  // 64, 64 and 2 records
+  EXPECT_EQ(log[writes[0] - 1], "Write " + std::to_string(64 * 344));
 
-  FaultyFileSystem failing(host_, second_write, dos::kDiskFull);
+  FaultyFileSystem failing(host_, writes[1], dos::kDiskFull);
   EXPECT_EQ(Convert(&failing), dos::kDiskFull);
-  EXPECT_EQ(Row(11), ProgressRow("LOCAL.CHAT", "(2/3)"));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted({kEcho}));
+  EXPECT_EQ(Row(11), ProgressRow("AREA127", "(128/130)"));
+  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
+            Converted({areas.begin(), areas.begin() + 64}));
 }
 
 TEST_F(ConvertAreasTest, MareasTmpReachesTheDiskBeforeItIsClosed) {
