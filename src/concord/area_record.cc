@@ -59,9 +59,10 @@ uint8_t AreaKind(const ImailAreaRecord& area) {
 }
 
 // The IMAIL group in three digits, "000" to "255".
-std::string GroupNumberText(uint8_t group) {
-  std::string text = std::to_string(group);
-  return std::string(3 - text.size(), '0') + text;
+std::array<char, 3> GroupNumberText(uint8_t group) {
+  return {static_cast<char>('0' + group / 100),
+          static_cast<char>('0' + group / 10 % 10),
+          static_cast<char>('0' + group % 10)};
 }
 
 void PutSecurity(std::span<uint8_t> record, size_t offset, SecuritySpec spec,
@@ -80,13 +81,12 @@ void PutAreaFields(const ImailAreaRecord& area,
   Put8(record, Record::kBaseType, ConcordBaseType(base_type));
   PutText<79>(
       record, Record::kPath,
-      TextFromCharField(shared ? shared_base_path : area.AreaPath()).View());
+      CharFieldText(shared ? shared_base_path : area.AreaPath()));
   Put8(record, Record::kBoardNumber, shared ? area.AreaBoard() : 0);
-  const auto name = TextFromCharField(area.AreaName());
+  const std::string_view name = CharFieldText(area.AreaName());
   PutText<60>(record, Record::kName,
-              use_description ? TextFromCharField(area.AreaDescription()).View()
-                              : name.View());
-  PutText<12>(record, Record::kShortName, name.View());
+              use_description ? CharFieldText(area.AreaDescription()) : name);
+  PutText<12>(record, Record::kShortName, name);
   Put8(record, Record::kAreaKind, AreaKind(area));
 }
 
@@ -94,9 +94,11 @@ void PutAreaFields(const ImailAreaRecord& area,
 void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
                        std::span<uint8_t> record) {
   Put32(record, Record::kAttributeFlags, AttributeFlags(t));
+  const std::array<char, 3> group_number = GroupNumberText(area.AreaGroup());
   PutText<3>(record, Record::kGroupText,
-             t.group.View() == kFromImail ? GroupNumberText(area.AreaGroup())
-                                          : std::string(t.group.View()));
+             t.group.View() == kFromImail
+                 ? std::string_view(group_number.data(), group_number.size())
+                 : t.group.View());
   t.password.StoreAt(record, Record::kPassword);
   Put8(record, Record::kStatus, t.status);
   Put8(record, Record::kReply, t.reply);
@@ -118,7 +120,7 @@ void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
   Put8(record, Record::kCharTable, t.char_table);
   PutText<60>(record, Record::kOrigin,
               t.origin.View() == kFromImail
-                  ? TextFromCharField(area.AreaOrigin()).View()
+                  ? CharFieldText(area.AreaOrigin())
                   : t.origin.View());
   Put16(record, Record::kOpenFrom, t.open_from);
   Put16(record, Record::kOpenTo, t.open_to);
@@ -137,7 +139,7 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
 bool AreaAccepted(const ImailAreaRecord& area,
                   const ConverterSettings& settings) {
   if (settings.excluded_groups[area.AreaGroup()]) return false;
-  if (NameExcluded(TextFromCharField(area.AreaName()).View(),
+  if (NameExcluded(CharFieldText(area.AreaName()),
                    settings.excluded_areas)) {
     return false;
   }

@@ -132,7 +132,7 @@ void ConvertRecords(Console& console, Files& files,
     ++number;
     const std::span<const uint8_t> bytes = reader.Next();
     std::copy(bytes.begin(), bytes.end(), area.bytes.begin());
-    ShowAreaProgress(console, TextFromCharField(area.AreaName()).View(), number,
+    ShowAreaProgress(console, CharFieldText(area.AreaName()), number,
                      total);
     if (!AreaAccepted(area, settings)) continue;
     BuildAreaRecord(area, templates[area.AreaGroup()], image.SharedBasePath(),

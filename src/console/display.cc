@@ -1,5 +1,8 @@
 #include "console/display.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 namespace balvore {
@@ -43,12 +46,24 @@ void BeginAreaProgress(Console& console) {
 void ShowAreaProgress(Console& console, std::string_view name, int32_t number,
                       uint16_t total) {
   console.MoveCursor(kProgressNameColumn, kProgressRow);
-  std::string shown(name);
-  if (shown.size() < kProgressNameWidth) shown.resize(kProgressNameWidth, ' ');
-  console.WriteText(shown);
+  if (name.size() < kProgressNameWidth) {
+    std::array<char, kProgressNameWidth> shown;
+    std::fill(std::copy(name.begin(), name.end(), shown.begin()), shown.end(),
+              ' ');
+    console.WriteText(std::string_view(shown.data(), shown.size()));
+  } else {
+    console.WriteText(name);
+  }
   console.MoveCursor(kProgressCountColumn, kProgressRow);
-  console.WriteText("(" + std::to_string(number) + "/" + std::to_string(total) +
-                    ")");
+  // "(number/total)" without fill; at most 1 + 11 + 1 + 5 + 1 characters.
+  std::array<char, 24> count;
+  char* end = count.data();
+  *end++ = '(';
+  end = std::to_chars(end, count.data() + count.size(), number).ptr;
+  *end++ = '/';
+  end = std::to_chars(end, count.data() + count.size(), total).ptr;
+  *end++ = ')';
+  console.WriteText(std::string_view(count.data(), static_cast<size_t>(end - count.data())));
 }
 
 }  // namespace balvore

@@ -20,9 +20,15 @@ bool Screen::MoveCursor(int column, int row) {
 }
 
 void Screen::Write(std::string_view cp437) {
-  for (const char ch : cp437) {
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<uint8_t>(ch), fg_, bg_};
-    if (++column_ > kColumns) NextRow();
+  while (!cp437.empty()) {
+    // The part that fits on the cursor's row, then the wrap.
+    const size_t room = static_cast<size_t>(kColumns - column_ + 1);
+    const std::string_view piece = cp437.substr(0, room);
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (const char ch : piece) *cell++ = Cell{static_cast<uint8_t>(ch), fg_, bg_};
+    cp437.remove_prefix(piece.size());
+    column_ += static_cast<int>(piece.size());
+    if (column_ > kColumns) NextRow();
   }
 }
 

@@ -121,11 +121,14 @@ int32_t NumberFromText(std::string_view text) {
   return DecimalNumber(digits, negative);
 }
 
-CountedText<255> TextFromCharField(std::span<const uint8_t> field) {
+std::string_view CharFieldText(std::span<const uint8_t> field) {
   const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
   const auto length = static_cast<size_t>(nul - field.begin());
-  return CountedText<255>(
-      std::string_view(reinterpret_cast<const char*>(field.data()), length));
+  return std::string_view(reinterpret_cast<const char*>(field.data()), length);
+}
+
+CountedText<255> TextFromCharField(std::span<const uint8_t> field) {
+  return CountedText<255>(CharFieldText(field));
 }
 
 }  // namespace balvore

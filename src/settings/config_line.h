@@ -55,5 +55,8 @@ int32_t NumberFromText(std::string_view text);
 // The bytes of a NUL-padded character field before its first NUL; the whole
 // field when it holds none. Requires field.size() <= 255.
 CountedText<255> TextFromCharField(std::span<const uint8_t> field);
+// The same characters as a view into the field, for callers that only read
+// them or store them into a text of their own.
+std::string_view CharFieldText(std::span<const uint8_t> field);
 
 }  // namespace balvore
