@@ -2,6 +2,7 @@
 // tables hold, there is one record per address in use, in table order, with
 // the entry's address bytes, a name of length 0 or 15 and a zero end.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,17 +27,20 @@ std::vector<int> EntriesInUse(const Image& image) {
   return entries;
 }
 
-// True when any AddressNumbers slot of any name record holds `entry`.
-bool Listed(const Image& image, int entry) {
+// For each address number, whether any AddressNumbers slot of any name
+// record holds it.
+std::array<bool, 256> Listed(const Image& image) {
+  std::array<bool, 256> listed{};
   for (int n = 1; n <= Image::kAddressCount; ++n) {
     for (int k = 1; k <= Image::kAddressSlotCount; ++k) {
-      if (image.bytes[Image::AddressSlotOffset(n, k)] == entry) return true;
+      listed[image.bytes[Image::AddressSlotOffset(n, k)]] = true;
     }
   }
-  return false;
+  return listed;
 }
 
-void RequireRecord(const Aka& record, const Image& image, int entry) {
+void RequireRecord(const Aka& record, const Image& image, int entry,
+                   bool listed) {
   const auto& bytes = record.bytes;
   const auto address = bytes.begin() + Aka::kAkaAddress;
   Require(std::equal(address, address + Aka::kAkaAddressSize,
@@ -44,7 +48,7 @@ void RequireRecord(const Aka& record, const Image& image, int entry) {
           "address bytes are the entry's");
   const uint8_t length = bytes[Aka::kAkaName];
   Require(length == 0 || length == Aka::kAkaNameCapacity, "name length 0 or 15");
-  Require((length != 0) == Listed(image, entry),
+  Require((length != 0) == listed,
           "a name exactly when a name record lists the entry");
   if (length == 0) {
     Require(std::all_of(bytes.begin() + 1, bytes.begin() + Aka::kAkaAddress,
@@ -68,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int> in_use = EntriesInUse(image);
   Require(list.count <= AkaRecordList::kMaxRecords, "at most 50 records");
   Require(list.count == in_use.size(), "one record per address in use");
+  const std::array<bool, 256> listed = Listed(image);
   for (size_t i = 0; i < list.count; ++i) {
-    RequireRecord(list.records[i], image, in_use[i]);
+    RequireRecord(list.records[i], image, in_use[i], listed[in_use[i]]);
   }
   return 0;
 }

@@ -69,9 +69,13 @@ Child::Child(const test::ScratchDir& dir, std::optional<rlim_t> file_size_limit)
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     if (file_size_limit) {
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
       const rlimit limit = {*file_size_limit, *file_size_limit};
-      signal(SIGXFSZ, SIG_IGN);
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
+          setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
     }
     execl(BALVORE_PROGRAM, BALVORE_PROGRAM, "BALVORE.CFG",
           static_cast<char*>(nullptr));
@@ -196,7 +200,8 @@ TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
   const test::Installation installation = test::MakeInstallation(20000);
   test::ScratchDir dir;
   installation.WriteTo(dir);
-  constexpr off_t kGrown = 100 * 344;
+  constexpr off_t kRecordSize = 344;
+  constexpr off_t kGrown = 100 * kRecordSize;
   Child child(dir, std::nullopt);
   const auto deadline = Clock::now() + kPatience;
   while (FileSize(dir, "MA/MAREAS.TMP") < kGrown && !child.Ended() &&
@@ -210,6 +215,11 @@ TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
   EXPECT_EQ(child.exit_code(), 255) << child.output();
   EXPECT_NE(child.output().find("^C"), std::string::npos) << child.output();
   ExpectOldFilesIntact(dir, installation);
+  // MAREAS.TMP stays as far as it got, in whole records, short of the 2
+  // kept and 15,000 converted records of a finished run.
+  const off_t written = FileSize(dir, "MA/MAREAS.TMP");
+  EXPECT_EQ(written % kRecordSize, 0);
+  EXPECT_LT(written, (2 + 15000) * kRecordSize);
   // The address import was done: three new address records for two old.
   EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
             installation.config_dat.size() + kAkaRecordSize);
