@@ -87,7 +87,9 @@ struct ConcordConfigLayout {
 struct AkaRecordList {
   static constexpr size_t kMaxRecords = ImailConfigImage::kAddressCount;
 
-  std::span<const ConcordAkaRecord> View() const {
+  // A view into the list, so only of a list that outlives it.
+  std::span<const ConcordAkaRecord> View() const&& = delete;
+  std::span<const ConcordAkaRecord> View() const& {
     return std::span<const ConcordAkaRecord>(records.data(), count);
   }
 

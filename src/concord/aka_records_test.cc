@@ -33,7 +33,8 @@ std::string Name15(std::string_view text) {
 
 std::vector<Bytes> Built(const ImailCf& cf) {
   std::vector<Bytes> records;
-  for (const ConcordAkaRecord& record : BuildAkaRecords(ImageOf(cf)).View()) {
+  const AkaRecordList list = BuildAkaRecords(ImageOf(cf));
+  for (const ConcordAkaRecord& record : list.View()) {
     records.emplace_back(record.bytes.begin(), record.bytes.end());
   }
   return records;

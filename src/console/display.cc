@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdio>
 #include <string>
 
 namespace balvore {
@@ -55,15 +55,11 @@ void ShowAreaProgress(Console& console, std::string_view name, int32_t number,
     console.WriteText(name);
   }
   console.MoveCursor(kProgressCountColumn, kProgressRow);
-  // "(number/total)" without fill; at most 1 + 11 + 1 + 5 + 1 characters.
-  std::array<char, 24> count;
-  char* end = count.data();
-  *end++ = '(';
-  end = std::to_chars(end, count.data() + count.size(), number).ptr;
-  *end++ = '/';
-  end = std::to_chars(end, count.data() + count.size(), total).ptr;
-  *end++ = ')';
-  console.WriteText(std::string_view(count.data(), static_cast<size_t>(end - count.data())));
+  // "(number/total)" without fill: at most 1 + 11 + 1 + 5 + 1 characters.
+  char count[24];
+  const int length = std::snprintf(count, sizeof count, "(%d/%u)", number,
+                                   static_cast<unsigned>(total));
+  console.WriteText(std::string_view(count, static_cast<size_t>(length)));
 }
 
 }  // namespace balvore

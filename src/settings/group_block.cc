@@ -11,7 +11,6 @@ namespace balvore {
 namespace {
 
 constexpr std::string_view kBlockEnd = ":END";
-constexpr size_t kPasswordCut = 15;
 
 bool Contains(const ConfigLine& line, std::string_view keyword) {
   return line.View().find(keyword) != std::string_view::npos;
