@@ -1,0 +1,146 @@
+// The program in a real terminal: tmux reads back what its control
+// sequences drew, with the colours of the screen map and the cursor.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/standard_installation.h"
+#include "terminal/tmux_run.h"
+
+namespace balvore::test {
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+struct RowColours {
+  int fg = kDefault;
+  int bg = kDefault;
+};
+
+// The banner colours of rows 1 to 6 (rows 4 and 6 are empty), then one entry
+// per row from row 7 on.
+std::vector<RowColours> WithBannerColours(const std::vector<RowColours>& rest) {
+  std::vector<RowColours> colours = {{kLightBlue}, {kLightCyan}, {kWhite},
+                                     {},           {kYellow},    {}};
+  colours.insert(colours.end(), rest.begin(), rest.end());
+  return colours;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = FindTmux();
+    if (!tmux_) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  TerminalRun Run() {
+    return RunInTerminal(*tmux_, BALVORE_PROGRAM, {kSettingsFile},
+                         installation_.path(), sockets_.path());
+  }
+
+  // Rows 1 to rows.size(): the text exactly, every row below empty, and
+  // every cell from the first to the last non-blank one of a row in that
+  // row's colours.
+  static void ExpectScreen(const TerminalRun& run,
+                           const std::vector<std::string>& rows,
+                           const std::vector<RowColours>& colours) {
+    ASSERT_EQ(run.rows.size(), 25u);
+    for (size_t i = 0; i < run.rows.size(); ++i) {
+      const std::string expected = i < rows.size() ? rows[i] : "";
+      EXPECT_EQ(run.rows[i].Text(), expected) << "row " << i + 1;
+      if (i < colours.size()) ExpectRowColours(run.rows[i], colours[i], i + 1);
+    }
+  }
+
+  static void ExpectRowColours(const CapturedRow& row, RowColours colours,
+                               size_t number) {
+    const std::vector<CapturedCell>& cells = row.cells;
+    size_t first = 0;
+    while (first < cells.size() && cells[first].glyph == " ") ++first;
+    size_t end = cells.size();
+    while (end > first && cells[end - 1].glyph == " ") --end;
+    for (size_t column = first; column < end; ++column) {
+      const CapturedCell& cell = cells[column];
+      if (cell.fg != colours.fg || cell.bg != colours.bg) {
+        ADD_FAILURE() << "row " << number << " column " << column + 1
+                      << ": colours " << cell.fg << " on " << cell.bg
+                      << ", expected " << colours.fg << " on " << colours.bg;
+        return;  // one report per row
+      }
+    }
+  }
+
+  std::optional<std::filesystem::path> tmux_;
+  Installation installation_;
+  ScratchDir sockets_;
+};
+
+TEST_F(TerminalTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
+  WriteStandardInstallation(installation_, {"IMPORTAKA"});
+
+  const TerminalRun run = Run();
+
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("Detected IMAIL 1.75 Configuration-Files."),
+               Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done."),
+               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
+               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
+  ExpectScreen(run, rows,
+               WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightGreen},
+                                  {kLightGreen}, {kLightGreen}, {},
+                                  {kLightGreen}}));
+  EXPECT_EQ(run.cursor_column, 1);
+  EXPECT_EQ(run.cursor_row, 14);
+}
+
+TEST_F(TerminalTest, FatalErrorLinesAreLightRedOnBlack) {
+  WriteStandardInstallation(installation_, {});
+  installation_.Remove(kImailArFile);
+
+  const TerminalRun run = Run();
+
+  EXPECT_EQ(run.exit_code, 3);
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("I/O Error while accessing \"imail\\IMAIL.AR\""),
+               Stage("Exiting with errorlevel #3")});
+  ExpectScreen(run, rows,
+               WithBannerColours({{kLightGreen},
+                                  {kLightRed, kBlack},
+                                  {kLightRed, kBlack}}));
+}
+
+TEST_F(TerminalTest, RevisionGateLinesAreLightRed) {
+  WriteStandardInstallation(installation_, {});
+  ImailCf cf = StandardImailCf();
+  cf.config_revision = 4;
+  installation_.Write(kImailCfFile, ImailCfFile(cf));
+
+  const TerminalRun run = Run();
+
+  EXPECT_EQ(run.exit_code, 254);
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(
+      rows.end(),
+      {Stage("Reading Configuration, Done."),
+       Stage("Detected IMAIL 1.75 Configuration-Files."),
+       Stage("This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !"),
+       Stage("Maybe you should upgrade IMAIL to a newer version ?!?")});
+  ExpectScreen(run, rows,
+               WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightRed},
+                                  {kLightRed}}));
+}
+
+}  // namespace
+}  // namespace balvore::test

@@ -1,0 +1,205 @@
+#include "sample_installation.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/config_dat_writer.h"
+#include "support/imail_ar_writer.h"
+#include "support/imail_cf_writer.h"
+#include "support/mareas_writer.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::sample {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+// IMAIL's area attribute byte: the low four bits are the message base type,
+// the high ones tell echo (0x80), local (0x90) and net (0xA0) areas apart.
+constexpr uint8_t kEcho = 0x80, kLocal = 0x90, kNet = 0xA0;
+constexpr uint8_t kSharedBase = 3;  // one base shared by many areas
+constexpr uint8_t kSkippedBase = 2, kUnusedBase = 15;  // not converted
+constexpr uint8_t kHidden = 0x08;  // in the area options
+
+// Read by balvore from the directory it runs in; CR LF line ends, as a DOS
+// editor saves it.
+constexpr const char* kSettingsLines[] = {
+    "; BALVORE.CFG - settings of the IMAIL to CONCORD message area converter",
+    "; A semicolon starts a comment. Keywords may be written in any case;",
+    "; values are taken as written, one per line. The paths below are",
+    "; relative to the directory balvore runs in; \\ and / both separate.",
+    "",
+    "; Where IMAIL keeps IMAIL.CF and IMAIL.AR.",
+    "IMAILPATH imail",
+    "; Where CONCORD's MAREAS.DAT is written (the old one becomes MAREAS.BAK).",
+    "MAREAPATH concord\\msgs",
+    "; Where CONCORD's CONFIG.DAT is; it must be there even without IMPORTAKA.",
+    "CONFIGPATH concord",
+    "",
+    "; Copy IMAIL's network addresses into CONFIG.DAT (old one: CONFIG.BAK).",
+    "IMPORTAKA",
+    "; Carry the first two areas of the old MAREAS.DAT over, ahead of the",
+    "; converted ones.",
+    "KEEPAREA 2",
+    "; Leave one area out, by its IMAIL name (letter case counts).",
+    "EXCLUDEAREA BADNEWS.ECHO",
+    "; Leave every area of IMAIL group 9 out.",
+    "EXCLUDEGROUP 9",
+    "",
+    "; Group 0: the defaults. Every group without a block of its own gets",
+    "; them, and every later block starts from them.",
+    ":BEGINGROUP 0",
+    "; Access: a level, two more numbers, then 80 marks in ten groups of eight",
+    "; (X or O sets a mark, anything else leaves it clear).",
+    "READSEC 10 0 0 X------- -------- -------- -------- -------- "
+    "-------- -------- -------- -------- --------",
+    "WRITESEC 20 0 0",
+    "SYSOPSEC 100 0 0",
+    "; Who may read: BOTH, PRIVATE, PUBLIC or RONLY.",
+    "STATUS PUBLIC",
+    "; The area is active; old messages may be deleted.",
+    "ACTIVE YES",
+    "DELETE YES",
+    "; Keep messages 60 days, at most 1000 of them; send with address 1.",
+    "DAYSOLD 60",
+    "MAXMSGS 1000",
+    "AKA 1",
+    "; The CONCORD group text and the origin line of the areas.",
+    "GROUP GEN",
+    "ORIGIN \"The Sample BBS - a balvore demo\"",
+    ":END",
+    "",
+    "; Group 1: echomail. A level of -1 takes the area's level from IMAIL,",
+    "; -1 for the limits and the address takes IMAIL's values, GROUP -1 the",
+    "; IMAIL group number as three digits, ORIGIN \"-1\" IMAIL's origin line.",
+    ":BEGINGROUP 1",
+    "READSEC -1 0 0",
+    "WRITESEC -1 0 0",
+    "STATUS PUBLIC",
+    "TAGLINE YES",
+    "DAYSOLD -1",
+    "MAXMSGS -1",
+    "AKA -1",
+    "GROUP -1",
+    "ORIGIN \"-1\"",
+    ":END",
+    "",
+    "; Groups 2 and 3: netmail, private, answered by netmail, with files.",
+    ":BEGINGROUP 2 3",
+    "READSEC 20 0 0 XX------ -------- -------- -------- -------- "
+    "-------- -------- -------- -------- --------",
+    "STATUS PRIVATE",
+    "REPLY NET",
+    "ATTACHES YES",
+    "AKA -1",
+    "GROUP -1",
+    "ORIGIN \"-1\"",
+    ":END",
+};
+
+std::string SettingsText() {
+  std::string text;
+  for (const char* line : kSettingsLines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+// IMAIL 1.75: a FidoNet node with one point, and one address in a second
+// network.
+test::ImailCf ImailConfig() {
+  test::ImailCf cf;
+  cf.version_major = 1;
+  cf.version_minor = 75;
+  cf.config_revision = 5;
+  cf.addresses = {{1, {2, 280, 5555, 0}},
+                  {2, {2, 280, 5555, 1}},
+                  {3, {21, 1, 100, 0}}};
+  cf.names = {{1, "FidoNet", {1, 2}}, {2, "OtherNet", {3}}};
+  cf.shared_base_path = "msgs\\shared";
+  return cf;
+}
+
+test::ImailArea Area(std::string name, std::string description,
+                     uint8_t group, uint8_t attributes, std::string path) {
+  test::ImailArea area;
+  area.name = std::move(name);
+  area.description = std::move(description);
+  area.group = group;
+  area.attributes = attributes;
+  area.path = std::move(path);
+  area.origin = "The Sample BBS, Sampletown (2:280/5555)";
+  area.aka = 1;
+  area.day_limit = 30;
+  area.message_limit = 500;
+  area.read_level = 10;
+  area.write_level = 20;
+  return area;
+}
+
+std::vector<test::ImailArea> ImailAreas() {
+  std::vector<test::ImailArea> areas = {
+      Area("GENERAL", "General chat", 0, kLocal | 4, "msgs\\general"),
+      Area("SYSOP", "Sysop only", 0, kLocal | 4, "msgs\\sysop"),
+      Area("BBS.SOFTWARE", "BBS software", 1, kEcho | 4, "msgs\\bbssoft"),
+      Area("RETRO.COMPUTING", "Old computers", 1, kEcho | 1, "msgs\\retro"),
+      Area("HAM.RADIO", "Amateur radio", 1, kEcho | kSharedBase, ""),
+      Area("ASTRONOMY", "Stars and planets", 1, kEcho | kSharedBase, ""),
+      Area("BADNEWS.ECHO", "Left out by name", 1, kEcho | 4, "msgs\\bad"),
+      Area("OLD.FORMAT", "A base type not converted", 1,
+           kEcho | kSkippedBase, "msgs\\oldfmt"),
+      Area("PASSTHRU", "Passed through, no base", 1, kEcho | kUnusedBase, ""),
+      Area("NETMAIL", "FidoNet netmail", 2, kNet | 4, "msgs\\netmail"),
+      Area("OTHERNET.MAIL", "OtherNet netmail", 3, kNet | 1, "msgs\\othernet"),
+      Area("TEST.AREA", "Group 9, left out", 9, kLocal | 4, "msgs\\test"),
+  };
+  areas[1].options = kHidden;
+  areas[1].read_level = 100;
+  areas[1].write_level = 100;
+  areas[2].day_limit = 90;
+  areas[2].message_limit = 2000;
+  areas[3].origin = "Retro corner of the Sample BBS";
+  areas[4].board = 1;
+  areas[5].board = 2;
+  areas[9].aka = 2;
+  areas[10].aka = 3;
+  return areas;
+}
+
+// CONCORD's configuration as it stands before the first conversion: two
+// entries ahead of its address list, which holds only the old node number.
+test::ConfigDat ConcordConfig() {
+  test::ConfigDat dat;
+  dat.leading_count = 2;
+  dat.akas = {{"FidoNet", {2, 280, 1, 0}}};
+  const std::string tail = "CONCORD configuration tail";
+  dat.tail = Bytes(tail.begin(), tail.end());
+  return dat;
+}
+
+void Put(const fs::path& file, const Bytes& bytes) {
+  fs::create_directories(file.parent_path());
+  test::WriteFileBytes(file, bytes);
+}
+
+void Put(const fs::path& file, std::string_view text) {
+  Put(file, Bytes(text.begin(), text.end()));
+}
+
+}  // namespace
+
+void MakeSampleInstallation(const fs::path& directory) {
+  fs::remove(directory / "BALVORE.CFG");
+  fs::remove_all(directory / "imail");
+  fs::remove_all(directory / "concord");
+
+  Put(directory / "BALVORE.CFG", SettingsText());
+  Put(directory / "imail" / "IMAIL.CF", test::ImailCfFile(ImailConfig()));
+  Put(directory / "imail" / "IMAIL.AR", test::ImailArFile(ImailAreas()));
+  Put(directory / "concord" / "CONFIG.DAT",
+      test::ConfigDatFile(ConcordConfig()));
+  Put(directory / "concord" / "msgs" / "MAREAS.DAT",
+      test::MareasFile(3, AreaLayout::kStandard, 0x40));
+}
+
+}  // namespace balvore::sample
