@@ -38,7 +38,7 @@ constexpr size_t kOpenTo = 336;
 constexpr uint16_t kMark1Value = 6814;
 constexpr uint16_t kMark2Value = 1283;
 
-// Offsets inside a 25-byte specification.
+// Offsets inside a 25-byte security record.
 constexpr size_t kThirdDiv100 = 0, kSecond = 2, kLevel = 3;
 constexpr size_t kXMarks = 5, kOMarks = 15;
 

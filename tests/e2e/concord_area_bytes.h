@@ -12,7 +12,7 @@
 
 namespace balvore::test {
 
-// A 25-byte access specification: the level, the two further numbers (the
+// A 25-byte security record (READSEC and the like): the level, the two further numbers (the
 // third already divided by 100) and the ten bytes of each mark set.
 struct SecurityBytes {
   uint16_t level = 0;
