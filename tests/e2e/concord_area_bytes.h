@@ -12,8 +12,9 @@
 
 namespace balvore::test {
 
-// A 25-byte security record (READSEC and the like): the level, the two further numbers (the
-// third already divided by 100) and the ten bytes of each mark set.
+// A 25-byte security record (READSEC and the like): the level, the two
+// further numbers (the third already divided by 100) and the ten bytes of
+// each mark set.
 struct SecurityBytes {
   uint16_t level = 0;
   uint8_t second = 0;
