@@ -27,9 +27,10 @@ constexpr uint8_t kHidden = 0x08;  // in the area options
 // editor saves it.
 constexpr const char* kSettingsLines[] = {
     "; BALVORE.CFG - settings of the IMAIL to CONCORD message area converter",
-    "; A semicolon starts a comment. Keywords may be written in any case;",
-    "; values are taken as written, one per line. The paths below are",
-    "; relative to the directory balvore runs in; \\ and / both separate.",
+    "; A semicolon starts a comment. The keyword that starts a line may be",
+    "; written in any case; values are taken as written, one per line. The",
+    "; paths below are relative to the directory balvore runs in; \\ and /",
+    "; both separate.",
     "",
     "; Where IMAIL keeps IMAIL.CF and IMAIL.AR.",
     "IMAILPATH imail",
