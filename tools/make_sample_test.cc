@@ -34,14 +34,7 @@ TEST(SampleTest, ConvertsWithTheFarewellAndLeavesBothBackups) {
       RunProgram(BALVORE_PROGRAM, {"BALVORE.CFG"}, dir.path());
 
   EXPECT_EQ(result.exit_code, 0);
-  std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("Detected IMAIL 1.75 Configuration-Files."),
-               Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done."),
-               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
-               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
-  EXPECT_EQ(result.output, PrintedScreen(rows));
+  EXPECT_EQ(result.output, PrintedScreen(SuccessfulRunRows(true)));
   const FileTree after = ReadFileTree(dir.path());
   EXPECT_EQ(after.at(kConfigBak), before.at(kConfigDat));
   EXPECT_EQ(after.at(kMareasBak), before.at(kMareasDat));

@@ -178,6 +178,18 @@ std::vector<std::string> BannerRows() {
           ""};
 }
 
+std::vector<std::string> SuccessfulRunRows(bool import_aka) {
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("Detected IMAIL 1.75 Configuration-Files."),
+               import_aka ? Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done.")
+                          : Stage("Skipping Aka-Import."),
+               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
+               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
+  return rows;
+}
+
 std::string PrintedScreen(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\n";

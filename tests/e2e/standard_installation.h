@@ -62,6 +62,9 @@ void WriteStandardInstallation(Installation& installation,
 // Screen rows as the program prints them: UTF-8, no trailing blanks.
 std::string Stage(std::string_view text);  // " ■ " and the text
 std::vector<std::string> BannerRows();     // rows 1 to 6
+// Rows 1 to 13 after a successful run of the standard IMAIL.CF (version
+// 1.75), with or without the address import.
+std::vector<std::string> SuccessfulRunRows(bool import_aka);
 // The plain rendering of a screen whose rows are `rows`: each ended by "\n".
 std::string PrintedScreen(const std::vector<std::string>& rows);
 

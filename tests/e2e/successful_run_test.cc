@@ -18,24 +18,10 @@ struct SuccessCase {
   std::vector<std::string> extra_lines{};  // BALVORE.CFG switches
   AreaLayout layout = AreaLayout::kStandard;
   bool without_mareas_dat = false;  // a first run: no MAREAS.DAT yet
-  std::string row9{};
+  bool import_aka = false;  // row 9: the address import or its skip line
   // Turns the tree as written into the tree the run should leave.
   std::function<void(FileTree&)> expect{};
 };
-
-const std::string kImportRow =
-    Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done.");
-const std::string kSkipRow = Stage("Skipping Aka-Import.");
-
-std::vector<std::string> SuccessRows(const std::string& row9) {
-  std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("Detected IMAIL 1.75 Configuration-Files."), row9,
-               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
-               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
-  return rows;
-}
 
 // The first `count` records of the old MAREAS.DAT, as KEEPAREA carries them.
 Bytes LeadingOldRecords(AreaLayout layout, size_t count) {
@@ -51,7 +37,7 @@ Bytes Join(Bytes first, const Bytes& second) {
 const SuccessCase kCases[] = {
     {.name = "ImportAkaKeepsBothBackups",
      .extra_lines = {"IMPORTAKA"},
-     .row9 = kImportRow,
+     .import_aka = true,
      .expect =
          [](FileTree& tree) {
            tree[kConfigBak] = tree[kConfigDat];
@@ -61,7 +47,7 @@ const SuccessCase kCases[] = {
          }},
     {.name = "WithoutImportAkaLeavesTheConfigurationAlone",
      .extra_lines = {},
-     .row9 = kSkipRow,
+     .import_aka = false,
      .expect =
          [](FileTree& tree) {
            tree[kMareasBak] = tree[kMareasDat];
@@ -70,7 +56,7 @@ const SuccessCase kCases[] = {
     {.name = "Gamma2CarriesTheLeadingRecordsOver",
      .extra_lines = {"CREATEGAMMA2", "KEEPAREA 2"},
      .layout = AreaLayout::kGamma2,
-     .row9 = kSkipRow,
+     .import_aka = false,
      .expect =
          [](FileTree& tree) {
            tree[kMareasBak] = tree[kMareasDat];
@@ -80,7 +66,7 @@ const SuccessCase kCases[] = {
          }},
     {.name = "NoBackupsDeletesTheOldFilesAndKeepsOldBackups",
      .extra_lines = {"IMPORTAKA", "NOBACKUPS"},
-     .row9 = kImportRow,
+     .import_aka = true,
      .expect =
          [](FileTree& tree) {
            tree[kConfigDat] = ConfigDatFile(NewConfigDat());
@@ -89,7 +75,7 @@ const SuccessCase kCases[] = {
     {.name = "FirstRunWithoutMareasDatKeepsNothing",
      .extra_lines = {"KEEPAREA 5"},
      .without_mareas_dat = true,
-     .row9 = kSkipRow,
+     .import_aka = false,
      .expect =
          [](FileTree& tree) {
            tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
@@ -112,7 +98,7 @@ TEST_P(SuccessfulRunTest, PrintsTheWholeScreenAndLeavesTheExpectedFiles) {
   const ProgramResult result = RunBalvore(installation, {kSettingsFile});
 
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, PrintedScreen(SuccessRows(c.row9)));
+  EXPECT_EQ(result.output, PrintedScreen(SuccessfulRunRows(c.import_aka)));
   EXPECT_EQ(TreeDifferences(expected, ReadFileTree(installation.path())), "");
 }
 

@@ -88,13 +88,7 @@ TEST_F(TerminalTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
   const TerminalRun run = Run();
 
   EXPECT_EQ(run.exit_code, 0);
-  std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("Detected IMAIL 1.75 Configuration-Files."),
-               Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done."),
-               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
-               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
+  const std::vector<std::string> rows = SuccessfulRunRows(true);
   ExpectScreen(run, rows,
                WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightGreen},
                                   {kLightGreen}, {kLightGreen}, {},
