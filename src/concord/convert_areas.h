@@ -15,9 +15,10 @@ namespace balvore {
 // order shows it on the progress row, and converts it when the filters
 // accept it. The records reach MAREAS.TMP in one write per read of the input
 // (up to 64 records), always before the next read, so a run that ends early
-// leaves every record taken before the failing read in MAREAS.TMP. The record loop runs at least once and stops at
-// the end of IMAIL.AR; a partial record or an empty file ends the run with
-// error 100, as does a MAREAS.DAT with fewer than keep_area_count records.
+// leaves every record taken before the failing read in MAREAS.TMP. The record
+// loop runs at least once and stops at the end of IMAIL.AR; a partial record
+// or an empty file ends the run with error 100, as does a MAREAS.DAT with
+// fewer than keep_area_count records.
 // Finally flushes MAREAS.TMP, closes IMAIL.AR and MAREAS.TMP, and shows
 // ", Done." on row 10, leaving the cursor at column 1 of row 11.
 //
