@@ -70,6 +70,10 @@ void ReplaceMareas(Console& console, Files& files,
 
 void ReplaceTargetFiles(Console& console, Files& files,
                         const ConverterSettings& settings) {
+  // A progress count of five digits runs past column 80 onto the next row;
+  // that end goes too, so the row stays blank above the farewell.
+  console.MoveCursor(1, kStageRow + 1);
+  console.ClearToLineEnd();
   console.MoveCursor(1, kStageRow);
   console.ClearToLineEnd();
   console.WriteText(kStageLine);

@@ -53,10 +53,10 @@ class ReplaceTargetFilesTest : public ::testing::Test {
   }
 
   // Leaves row 11 as the area stage does: the progress row, cursor at its
-  // start.
+  // start. A five-digit count runs past column 80: its end is on row 12.
   void ShowAreaStageEnd() {
     BeginAreaProgress(console_);
-    ShowAreaProgress(console_, "SOME.AREA", 1234, 1234);
+    ShowAreaProgress(console_, "SOME.AREA", 12345, 65535);
     console_.MoveCursor(47, 10);
     console_.WriteText(", Done.     ");
     console_.EndLine();
@@ -115,6 +115,7 @@ TEST_P(ResultTableTest, FilesAfterwards) {
   EXPECT_EQ(Replace(), std::nullopt);
   EXPECT_EQ(Contents(), GetParam().after);
   EXPECT_EQ(Row(11), kStageDone);
+  EXPECT_EQ(Row(12), "");  // nothing of the progress row is left
   EXPECT_EQ(console_.screen().CursorColumn(), 1);
   EXPECT_EQ(console_.CursorRow(), 12);
 }
