@@ -1,8 +1,10 @@
 #include "console/terminal_rendering.h"
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "common/run_end.h"
@@ -29,6 +31,37 @@ std::string BackgroundSequence(const Screen& screen) {
 }
 
 }  // namespace
+
+TerminalRendering::TerminalRendering(int fd) : fd_(fd) { QuietKeyboard(); }
+
+TerminalRendering::~TerminalRendering() { RestoreKeyboard(); }
+
+// Without this the terminal itself echoes a Ctrl-C as "^C" wherever its
+// cursor happens to be (over an area name, say), echoes any key typed during
+// the run into the screen map, and may discard output not yet shown when the
+// break signal is raised. Typed keys stay queued for whatever reads the
+// terminal next. A program in the background leaves the modes alone.
+void TerminalRendering::QuietKeyboard() {
+  termios modes;
+  if (tcgetpgrp(fd_) != getpgrp() || tcgetattr(fd_, &modes) != 0) return;
+  saved_modes_ = std::make_unique<termios>(modes);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  modes.c_lflag |= NOFLSH;
+  if (tcsetattr(fd_, TCSANOW, &modes) != 0) saved_modes_.reset();
+}
+
+// Also after the program was moved to the background meanwhile, which would
+// otherwise stop it at this call (SIGTTOU).
+void TerminalRendering::RestoreKeyboard() {
+  if (!saved_modes_) return;
+  sigset_t tty_output, previous;
+  sigemptyset(&tty_output);
+  sigaddset(&tty_output, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &tty_output, &previous);
+  tcsetattr(fd_, TCSANOW, saved_modes_.get());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  saved_modes_.reset();
+}
 
 // The first clear uses the terminal's own colours; a later one the current.
 void TerminalRendering::ClearScreen(const Screen& screen) {
@@ -84,7 +117,7 @@ void TerminalRendering::RunTimeMessage(const Screen&, std::string_view text) {
   Send(text);
 }
 
-void TerminalRendering::Finish(const Screen&, bool) {}
+void TerminalRendering::Finish(const Screen&, bool) { RestoreKeyboard(); }
 
 // One write per operation. A screen that cannot be written to ends the run;
 // there is nowhere left to show a message.

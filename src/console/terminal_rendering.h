@@ -1,9 +1,18 @@
 // The terminal rendering: every console operation is sent at once as
 // terminal control sequences, one write per operation.
+//
+// While it is in use, the terminal (when it is the program's own, in the
+// foreground) echoes no keys and keeps its output on Ctrl-C: only what the
+// console sends reaches the screen, so the break shows "^C" once, where the
+// next screen write would go. Finish and the destructor restore the
+// terminal's modes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct termios;
 
 #include "console/console.h"
 
@@ -12,7 +21,10 @@ namespace balvore {
 class TerminalRendering : public Rendering {
  public:
   // Writes to the file descriptor `fd` (standard output in the program).
-  explicit TerminalRendering(int fd = 1) : fd_(fd) {}
+  explicit TerminalRendering(int fd = 1);
+  ~TerminalRendering() override;
+  TerminalRendering(const TerminalRendering&) = delete;
+  TerminalRendering& operator=(const TerminalRendering&) = delete;
 
   void ClearScreen(const Screen& screen) override;
   void MoveCursor(const Screen& screen) override;
@@ -31,9 +43,14 @@ class TerminalRendering : public Rendering {
 
  private:
   void Send(std::string_view bytes);
+  void QuietKeyboard();
+  void RestoreKeyboard();
 
   int fd_;
   bool cleared_once_ = false;
+  // The terminal's modes before QuietKeyboard; null when they were not
+  // changed (not the program's terminal, or not in the foreground).
+  std::unique_ptr<termios> saved_modes_;
 };
 
 }  // namespace balvore
