@@ -26,7 +26,6 @@ class OneFileSystem : public FileSystem {
     return moved == buffer.size() ? 0 : dos::kReadPastEnd;
   }
   int ReadSome(FileId, std::span<uint8_t> buffer, size_t& moved) override {
-    if (fail_reads_) return dos::kGeneralFailure;
     moved = std::min(buffer.size(), content_.size() - position_);
     std::copy_n(content_.begin() + position_, moved, buffer.begin());
     position_ += moved;
@@ -58,7 +57,6 @@ class OneFileSystem : public FileSystem {
   int FlushDirectory(std::string_view) override { return 0; }
 
   int closes = 0;
-  bool fail_reads_ = false;
 
  private:
   int Open(FileId& id) {
