@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/bytes.h"
+
 namespace balvore::test {
 namespace {
 
@@ -19,16 +21,6 @@ constexpr size_t kAkaName = 0, kAkaNameCapacity = 15;
 constexpr size_t kAkaAddress = 16;
 constexpr size_t kAkaReserved = 24;
 
-void PutWord(Bytes& bytes, size_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLong(Bytes& bytes, size_t offset, uint32_t value) {
-  PutWord(bytes, offset, static_cast<uint16_t>(value));
-  PutWord(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
-}
-
 uint8_t AkaCountOf(const ConfigDat& dat) {
   if (dat.akas.size() > 255) throw std::invalid_argument("AkaCount over 255");
   return static_cast<uint8_t>(dat.akas.size());
@@ -41,11 +33,11 @@ Bytes ConcordAkaBytes(const ConcordAka& aka) {
   const size_t length = std::min(aka.name.size(), kAkaNameCapacity);
   record[kAkaName] = static_cast<uint8_t>(length);
   std::copy_n(aka.name.begin(), length, record.begin() + kAkaName + 1);
-  PutWord(record, kAkaAddress, aka.address.zone);
-  PutWord(record, kAkaAddress + 2, aka.address.net);
-  PutWord(record, kAkaAddress + 4, aka.address.node);
-  PutWord(record, kAkaAddress + 6, aka.address.point);
-  PutLong(record, kAkaReserved, aka.reserved);
+  Put16(record, kAkaAddress, aka.address.zone);
+  Put16(record, kAkaAddress + 2, aka.address.net);
+  Put16(record, kAkaAddress + 4, aka.address.node);
+  Put16(record, kAkaAddress + 6, aka.address.point);
+  Put32(record, kAkaReserved, aka.reserved);
   return record;
 }
 
@@ -69,8 +61,8 @@ Bytes ConfigDatFile(const ConfigDat& dat) {
   for (uint32_t offset = 0; offset < file.size(); ++offset) {
     file[offset] = ConfigDatPatternByte(offset);
   }
-  PutWord(file, kFixedBlockLength, dat.fixed_block_length);
-  PutWord(file, kArraysLength,
+  Put16(file, kFixedBlockLength, dat.fixed_block_length);
+  Put16(file, kArraysLength,
           dat.arrays_length.value_or(static_cast<uint16_t>(
               kLeadingEntrySize * dat.leading_count +
               kConcordAkaSize * aka_count)));

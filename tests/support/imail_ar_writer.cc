@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/bytes.h"
+#include "support/char_field.h"
+
 namespace balvore::test {
 namespace {
 
@@ -22,34 +25,23 @@ constexpr size_t kMessageLimit = 315;
 constexpr size_t kReadLevel = 394;
 constexpr size_t kWriteLevel = 396;
 
-void PutText(Bytes& record, size_t offset, size_t width,
-             std::string_view text) {
-  const size_t length = std::min(width, text.size());
-  std::copy_n(text.begin(), length, record.begin() + offset);
-}
-
-void PutWord(Bytes& record, size_t offset, uint16_t value) {
-  record[offset] = static_cast<uint8_t>(value);
-  record[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 }  // namespace
 
 Bytes ImailAreaBytes(const ImailArea& area) {
   Bytes record(kImailAreaSize, 0);
-  PutText(record, kName, kNameSize, area.name);
-  PutText(record, kDescription, kDescriptionSize, area.description);
-  PutText(record, kOrigin, kOriginSize, area.origin);
-  PutText(record, kPath, kPathSize, area.path);
+  PutCharField(record, kName, kNameSize, area.name);
+  PutCharField(record, kDescription, kDescriptionSize, area.description);
+  PutCharField(record, kOrigin, kOriginSize, area.origin);
+  PutCharField(record, kPath, kPathSize, area.path);
   record[kGroup] = area.group;
   record[kAka] = area.aka;
   record[kAttributes] = area.attributes;
   record[kBoard] = area.board;
   record[kOptions] = area.options;
   record[kDayLimit] = area.day_limit;
-  PutWord(record, kMessageLimit, area.message_limit);
-  PutWord(record, kReadLevel, area.read_level);
-  PutWord(record, kWriteLevel, area.write_level);
+  Put16(record, kMessageLimit, area.message_limit);
+  Put16(record, kReadLevel, area.read_level);
+  Put16(record, kWriteLevel, area.write_level);
   return record;
 }
 

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/bytes.h"
+#include "support/char_field.h"
+
 namespace balvore::test {
 namespace {
 
@@ -23,16 +26,6 @@ constexpr size_t kSlotCount = 50;
 constexpr size_t kSharedBasePath = 9401, kSharedBasePathSize = 80;
 constexpr int kEntries = 50;
 
-void PutWord(Bytes& bytes, size_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutText(Bytes& bytes, size_t offset, size_t width, std::string_view text) {
-  std::copy_n(text.begin(), std::min(width, text.size()),
-              bytes.begin() + offset);
-}
-
 void CheckNumber(int number, const char* what) {
   if (number < 1 || number > kEntries) {
     throw std::invalid_argument(std::string(what) + " outside 1..50");
@@ -42,10 +35,10 @@ void CheckNumber(int number, const char* what) {
 void PutAddress(Bytes& file, const ImailCfAddress& entry) {
   CheckNumber(entry.entry, "address entry");
   const size_t at = kAddressTable + kNodeAddressSize * (entry.entry - 1);
-  PutWord(file, at, entry.address.zone);
-  PutWord(file, at + 2, entry.address.net);
-  PutWord(file, at + 4, entry.address.node);
-  PutWord(file, at + 6, entry.address.point);
+  Put16(file, at, entry.address.zone);
+  Put16(file, at + 2, entry.address.net);
+  Put16(file, at + 4, entry.address.node);
+  Put16(file, at + 6, entry.address.point);
 }
 
 void PutName(Bytes& file, const ImailCfName& name) {
@@ -54,7 +47,7 @@ void PutName(Bytes& file, const ImailCfName& name) {
     throw std::invalid_argument("more than 50 address slots");
   }
   const size_t at = kNameTable + kNameRecordSize * (name.record - 1);
-  PutText(file, at, kAddressNameSize, name.name);
+  PutCharField(file, at, kAddressNameSize, name.name);
   std::copy(name.slots.begin(), name.slots.end(),
             file.begin() + at + kAddressNumbers);
 }
@@ -69,7 +62,7 @@ Bytes ImailCfFile(const ImailCf& cf) {
   file[kHeaderByte3] = cf.header_byte3;
   for (const ImailCfAddress& entry : cf.addresses) PutAddress(file, entry);
   for (const ImailCfName& name : cf.names) PutName(file, name);
-  PutText(file, kSharedBasePath, kSharedBasePathSize, cf.shared_base_path);
+  PutCharField(file, kSharedBasePath, kSharedBasePathSize, cf.shared_base_path);
   file.resize(cf.size, 0);
   return file;
 }
