@@ -40,12 +40,6 @@ uint32_t File::Size(Where where) {
   return size;
 }
 
-uint32_t File::Position(Where where) {
-  uint32_t position = 0;
-  files_->Check(files_->file_system().Position(id_, position), where);
-  return position;
-}
-
 bool File::AtEnd(Where where) {
   bool at_end = false;
   files_->Check(files_->file_system().AtEnd(id_, at_end), where);

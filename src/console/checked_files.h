@@ -39,7 +39,6 @@ class File {
   void Write(std::span<const uint8_t> data, Where where = Where::current());
   void Seek(uint32_t position, Where where = Where::current());
   uint32_t Size(Where where = Where::current());
-  uint32_t Position(Where where = Where::current());
   bool AtEnd(Where where = Where::current());
   void Flush(Where where = Where::current());
   void Close(Where where = Where::current());

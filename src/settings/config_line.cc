@@ -65,6 +65,10 @@ int32_t DecimalNumber(std::string_view digits, bool negative) {
 
 void ReadConfigLine(TextFile& file, ConfigLine& line) {
   file.ReadLine(line);
+  CleanConfigLine(line);
+}
+
+void CleanConfigLine(ConfigLine& line) {
   StripComment(line);
   UppercaseKeyword(line);
 }

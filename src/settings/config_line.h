@@ -24,6 +24,9 @@ using ConfigLine = CountedText<255>;
 // Reads the next line of BALVORE.CFG (empty text at the end of the file),
 // then applies StripComment and UppercaseKeyword.
 void ReadConfigLine(TextFile& file, ConfigLine& line);
+// What ReadConfigLine does to a line once read: StripComment, then
+// UppercaseKeyword.
+void CleanConfigLine(ConfigLine& line);
 
 // Cuts the line before its first semicolon (no quoting rules).
 void StripComment(ConfigLine& line);

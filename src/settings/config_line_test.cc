@@ -13,8 +13,7 @@ namespace {
 // What ReadConfigLine does to a line once it has been read.
 ConfigLine Cleaned(std::string_view text) {
   ConfigLine line(text);
-  StripComment(line);
-  UppercaseKeyword(line);
+  CleanConfigLine(line);
   return line;
 }
 

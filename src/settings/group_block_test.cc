@@ -12,8 +12,7 @@ namespace {
 
 ConfigLine Cleaned(std::string_view text) {
   ConfigLine line(text);
-  StripComment(line);
-  UppercaseKeyword(line);
+  CleanConfigLine(line);
   return line;
 }
 
