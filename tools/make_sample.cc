@@ -1,21 +1,52 @@
-// make_sample DIR: makes the demo's sample IMAIL and CONCORD installation in
-// DIR afresh; afterwards `balvore BALVORE.CFG`, run in DIR, converts it.
+// balvore-make-sample DIR: makes the demo's sample IMAIL and CONCORD
+// installation in DIR afresh; afterwards `balvore BALVORE.CFG`, run in DIR,
+// converts it.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "sample_installation.h"
 
+#ifndef BALVORE_VERSION
+#error "BALVORE_VERSION is set by the build"
+#endif
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: balvore-make-sample DIR\n"
+    "\n"
+    "Makes a small sample IMAIL and CONCORD installation in DIR (created when\n"
+    "missing), with a commented BALVORE.CFG; then run `balvore BALVORE.CFG` in\n"
+    "DIR. Its files are written afresh; other files in DIR are left alone.\n"
+    "\n"
+    "  -h, --help   show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "A DIR that starts with '-' is written as ./-name.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample DIR\n");
+  const std::string_view argument = argc == 2 ? argv[1] : "";
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argument == "--version") {
+    std::fputs("balvore-make-sample " BALVORE_VERSION "\n", stdout);
+    return 0;
+  }
+  if (argc != 2 || argument.empty() || argument.front() == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {
     std::filesystem::create_directories(argv[1]);
     balvore::sample::MakeSampleInstallation(argv[1]);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "make_sample: %s\n", error.what());
+    std::fprintf(stderr, "balvore-make-sample: %s\n", error.what());
     return 1;
   }
   return 0;

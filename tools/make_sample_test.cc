@@ -1,5 +1,6 @@
 // The demo's sample: made afresh, and converted by balvore without a fault.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,82 @@ TEST(SampleTest, IsMadeAfreshOverAnEarlierRunAndLeavesOtherFilesAlone) {
   expected["NOTES.TXT"] = dir.Read("NOTES.TXT");
   EXPECT_EQ(TreeDifferences(expected, ReadFileTree(dir.path())), "");
 }
+
+// The sample maker's own command line: its options answer on standard
+// output, anything else it cannot take as DIR gets the usage on standard
+// error; none of them makes a directory or a file.
+struct SampleOptionCase {
+  std::string name{};
+  std::vector<std::string> arguments{};
+  int exit_code = 0;
+  bool usage_on_stdout = false;
+  std::string version_line{};  // the whole of standard output, when set
+  bool usage_on_stderr = false;
+};
+
+const SampleOptionCase kOptionCases[] = {
+    {.name = "Help", .arguments = {"--help"}, .usage_on_stdout = true},
+    {.name = "ShortHelp", .arguments = {"-h"}, .usage_on_stdout = true},
+    {.name = "Version",
+     .arguments = {"--version"},
+     .version_line = "balvore-make-sample " BALVORE_VERSION "\n"},
+    {.name = "UnknownOption",
+     .arguments = {"--sample"},
+     .exit_code = 2,
+     .usage_on_stderr = true},
+    {.name = "NoDirectory", .arguments = {}, .exit_code = 2,
+     .usage_on_stderr = true},
+    {.name = "TwoDirectories",
+     .arguments = {"one", "two"},
+     .exit_code = 2,
+     .usage_on_stderr = true},
+    {.name = "HelpWithADirectory",
+     .arguments = {"--help", "one"},
+     .exit_code = 2,
+     .usage_on_stderr = true},
+};
+
+void PrintTo(const SampleOptionCase& c, std::ostream* out) { *out << c.name; }
+
+class SampleOptionTest : public ::testing::TestWithParam<SampleOptionCase> {};
+
+TEST_P(SampleOptionTest, AnswersAndMakesNothing) {
+  const SampleOptionCase& c = GetParam();
+  ScratchDir dir;
+  ScratchDir error_dir;
+  const std::string error_file = (error_dir / "stderr").string();
+  // The shell sends the program's standard error to a file outside `dir`.
+  std::vector<std::string> arguments = {
+      "-c", "f=$1; shift; exec \"$0\" \"$@\" 2>\"$f\"", BALVORE_MAKE_SAMPLE,
+      error_file};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+  const ProgramResult result = RunProgram("/bin/sh", arguments, dir.path());
+  const Bytes error_bytes = error_dir.Read("stderr");
+  const std::string error(error_bytes.begin(), error_bytes.end());
+
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  const std::string usage_start = "usage: balvore-make-sample DIR\n";
+  if (c.usage_on_stdout) {
+    EXPECT_TRUE(result.output.starts_with(usage_start)) << result.output;
+  } else if (!c.version_line.empty()) {
+    EXPECT_EQ(result.output, c.version_line);
+  } else {
+    EXPECT_EQ(result.output, "");
+  }
+  if (c.usage_on_stderr) {
+    EXPECT_TRUE(error.starts_with(usage_start)) << error;
+  } else {
+    EXPECT_EQ(error, "");
+  }
+  EXPECT_EQ(dir.List(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SampleOptionTest, ::testing::ValuesIn(kOptionCases),
+    [](const ::testing::TestParamInfo<SampleOptionCase>& info) {
+      return info.param.name;
+    });
 
 }  // namespace
 }  // namespace balvore::test

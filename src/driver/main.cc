@@ -1,5 +1,6 @@
 // balvore: converts IMAIL's message areas into CONCORD's MAREAS.DAT.
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,18 @@
 #include "console/console.h"
 #include "console/plain_rendering.h"
 #include "console/terminal_rendering.h"
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "platform/host_file_system.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  balvore::HostFileSystem fs;
+  if (const auto reply = balvore::OptionReply(arguments, fs)) {
+    std::fputs(reply->c_str(), stdout);
+    return 0;
+  }
+
   // Failed writes are reported as errors, not as signals that kill the run.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
@@ -25,7 +34,5 @@ int main(int argc, char** argv) {
     rendering = std::make_unique<balvore::PlainRendering>(STDOUT_FILENO);
   }
   balvore::Console console(std::move(rendering));
-  balvore::HostFileSystem fs;
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   return balvore::Run(arguments, console, fs);
 }
