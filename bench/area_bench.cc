@@ -14,14 +14,14 @@
 
 #include "bench_setup.h"
 #include "common/bytes.h"
+#include "common/char_field.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
-#include "console/checked_files.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/terminal_rendering.h"
+#include "files/checked_files.h"
 #include "platform/host_file_system.h"
-#include "settings/config_line.h"
 #include "settings/read_settings.h"
 #include "support/scratch_dir.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/run_end.h"
-#include "console/checked_files.h"
 #include "console/console.h"
+#include "files/checked_files.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file_system.h"
 #include "settings/converter_settings.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "common/char_field.h"
 #include "common/counted_text.h"
-#include "settings/config_line.h"
 
 namespace balvore {
 namespace {

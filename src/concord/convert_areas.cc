@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/char_field.h"
 #include "concord/area_record.h"
 #include "console/display.h"
 #include "imail/imail_area.h"
 #include "platform/dos_error.h"
-#include "settings/config_line.h"
 
 namespace balvore {
 namespace {

@@ -1,8 +1,8 @@
 // ConvertAreas: the area import stage, IMAIL.AR into MAREAS.TMP.
 #pragma once
 
-#include "console/checked_files.h"
 #include "console/console.h"
+#include "files/checked_files.h"
 #include "imail/imail_config.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"

@@ -1,8 +1,8 @@
 // The address import: CONFIG.TMP from CONFIG.DAT with IMAIL's addresses.
 #pragma once
 
-#include "console/checked_files.h"
 #include "console/console.h"
+#include "files/checked_files.h"
 #include "imail/imail_config.h"
 #include "settings/converter_settings.h"
 

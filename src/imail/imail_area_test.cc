@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "settings/config_line.h"
+#include "common/char_field.h"
 #include "support/imail_ar_writer.h"
 
 namespace balvore {

@@ -3,8 +3,8 @@
 // under NOBACKUPS, and renames CONFIG.TMP and MAREAS.TMP into place.
 #pragma once
 
-#include "console/checked_files.h"
 #include "console/console.h"
+#include "files/checked_files.h"
 #include "settings/converter_settings.h"
 
 namespace balvore {

@@ -63,11 +63,6 @@ int32_t DecimalNumber(std::string_view digits, bool negative) {
 
 }  // namespace
 
-void ReadConfigLine(TextFile& file, ConfigLine& line) {
-  file.ReadLine(line);
-  CleanConfigLine(line);
-}
-
 void CleanConfigLine(ConfigLine& line) {
   StripComment(line);
   UppercaseKeyword(line);
@@ -123,16 +118,6 @@ int32_t NumberFromText(std::string_view text) {
     return HexNumber(digits.substr(1), negative);
   }
   return DecimalNumber(digits, negative);
-}
-
-std::string_view CharFieldText(std::span<const uint8_t> field) {
-  const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
-  const auto length = static_cast<size_t>(nul - field.begin());
-  return std::string_view(reinterpret_cast<const char*>(field.data()), length);
-}
-
-CountedText<255> TextFromCharField(std::span<const uint8_t> field) {
-  return CountedText<255>(CharFieldText(field));
 }
 
 }  // namespace balvore

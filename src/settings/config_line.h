@@ -12,18 +12,14 @@
 #include <string_view>
 
 #include "common/counted_text.h"
-#include "console/checked_files.h"
 
 namespace balvore {
 
-// The line being processed. ReadConfigLine replaces it; StripComment,
-// UppercaseKeyword and UppercaseLine change it in place, and the change is
-// seen by every later test on the same line.
+// The line being processed. ReadConfigLine (settings/config_file.h)
+// replaces it; StripComment, UppercaseKeyword and UppercaseLine change it in
+// place, and the change is seen by every later test on the same line.
 using ConfigLine = CountedText<255>;
 
-// Reads the next line of BALVORE.CFG (empty text at the end of the file),
-// then applies StripComment and UppercaseKeyword.
-void ReadConfigLine(TextFile& file, ConfigLine& line);
 // What ReadConfigLine does to a line once read: StripComment, then
 // UppercaseKeyword.
 void CleanConfigLine(ConfigLine& line);
@@ -54,12 +50,5 @@ CountedText<60> QuotedText(const ConfigLine& line);
 // most 32 significant bits taken as a signed 32-bit value ($FFFFFFFF is -1).
 // The digits must run to the end of the text; anything else yields 0.
 int32_t NumberFromText(std::string_view text);
-
-// The bytes of a NUL-padded character field before its first NUL; the whole
-// field when it holds none. Requires field.size() <= 255.
-CountedText<255> TextFromCharField(std::span<const uint8_t> field);
-// The same characters as a view into the field, for callers that only read
-// them or store them into a text of their own.
-std::string_view CharFieldText(std::span<const uint8_t> field);
 
 }  // namespace balvore

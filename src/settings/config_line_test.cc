@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace balvore {
 namespace {
@@ -157,19 +156,6 @@ TEST(ConfigLineTest, QuotedText) {
   for (const Case& c : cases) {
     EXPECT_EQ(QuotedText(Cleaned(c.read)).View(), c.text) << c.read;
   }
-}
-
-TEST(ConfigLineTest, TextFromCharField) {
-  const std::vector<uint8_t> ab = {'A', 'B', 0, 0};
-  const std::vector<uint8_t> nuls(8, 0);
-  const std::vector<uint8_t> stale = {'X', 0, 'Y', 'Z'};
-  const std::vector<uint8_t> full(51, 'n');
-  const std::vector<uint8_t> widest(255, 'w');
-  EXPECT_EQ(TextFromCharField(ab).View(), "AB");
-  EXPECT_EQ(TextFromCharField(nuls).View(), "");
-  EXPECT_EQ(TextFromCharField(stale).View(), "X");
-  EXPECT_EQ(TextFromCharField(full).View(), std::string(51, 'n'));
-  EXPECT_EQ(TextFromCharField(widest).View(), std::string(255, 'w'));
 }
 
 }  // namespace

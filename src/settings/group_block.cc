@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/config_file.h"
 #include "settings/security_spec_parser.h"
 #include "settings/words.h"
 

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "console/checked_files.h"
+#include "files/checked_files.h"
 #include "settings/config_line.h"
 #include "settings/group_template.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/config_line.h"
+#include "settings/config_file.h"
 #include "settings/group_block.h"
 
 namespace balvore {

@@ -2,8 +2,8 @@
 // global settings and the group template table.
 #pragma once
 
-#include "console/checked_files.h"
 #include "console/console.h"
+#include "files/checked_files.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 

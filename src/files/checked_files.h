@@ -3,7 +3,7 @@
 //
 // A failed operation ends the run with a run-time error carrying its DOS
 // error number and the location of the call site (each call takes its
-// std::source_location). Only the existence test (driver/file_exists.h) and
+// std::source_location). Only the existence test (platform/file_exists.h) and
 // the final rename of MAREAS.TMP (Files::TryRename) take failures up
 // themselves and so talk to the FileSystem directly or through TryRename.
 #pragma once

@@ -1,4 +1,4 @@
-#include "console/checked_files.h"
+#include "files/checked_files.h"
 
 #include <algorithm>
 #include <iterator>
