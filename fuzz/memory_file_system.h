@@ -19,24 +19,25 @@ class MemoryFileSystem : public FileSystem {
  public:
   void Add(std::string name, std::vector<uint8_t> bytes);
 
-  int OpenExisting(std::string_view name, FileId& id) override;
-  int OpenForReading(std::string_view name, FileId& id) override;
-  int Create(std::string_view name, FileId& id) override;
+  DosError OpenExisting(std::string_view name, FileHandle& file) override;
+  DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError Create(std::string_view name, FileHandle& file) override;
 
-  int Read(FileId id, std::span<uint8_t> buffer) override;
-  int ReadSome(FileId id, std::span<uint8_t> buffer, size_t& moved) override;
-  int Write(FileId id, std::span<const uint8_t> data) override;
+  DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
+  DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                    size_t& moved) override;
+  DosError Write(FileHandle file, std::span<const uint8_t> data) override;
 
-  int Seek(FileId id, uint32_t position) override;
-  int Size(FileId id, uint32_t& size) override;
-  int Position(FileId id, uint32_t& position) override;
-  int AtEnd(FileId id, bool& at_end) override;
-  int Flush(FileId id) override;
-  int Close(FileId id) override;
+  DosError Seek(FileHandle file, uint32_t position) override;
+  DosError Size(FileHandle file, uint32_t& size) override;
+  DosError Position(FileHandle file, uint32_t& position) override;
+  DosError AtEnd(FileHandle file, bool& at_end) override;
+  DosError Flush(FileHandle file) override;
+  DosError Close(FileHandle file) override;
 
-  int Delete(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int FlushDirectory(std::string_view name) override;
+  DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError FlushDirectory(std::string_view name) override;
 
  private:
   struct OpenFile {
@@ -44,12 +45,12 @@ class MemoryFileSystem : public FileSystem {
     size_t position;
   };
 
-  // The open file of `id`, or nullptr when there is none.
-  OpenFile* Find(FileId id);
+  // The open file of `file`, or nullptr when there is none.
+  OpenFile* Find(FileHandle file);
 
   std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
-  std::map<FileId, OpenFile> open_;
-  FileId next_id_ = 1;
+  std::map<uint64_t, OpenFile> open_;  // by handle value
+  uint64_t next_handle_ = 1;
 };
 
 }  // namespace balvore::fuzz

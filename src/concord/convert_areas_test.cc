@@ -233,7 +233,7 @@ TEST_F(ConvertAreasTest, FailedWriteLeavesTheBatchesBeforeIt) {
     areas.push_back({.name = "AREA" + std::to_string(i), .path = "P"});
   }
   WriteImailAr(areas);
-  FaultyFileSystem counting(host_, 0, 0);
+  FaultyFileSystem counting(host_, 0, dos::kOk);
   ASSERT_EQ(Convert(&counting), std::nullopt);
   const std::vector<std::string>& log = counting.log();
   std::vector<int> writes;  // operation numbers of the writes, from 1
@@ -244,7 +244,7 @@ TEST_F(ConvertAreasTest, FailedWriteLeavesTheBatchesBeforeIt) {
   EXPECT_EQ(log[writes[0] - 1], "Write " + std::to_string(64 * 344));
 
   FaultyFileSystem failing(host_, writes[1], dos::kDiskFull);
-  EXPECT_EQ(Convert(&failing), dos::kDiskFull);
+  EXPECT_EQ(Convert(&failing), dos::kDiskFull.number());
   EXPECT_EQ(Row(11), ProgressRow("AREA127", "(128/130)"));
   EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
             Converted({areas.begin(), areas.begin() + 64}));
@@ -252,7 +252,7 @@ TEST_F(ConvertAreasTest, FailedWriteLeavesTheBatchesBeforeIt) {
 
 TEST_F(ConvertAreasTest, MareasTmpReachesTheDiskBeforeItIsClosed) {
   WriteImailAr({kEcho});
-  FaultyFileSystem logging(host_, 0, 0);
+  FaultyFileSystem logging(host_, 0, dos::kOk);
   ASSERT_EQ(Convert(&logging), std::nullopt);
   const std::vector<std::string>& log = logging.log();
   ASSERT_GE(log.size(), 3u);
@@ -266,7 +266,7 @@ TEST_F(ConvertAreasTest, FullNamesAreNeverCut) {
   dir_.MakeDirectory(path);
   settings_.marea_path.Assign(path + "\\");
   WriteImailAr({kEcho});
-  EXPECT_EQ(Convert(), dos::kPathNotFound);
+  EXPECT_EQ(Convert(), dos::kPathNotFound.number());
   EXPECT_EQ(dir_.List(path), std::vector<std::string>{});
 }
 

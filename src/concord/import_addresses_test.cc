@@ -293,7 +293,7 @@ TEST_F(ImportAddressesTest, ConfigDatShorterThanAkaArrayStartIsReadError100) {
 
 TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
   WriteDat(test::ConfigDatFile({.akas = OldAkas(1), .tail = TailOf(10)}));
-  FaultyFileSystem logged(host_, 0, 0);
+  FaultyFileSystem logged(host_, 0, dos::kOk);
   Import(ThreeAddresses(), &logged);
   const std::vector<std::string>& log = logged.log();
   ASSERT_GE(log.size(), 8u);
@@ -313,13 +313,14 @@ TEST_F(ImportAddressesTest, EveryFailedOperationEndsTheRunAndLeavesConfigDat) {
       test::ConfigDatFile({.leading_count = 1, .akas = OldAkas(2),
                            .tail = TailOf(2500)});
   WriteDat(dat);
-  FaultyFileSystem counting(host_, 0, 0);
+  FaultyFileSystem counting(host_, 0, dos::kOk);
   Import(ThreeAddresses(), &counting);
   for (int k = 1; k <= counting.operations(); ++k) {
     SCOPED_TRACE(k);
     ResetConsole();
     FaultyFileSystem faulty(host_, k, dos::kGeneralFailure);
-    EXPECT_EQ(FailingImport(ThreeAddresses(), &faulty), dos::kGeneralFailure);
+    EXPECT_EQ(FailingImport(ThreeAddresses(), &faulty),
+              dos::kGeneralFailure.number());
     ASSERT_EQ(Dat(), dat);
   }
 }

@@ -82,12 +82,12 @@ void FatalError(Console& console, const ConverterSettings& settings,
   throw RunEnd{code};
 }
 
-void RunTimeError(Console& console, int number, CodeLocation location) {
+void RunTimeError(Console& console, DosError error, CodeLocation location) {
   char message[64];
   std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\r\n",
-                number, location.file, location.line);
+                error.number(), location.file, location.line);
   console.WriteRunTimeMessage(message);
-  throw RunEnd{static_cast<uint8_t>(number)};
+  throw RunEnd{error.number()};
 }
 
 }  // namespace balvore

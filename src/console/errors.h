@@ -5,6 +5,7 @@
 #include <source_location>
 
 #include "console/console.h"
+#include "platform/dos_error.h"
 #include "settings/converter_settings.h"
 
 namespace balvore {
@@ -25,8 +26,8 @@ struct CodeLocation {
                              std::string_view first_argument, uint8_t code);
 
 // Writes "Runtime error NNN at XXXX:XXXX." at the cursor and ends the run
-// with exit code = number.
-[[noreturn]] void RunTimeError(Console& console, int number,
+// with the error's number as the exit code.
+[[noreturn]] void RunTimeError(Console& console, DosError error,
                                CodeLocation location);
 
 }  // namespace balvore

@@ -126,7 +126,7 @@ void TerminalRendering::Send(std::string_view bytes) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw RunEnd{static_cast<uint8_t>(dos::kGeneralFailure)};
+      throw RunEnd{dos::kGeneralFailure.number()};
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }

@@ -12,8 +12,9 @@ namespace balvore {
 File::File(File&& other) noexcept
     : files_(other.files_), id_(other.id_), open_(std::exchange(other.open_, false)) {}
 
+// The run is ending early: a failed close has no one left to tell.
 File::~File() {
-  if (open_) files_->file_system().Close(id_);
+  if (open_) IgnoreDosError(files_->file_system().Close(id_));
 }
 
 void File::Read(std::span<uint8_t> buffer, Where where) {
@@ -65,8 +66,9 @@ TextFile::TextFile(TextFile&& other) noexcept
   std::copy(std::begin(other.buffer_), std::end(other.buffer_), buffer_);
 }
 
+// As File's destructor: only an early end leaves the file open.
 TextFile::~TextFile() {
-  if (open_) files_->file_system().Close(id_);
+  if (open_) IgnoreDosError(files_->file_system().Close(id_));
 }
 
 // Byte 26 marks the end of a text file: nothing from it on is read.
@@ -106,19 +108,19 @@ void TextFile::Close(Where where) {
 }
 
 File Files::Open(std::string_view name, Where where) {
-  FileId id = 0;
+  FileHandle id;
   Check(fs_.OpenExisting(name, id), where);
   return File(*this, id);
 }
 
 File Files::Create(std::string_view name, Where where) {
-  FileId id = 0;
+  FileHandle id;
   Check(fs_.Create(name, id), where);
   return File(*this, id);
 }
 
 TextFile Files::OpenText(std::string_view name, Where where) {
-  FileId id = 0;
+  FileHandle id;
   Check(fs_.OpenForReading(name, id), where);
   return TextFile(*this, id);
 }
@@ -131,7 +133,7 @@ void Files::Rename(std::string_view from, std::string_view to, Where where) {
   Check(fs_.Rename(from, to), where);
 }
 
-int Files::TryRename(std::string_view from, std::string_view to) {
+DosError Files::TryRename(std::string_view from, std::string_view to) {
   return fs_.Rename(from, to);
 }
 
@@ -139,8 +141,8 @@ void Files::FlushDirectory(std::string_view name, Where where) {
   Check(fs_.FlushDirectory(name), where);
 }
 
-void Files::Check(int error, Where where) {
-  if (error != 0) RunTimeError(console_, error, CodeLocation::From(where));
+void Files::Check(DosError error, Where where) {
+  if (error) RunTimeError(console_, error, CodeLocation::From(where));
 }
 
 }  // namespace balvore

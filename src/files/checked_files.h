@@ -45,10 +45,10 @@ class File {
 
  private:
   friend class Files;
-  File(Files& files, FileId id) : files_(&files), id_(id) {}
+  File(Files& files, FileHandle id) : files_(&files), id_(id) {}
 
   Files* files_;
-  FileId id_;
+  FileHandle id_;
   bool open_ = true;
 };
 
@@ -69,12 +69,12 @@ class TextFile {
 
  private:
   friend class Files;
-  TextFile(Files& files, FileId id) : files_(&files), id_(id) {}
+  TextFile(Files& files, FileHandle id) : files_(&files), id_(id) {}
   // Makes sure a byte is buffered unless the file is at its end.
   bool Fill(Where where);
 
   Files* files_;
-  FileId id_;
+  FileHandle id_;
   bool open_ = true;
   bool ended_ = false;  // byte 26 seen, or nothing left
   uint8_t buffer_[512];
@@ -93,11 +93,11 @@ class Files {
   void Rename(std::string_view from, std::string_view to,
               Where where = Where::current());
   // The final rename: returns the DOS error number instead of checking it.
-  int TryRename(std::string_view from, std::string_view to);
+  DosError TryRename(std::string_view from, std::string_view to);
   void FlushDirectory(std::string_view name, Where where = Where::current());
 
   // The one check: a non-zero error ends the run with a run-time error.
-  void Check(int error, Where where);
+  void Check(DosError error, Where where);
 
   FileSystem& file_system() { return fs_; }
 

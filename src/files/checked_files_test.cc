@@ -17,51 +17,60 @@ class OneFileSystem : public FileSystem {
  public:
   explicit OneFileSystem(std::string content) : content_(std::move(content)) {}
 
-  int OpenExisting(std::string_view, FileId& id) override { return Open(id); }
-  int OpenForReading(std::string_view, FileId& id) override { return Open(id); }
-  int Create(std::string_view, FileId&) override { return dos::kAccessDenied; }
-  int Read(FileId, std::span<uint8_t> buffer) override {
-    size_t moved = 0;
-    ReadSome(0, buffer, moved);
-    return moved == buffer.size() ? 0 : dos::kReadPastEnd;
+  DosError OpenExisting(std::string_view, FileHandle& file) override {
+    return Open(file);
   }
-  int ReadSome(FileId, std::span<uint8_t> buffer, size_t& moved) override {
+  DosError OpenForReading(std::string_view, FileHandle& file) override {
+    return Open(file);
+  }
+  DosError Create(std::string_view, FileHandle&) override {
+    return dos::kAccessDenied;
+  }
+  DosError Read(FileHandle file, std::span<uint8_t> buffer) override {
+    size_t moved = 0;
+    if (const DosError error = ReadSome(file, buffer, moved)) return error;
+    return moved == buffer.size() ? dos::kOk : dos::kReadPastEnd;
+  }
+  DosError ReadSome(FileHandle, std::span<uint8_t> buffer,
+                    size_t& moved) override {
     moved = std::min(buffer.size(), content_.size() - position_);
     std::copy_n(content_.begin() + position_, moved, buffer.begin());
     position_ += moved;
-    return 0;
+    return dos::kOk;
   }
-  int Write(FileId, std::span<const uint8_t>) override { return dos::kDiskFull; }
-  int Seek(FileId, uint32_t) override { return 0; }
-  int Size(FileId, uint32_t& size) override {
+  DosError Write(FileHandle, std::span<const uint8_t>) override {
+    return dos::kDiskFull;
+  }
+  DosError Seek(FileHandle, uint32_t) override { return dos::kOk; }
+  DosError Size(FileHandle, uint32_t& size) override {
     size = static_cast<uint32_t>(content_.size());
-    return 0;
+    return dos::kOk;
   }
-  int Position(FileId, uint32_t& position) override {
+  DosError Position(FileHandle, uint32_t& position) override {
     position = static_cast<uint32_t>(position_);
-    return 0;
+    return dos::kOk;
   }
-  int AtEnd(FileId, bool& at_end) override {
+  DosError AtEnd(FileHandle, bool& at_end) override {
     at_end = position_ >= content_.size();
-    return 0;
+    return dos::kOk;
   }
-  int Flush(FileId) override { return 0; }
-  int Close(FileId) override {
+  DosError Flush(FileHandle) override { return dos::kOk; }
+  DosError Close(FileHandle) override {
     ++closes;
-    return 0;
+    return dos::kOk;
   }
-  int Delete(std::string_view) override { return dos::kFileNotFound; }
-  int Rename(std::string_view, std::string_view) override {
+  DosError Delete(std::string_view) override { return dos::kFileNotFound; }
+  DosError Rename(std::string_view, std::string_view) override {
     return dos::kAccessDenied;
   }
-  int FlushDirectory(std::string_view) override { return 0; }
+  DosError FlushDirectory(std::string_view) override { return dos::kOk; }
 
   int closes = 0;
 
  private:
-  int Open(FileId& id) {
-    id = 1;
-    return 0;
+  DosError Open(FileHandle& file) {
+    file = MakeHandle(1);
+    return dos::kOk;
   }
   std::string content_;
   size_t position_ = 0;

@@ -1,21 +1,57 @@
-// DOS error numbers: the numbering the program speaks for every failed file
-// operation. The same number becomes the exit code of a run-time error.
+// DosError: the DOS error number of a file operation, 0 for success. The
+// program speaks these numbers for every failed file operation, and the same
+// number becomes the exit code of a run-time error.
+//
+// The type is [[nodiscard]]: a result that is dropped without a look is a
+// compile-time warning. A result dropped on purpose goes through
+// IgnoreDosError, with a comment that says why.
 #pragma once
 
-namespace balvore::dos {
+#include <cstdint>
+#include <ostream>
 
-inline constexpr int kOk = 0;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kReadPastEnd = 100;   // a read that meets the end of file
-inline constexpr int kDiskFull = 101;      // a write that cannot store every byte
-inline constexpr int kWriteProtected = 150;
-inline constexpr int kGeneralFailure = 162;
-inline constexpr int kOutOfMemory = 203;
+namespace balvore {
+
+class [[nodiscard]] DosError {
+ public:
+  constexpr DosError() = default;
+  constexpr explicit DosError(uint8_t number) : number_(number) {}
+
+  constexpr uint8_t number() const { return number_; }
+  // True for a failure, so `if (const DosError error = ...) return error;`.
+  constexpr explicit operator bool() const { return number_ != 0; }
+
+  friend constexpr bool operator==(DosError, DosError) = default;
+  friend std::ostream& operator<<(std::ostream& out, DosError error) {
+    return out << "DOS error " << static_cast<int>(error.number_);
+  }
+
+ private:
+  uint8_t number_ = 0;
+};
+
+// Drops a result on purpose. Every call says, beside it, why the outcome
+// does not matter there.
+constexpr void IgnoreDosError(DosError) {}
+
+namespace dos {
+
+inline constexpr DosError kOk{0};
+inline constexpr DosError kFileNotFound{2};
+inline constexpr DosError kPathNotFound{3};
+inline constexpr DosError kTooManyOpenFiles{4};
+inline constexpr DosError kAccessDenied{5};
+inline constexpr DosError kInvalidHandle{6};  // an unknown or closed handle
+// A read that meets the end of the file.
+inline constexpr DosError kReadPastEnd{100};
+// A write that cannot store every byte.
+inline constexpr DosError kDiskFull{101};
+inline constexpr DosError kWriteProtected{150};
+inline constexpr DosError kGeneralFailure{162};
+inline constexpr DosError kOutOfMemory{203};
 
 // Longest full file name the program hands to the file system.
 inline constexpr unsigned kMaxNameLength = 79;
 
-}  // namespace balvore::dos
+}  // namespace dos
+}  // namespace balvore

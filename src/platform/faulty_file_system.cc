@@ -19,7 +19,8 @@ std::string Counted(std::string_view operation, size_t count) {
 
 }  // namespace
 
-FaultyFileSystem::FaultyFileSystem(FileSystem& inner, int fail_at, int error)
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner, int fail_at,
+                                   DosError error)
     : inner_(inner), fail_at_(fail_at), error_(error) {}
 
 bool FaultyFileSystem::Fails(std::string entry) {
@@ -27,76 +28,79 @@ bool FaultyFileSystem::Fails(std::string entry) {
   return ++operations_ == fail_at_;
 }
 
-int FaultyFileSystem::OpenExisting(std::string_view name, FileId& id) {
+DosError FaultyFileSystem::OpenExisting(std::string_view name,
+                                        FileHandle& file) {
   if (Fails(Named("OpenExisting", name))) return error_;
-  return inner_.OpenExisting(name, id);
+  return inner_.OpenExisting(name, file);
 }
 
-int FaultyFileSystem::OpenForReading(std::string_view name, FileId& id) {
+DosError FaultyFileSystem::OpenForReading(std::string_view name,
+                                          FileHandle& file) {
   if (Fails(Named("OpenForReading", name))) return error_;
-  return inner_.OpenForReading(name, id);
+  return inner_.OpenForReading(name, file);
 }
 
-int FaultyFileSystem::Create(std::string_view name, FileId& id) {
+DosError FaultyFileSystem::Create(std::string_view name, FileHandle& file) {
   if (Fails(Named("Create", name))) return error_;
-  return inner_.Create(name, id);
+  return inner_.Create(name, file);
 }
 
-int FaultyFileSystem::Read(FileId id, std::span<uint8_t> buffer) {
+DosError FaultyFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   if (Fails(Counted("Read", buffer.size()))) return error_;
-  return inner_.Read(id, buffer);
+  return inner_.Read(file, buffer);
 }
 
-int FaultyFileSystem::ReadSome(FileId id, std::span<uint8_t> buffer,
-                               size_t& moved) {
+DosError FaultyFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                                    size_t& moved) {
   if (Fails(Counted("ReadSome", buffer.size()))) {
     moved = 0;
     return error_;
   }
-  return inner_.ReadSome(id, buffer, moved);
+  return inner_.ReadSome(file, buffer, moved);
 }
 
-int FaultyFileSystem::Write(FileId id, std::span<const uint8_t> data) {
+DosError FaultyFileSystem::Write(FileHandle file,
+                                 std::span<const uint8_t> data) {
   if (Fails(Counted("Write", data.size()))) return error_;
-  return inner_.Write(id, data);
+  return inner_.Write(file, data);
 }
 
-int FaultyFileSystem::Seek(FileId id, uint32_t position) {
+DosError FaultyFileSystem::Seek(FileHandle file, uint32_t position) {
   if (Fails(Counted("Seek", position))) return error_;
-  return inner_.Seek(id, position);
+  return inner_.Seek(file, position);
 }
 
-int FaultyFileSystem::Size(FileId id, uint32_t& size) {
+DosError FaultyFileSystem::Size(FileHandle file, uint32_t& size) {
   if (Fails("Size")) return error_;
-  return inner_.Size(id, size);
+  return inner_.Size(file, size);
 }
 
-int FaultyFileSystem::Position(FileId id, uint32_t& position) {
+DosError FaultyFileSystem::Position(FileHandle file, uint32_t& position) {
   if (Fails("Position")) return error_;
-  return inner_.Position(id, position);
+  return inner_.Position(file, position);
 }
 
-int FaultyFileSystem::AtEnd(FileId id, bool& at_end) {
+DosError FaultyFileSystem::AtEnd(FileHandle file, bool& at_end) {
   if (Fails("AtEnd")) return error_;
-  return inner_.AtEnd(id, at_end);
+  return inner_.AtEnd(file, at_end);
 }
 
-int FaultyFileSystem::Flush(FileId id) {
+DosError FaultyFileSystem::Flush(FileHandle file) {
   if (Fails("Flush")) return error_;
-  return inner_.Flush(id);
+  return inner_.Flush(file);
 }
 
-int FaultyFileSystem::Close(FileId id) {
+DosError FaultyFileSystem::Close(FileHandle file) {
   if (Fails("Close")) return error_;
-  return inner_.Close(id);
+  return inner_.Close(file);
 }
 
-int FaultyFileSystem::Delete(std::string_view name) {
+DosError FaultyFileSystem::Delete(std::string_view name) {
   if (Fails(Named("Delete", name))) return error_;
   return inner_.Delete(name);
 }
 
-int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   std::string entry = Named("Rename", from);
   entry += " -> ";
   entry += to;
@@ -104,7 +108,7 @@ int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   return inner_.Rename(from, to);
 }
 
-int FaultyFileSystem::FlushDirectory(std::string_view name) {
+DosError FaultyFileSystem::FlushDirectory(std::string_view name) {
   if (Fails(Named("FlushDirectory", name))) return error_;
   return inner_.FlushDirectory(name);
 }

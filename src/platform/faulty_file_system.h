@@ -22,31 +22,32 @@ namespace balvore {
 class FaultyFileSystem : public FileSystem {
  public:
   // fail_at 0 never fails.
-  FaultyFileSystem(FileSystem& inner, int fail_at, int error);
+  FaultyFileSystem(FileSystem& inner, int fail_at, DosError error);
 
   // The number of calls made so far.
   int operations() const { return operations_; }
   // One line per call made so far, the failed one included.
   const std::vector<std::string>& log() const { return log_; }
 
-  int OpenExisting(std::string_view name, FileId& id) override;
-  int OpenForReading(std::string_view name, FileId& id) override;
-  int Create(std::string_view name, FileId& id) override;
+  DosError OpenExisting(std::string_view name, FileHandle& file) override;
+  DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError Create(std::string_view name, FileHandle& file) override;
 
-  int Read(FileId id, std::span<uint8_t> buffer) override;
-  int ReadSome(FileId id, std::span<uint8_t> buffer, size_t& moved) override;
-  int Write(FileId id, std::span<const uint8_t> data) override;
+  DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
+  DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                    size_t& moved) override;
+  DosError Write(FileHandle file, std::span<const uint8_t> data) override;
 
-  int Seek(FileId id, uint32_t position) override;
-  int Size(FileId id, uint32_t& size) override;
-  int Position(FileId id, uint32_t& position) override;
-  int AtEnd(FileId id, bool& at_end) override;
-  int Flush(FileId id) override;
-  int Close(FileId id) override;
+  DosError Seek(FileHandle file, uint32_t position) override;
+  DosError Size(FileHandle file, uint32_t& size) override;
+  DosError Position(FileHandle file, uint32_t& position) override;
+  DosError AtEnd(FileHandle file, bool& at_end) override;
+  DosError Flush(FileHandle file) override;
+  DosError Close(FileHandle file) override;
 
-  int Delete(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int FlushDirectory(std::string_view name) override;
+  DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError FlushDirectory(std::string_view name) override;
 
  private:
   // Counts and logs one call; true when this is the call to fail.
@@ -54,7 +55,7 @@ class FaultyFileSystem : public FileSystem {
 
   FileSystem& inner_;
   int fail_at_;
-  int error_;
+  DosError error_;
   int operations_ = 0;
   std::vector<std::string> log_;
 };

@@ -30,15 +30,17 @@ std::map<std::string, std::string> Contents(const ScratchDir& dir) {
 }
 
 // Writes a file and renames it into place, the way the program replaces its
-// files; stops at the first failure. -1 when the final test finds no file.
+// files; stops at the first failure and returns its DOS error number. -1 when
+// the final test finds no file.
 int ReplaceRun(FileSystem& fs) {
-  FileId id = -1;
-  if (const int error = fs.Create("D\\NEW.TMP", id)) return error;
-  if (const int error = fs.Write(id, AsBytes("data"))) return error;
-  if (const int error = fs.Flush(id)) return error;
-  if (const int error = fs.Close(id)) return error;
-  if (const int error = fs.Rename("D\\NEW.TMP", "D\\NEW.DAT")) return error;
-  if (const int error = fs.FlushDirectory("D\\NEW.DAT")) return error;
+  FileHandle file;
+  DosError error = fs.Create("D\\NEW.TMP", file);
+  if (!error) error = fs.Write(file, AsBytes("data"));
+  if (!error) error = fs.Flush(file);
+  if (!error) error = fs.Close(file);
+  if (!error) error = fs.Rename("D\\NEW.TMP", "D\\NEW.DAT");
+  if (!error) error = fs.FlushDirectory("D\\NEW.DAT");
+  if (error) return error.number();
   return FileExists(fs, "D\\NEW.DAT") ? 0 : -1;
 }
 
@@ -99,32 +101,32 @@ TEST(FaultyFileSystemTest, CallsAfterTheFailedOnePassThrough) {
   HostFileSystem host(dir.path().string());
   FaultyFileSystem fs(host, 3, dos::kDiskFull);
 
-  FileId id = -1;
-  ASSERT_EQ(fs.OpenExisting("D\\OLD.DAT", id), 0);
-  ASSERT_EQ(fs.Seek(id, 6), 0);
+  FileHandle id;
+  ASSERT_EQ(fs.OpenExisting("D\\OLD.DAT", id), dos::kOk);
+  ASSERT_EQ(fs.Seek(id, 6), dos::kOk);
   EXPECT_EQ(fs.Write(id, AsBytes("gh")), dos::kDiskFull);
-  EXPECT_EQ(fs.Write(id, AsBytes("ij")), 0);
+  EXPECT_EQ(fs.Write(id, AsBytes("ij")), dos::kOk);
 
   uint32_t number = 0;
   bool at_end = false;
   std::vector<uint8_t> buffer(3);
   size_t moved = 0;
-  EXPECT_EQ(fs.Size(id, number), 0);
+  EXPECT_EQ(fs.Size(id, number), dos::kOk);
   EXPECT_EQ(number, 8u);
-  EXPECT_EQ(fs.Position(id, number), 0);
+  EXPECT_EQ(fs.Position(id, number), dos::kOk);
   EXPECT_EQ(number, 8u);
-  EXPECT_EQ(fs.AtEnd(id, at_end), 0);
+  EXPECT_EQ(fs.AtEnd(id, at_end), dos::kOk);
   EXPECT_TRUE(at_end);
-  EXPECT_EQ(fs.Seek(id, 0), 0);
-  EXPECT_EQ(fs.Read(id, buffer), 0);
-  EXPECT_EQ(fs.ReadSome(id, buffer, moved), 0);
+  EXPECT_EQ(fs.Seek(id, 0), dos::kOk);
+  EXPECT_EQ(fs.Read(id, buffer), dos::kOk);
+  EXPECT_EQ(fs.ReadSome(id, buffer, moved), dos::kOk);
   EXPECT_EQ(moved, 3u);
-  EXPECT_EQ(fs.Close(id), 0);
+  EXPECT_EQ(fs.Close(id), dos::kOk);
   const test::Bytes written = dir.Read("D/OLD.DAT");
   EXPECT_EQ(std::string(written.begin(), written.end()), "abcdefij");
-  EXPECT_EQ(fs.OpenForReading("D\\OLD.DAT", id), 0);
-  EXPECT_EQ(fs.Close(id), 0);
-  EXPECT_EQ(fs.Delete("D\\OLD.DAT"), 0);
+  EXPECT_EQ(fs.OpenForReading("D\\OLD.DAT", id), dos::kOk);
+  EXPECT_EQ(fs.Close(id), dos::kOk);
+  EXPECT_EQ(fs.Delete("D\\OLD.DAT"), dos::kOk);
 
   EXPECT_TRUE(dir.List("D").empty());
   EXPECT_EQ(fs.operations(), 14);

@@ -4,9 +4,10 @@ namespace balvore {
 
 bool FileExists(FileSystem& fs, std::string_view name) {
   if (name.empty()) return false;
-  FileId id;
-  if (fs.OpenExisting(name, id) != 0) return false;
-  fs.Close(id);  // a failed close is taken up here: the file did open
+  FileHandle file;
+  if (fs.OpenExisting(name, file)) return false;
+  // The file did open, which is the answer; a failed close changes nothing.
+  IgnoreDosError(fs.Close(file));
   return true;
 }
 

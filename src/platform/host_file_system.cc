@@ -14,13 +14,14 @@
 #include <unistd.h>
 
 #include "platform/dos_error.h"
+#include "platform/posix_errors.h"
 
 namespace balvore {
 
 namespace {
 
 // DOS hands out the handles after its five standard devices.
-constexpr FileId kFirstHandle = 5;
+constexpr uint64_t kFirstHandle = 5;
 
 // A write beyond the file-size limit then fails with EFBIG, which becomes
 // 101, instead of killing the process.
@@ -117,7 +118,7 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 // Renames without ever replacing `to`: atomically where the host supports
 // it, else by a new link and the removal of the old one.
-int RenameWithoutReplace(const std::string& from, const std::string& to) {
+DosError RenameWithoutReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                 RENAME_NOREPLACE) == 0) {
@@ -145,7 +146,7 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 }
 
 // Reads until `buffer` is full or the end of the file; `moved` says how far.
-int ReadFully(int fd, std::span<uint8_t> buffer, size_t& moved) {
+DosError ReadFully(int fd, std::span<uint8_t> buffer, size_t& moved) {
   moved = 0;
   while (moved < buffer.size()) {
     const ssize_t got = read(fd, buffer.data() + moved, buffer.size() - moved);
@@ -173,7 +174,7 @@ int SyncData(int fd) {
 
 }  // namespace
 
-int DosErrorFromErrno(int host_error, bool directory_exists) {
+DosError DosErrorFromErrno(int host_error, bool directory_exists) {
   switch (host_error) {
     case 0:
       return dos::kOk;
@@ -229,7 +230,7 @@ HostFileSystem::~HostFileSystem() {
 
 // Fills `host` from a DOS name; 0, or 2 for an empty name and 3 when the name
 // is too long or a directory on the way is missing.
-int HostFileSystem::Resolve(std::string_view name, HostName& host) const {
+DosError HostFileSystem::Resolve(std::string_view name, HostName& host) const {
   if (name.empty()) return dos::kFileNotFound;
   if (name.size() > dos::kMaxNameLength ||
       name.find('\0') != std::string_view::npos) {
@@ -260,27 +261,34 @@ int HostFileSystem::Resolve(std::string_view name, HostName& host) const {
   return dos::kOk;
 }
 
-FileId HostFileSystem::Issue(int fd) {
-  for (size_t i = 0; i < descriptors_.size(); ++i) {
-    if (descriptors_[i] < 0) {
-      descriptors_[i] = fd;
-      return kFirstHandle + static_cast<FileId>(i);
-    }
+FileHandle HostFileSystem::Issue(int fd) {
+  size_t index = 0;
+  while (index < descriptors_.size() && descriptors_[index] >= 0) ++index;
+  if (index == descriptors_.size()) {
+    descriptors_.push_back(fd);
+  } else {
+    descriptors_[index] = fd;
   }
-  descriptors_.push_back(fd);
-  return kFirstHandle + static_cast<FileId>(descriptors_.size() - 1);
+  return MakeHandle(kFirstHandle + index);
 }
 
-int HostFileSystem::Descriptor(FileId id) const {
-  if (id < kFirstHandle) return -1;
-  const size_t index = static_cast<size_t>(id - kFirstHandle);
-  return index < descriptors_.size() ? descriptors_[index] : -1;
+size_t HostFileSystem::Slot(FileHandle file) const {
+  const uint64_t value = HandleValue(file);
+  if (value < kFirstHandle || value - kFirstHandle >= descriptors_.size()) {
+    return descriptors_.size();
+  }
+  return static_cast<size_t>(value - kFirstHandle);
 }
 
-int HostFileSystem::OpenFile(std::string_view name, bool writable,
-                             FileId& id) {
+int HostFileSystem::Descriptor(FileHandle file) const {
+  const size_t slot = Slot(file);
+  return slot < descriptors_.size() ? descriptors_[slot] : -1;
+}
+
+DosError HostFileSystem::OpenFile(std::string_view name, bool writable,
+                                  FileHandle& file) {
   HostName host;
-  if (const int error = Resolve(name, host)) return error;
+  if (const DosError error = Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
@@ -290,21 +298,22 @@ int HostFileSystem::OpenFile(std::string_view name, bool writable,
   if (writable && (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
   const int fd = OpenRetrying(path, writable ? O_RDWR : O_RDONLY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
-  id = Issue(fd);
+  file = Issue(fd);
   return dos::kOk;
 }
 
-int HostFileSystem::OpenExisting(std::string_view name, FileId& id) {
-  return OpenFile(name, true, id);
+DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
+  return OpenFile(name, true, file);
 }
 
-int HostFileSystem::OpenForReading(std::string_view name, FileId& id) {
-  return OpenFile(name, false, id);
+DosError HostFileSystem::OpenForReading(std::string_view name,
+                                        FileHandle& file) {
+  return OpenFile(name, false, file);
 }
 
-int HostFileSystem::Create(std::string_view name, FileId& id) {
+DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   HostName host;
-  if (const int error = Resolve(name, host)) return error;
+  if (const DosError error = Resolve(name, host)) return error;
   const std::string path = host.Path();
   struct stat st;
   if (host.exists && stat(path.c_str(), &st) == 0) {
@@ -314,27 +323,27 @@ int HostFileSystem::Create(std::string_view name, FileId& id) {
   }
   const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno, true);
-  id = Issue(fd);
+  file = Issue(fd);
   return dos::kOk;
 }
 
-int HostFileSystem::Read(FileId id, std::span<uint8_t> buffer) {
+DosError HostFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   size_t moved = 0;
-  if (const int error = ReadSome(id, buffer, moved)) return error;
+  if (const DosError error = ReadSome(file, buffer, moved)) return error;
   return moved < buffer.size() ? dos::kReadPastEnd : dos::kOk;
 }
 
-int HostFileSystem::ReadSome(FileId id, std::span<uint8_t> buffer,
-                             size_t& moved) {
+DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                                  size_t& moved) {
   moved = 0;
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   return ReadFully(fd, buffer, moved);
 }
 
-int HostFileSystem::Write(FileId id, std::span<const uint8_t> data) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t put = write(fd, data.data() + done, data.size() - done);
@@ -348,18 +357,18 @@ int HostFileSystem::Write(FileId id, std::span<const uint8_t> data) {
   return dos::kOk;
 }
 
-int HostFileSystem::Seek(FileId id, uint32_t position) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) {
     return DosErrorFromErrno(errno, true);
   }
   return dos::kOk;
 }
 
-int HostFileSystem::Size(FileId id, uint32_t& size) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   struct stat st;
   if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno, true);
   // A DOS file size is 32 bits; a larger file has no answer.
@@ -370,9 +379,9 @@ int HostFileSystem::Size(FileId id, uint32_t& size) {
   return dos::kOk;
 }
 
-int HostFileSystem::Position(FileId id, uint32_t& position) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   const off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < 0) return DosErrorFromErrno(errno, true);
   if (at > std::numeric_limits<uint32_t>::max()) return dos::kGeneralFailure;
@@ -380,35 +389,35 @@ int HostFileSystem::Position(FileId id, uint32_t& position) {
   return dos::kOk;
 }
 
-int HostFileSystem::AtEnd(FileId id, bool& at_end) {
+DosError HostFileSystem::AtEnd(FileHandle file, bool& at_end) {
   uint32_t position = 0;
   uint32_t size = 0;
-  if (const int error = Position(id, position)) return error;
-  if (const int error = Size(id, size)) return error;
+  if (const DosError error = Position(file, position)) return error;
+  if (const DosError error = Size(file, size)) return error;
   at_end = position >= size;
   return dos::kOk;
 }
 
-int HostFileSystem::Flush(FileId id) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
+DosError HostFileSystem::Flush(FileHandle file) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
   if (SyncData(fd) != 0) return DosErrorFromErrno(errno, true);
   return dos::kOk;
 }
 
-int HostFileSystem::Close(FileId id) {
-  const int fd = Descriptor(id);
-  if (fd < 0) return kInvalidHandle;
-  descriptors_[static_cast<size_t>(id - kFirstHandle)] = -1;
+DosError HostFileSystem::Close(FileHandle file) {
+  const int fd = Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
+  descriptors_[Slot(file)] = -1;
   // The descriptor is released even when close reports an error, so it is
   // never retried; an interrupted close has still closed the file.
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
   return dos::kOk;
 }
 
-int HostFileSystem::Delete(std::string_view name) {
+DosError HostFileSystem::Delete(std::string_view name) {
   HostName host;
-  if (const int error = Resolve(name, host)) return error;
+  if (const DosError error = Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
@@ -420,12 +429,12 @@ int HostFileSystem::Delete(std::string_view name) {
   return dos::kOk;
 }
 
-int HostFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const int error = Resolve(from, source)) return error;
+  if (const DosError error = Resolve(from, source)) return error;
   if (!source.exists) return dos::kFileNotFound;
-  if (const int error = Resolve(to, target)) return error;
+  if (const DosError error = Resolve(to, target)) return error;
   if (IsDirectory(source.Path())) return dos::kAccessDenied;
   if (!SameDirectory(source.directory, target.directory)) {
     return dos::kAccessDenied;
@@ -434,12 +443,12 @@ int HostFileSystem::Rename(std::string_view from, std::string_view to) {
   return RenameWithoutReplace(source.Path(), target.Path());
 }
 
-int HostFileSystem::FlushDirectory(std::string_view name) {
+DosError HostFileSystem::FlushDirectory(std::string_view name) {
   HostName host;
-  if (const int error = Resolve(name, host)) return error;
+  if (const DosError error = Resolve(name, host)) return error;
   const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
-  int error = dos::kOk;
+  DosError error = dos::kOk;
   // Some file systems cannot sync a directory (EINVAL); there is nothing
   // more to do on them.
   if (fsync(fd) != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);

@@ -8,9 +8,9 @@
 // it (two or more such entries count as none). A name longer than
 // dos::kMaxNameLength fails with 3 and never reaches the host.
 //
-// Host failures become DOS error numbers through DosErrorFromErrno. Handles
-// are small numbers issued here; an unknown handle fails with
-// kInvalidHandle. Open files are closed when the object is destroyed.
+// Host failures become DOS error numbers through one table. An unknown or
+// closed handle fails with dos::kInvalidHandle. Open files are closed when the
+// object is destroyed.
 //
 // Constructing one makes the process ignore SIGXFSZ, so a write beyond the
 // file-size limit fails with 101 instead of killing the process.
@@ -23,14 +23,6 @@
 
 namespace balvore {
 
-// The DOS error number of an unknown or closed handle.
-inline constexpr int kInvalidHandle = 6;
-
-// The one table from host errno values to DOS error numbers. ENOENT is 2 when
-// the directory that should hold the entry exists and 3 when it does not;
-// an errno without a counterpart is 162 (general failure).
-int DosErrorFromErrno(int host_error, bool directory_exists);
-
 class HostFileSystem : public FileSystem {
  public:
   explicit HostFileSystem(std::string base_directory = ".");
@@ -38,33 +30,37 @@ class HostFileSystem : public FileSystem {
   HostFileSystem(const HostFileSystem&) = delete;
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
-  int OpenExisting(std::string_view name, FileId& id) override;
-  int OpenForReading(std::string_view name, FileId& id) override;
-  int Create(std::string_view name, FileId& id) override;
+  DosError OpenExisting(std::string_view name, FileHandle& file) override;
+  DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError Create(std::string_view name, FileHandle& file) override;
 
-  int Read(FileId id, std::span<uint8_t> buffer) override;
-  int ReadSome(FileId id, std::span<uint8_t> buffer, size_t& moved) override;
-  int Write(FileId id, std::span<const uint8_t> data) override;
+  DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
+  DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                    size_t& moved) override;
+  DosError Write(FileHandle file, std::span<const uint8_t> data) override;
 
-  int Seek(FileId id, uint32_t position) override;
-  int Size(FileId id, uint32_t& size) override;
-  int Position(FileId id, uint32_t& position) override;
-  int AtEnd(FileId id, bool& at_end) override;
-  int Flush(FileId id) override;
-  int Close(FileId id) override;
+  DosError Seek(FileHandle file, uint32_t position) override;
+  DosError Size(FileHandle file, uint32_t& size) override;
+  DosError Position(FileHandle file, uint32_t& position) override;
+  DosError AtEnd(FileHandle file, bool& at_end) override;
+  DosError Flush(FileHandle file) override;
+  DosError Close(FileHandle file) override;
 
-  int Delete(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int FlushDirectory(std::string_view name) override;
+  DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError FlushDirectory(std::string_view name) override;
 
  private:
   struct HostName;
 
-  int Resolve(std::string_view name, HostName& host) const;
-  int OpenFile(std::string_view name, bool writable, FileId& id);
-  FileId Issue(int fd);
-  // The host descriptor of id, or -1 when id is not an open handle.
-  int Descriptor(FileId id) const;
+  DosError Resolve(std::string_view name, HostName& host) const;
+  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
+  FileHandle Issue(int fd);
+  // The index of `file` in descriptors_, or descriptors_.size() for a handle
+  // never issued.
+  size_t Slot(FileHandle file) const;
+  // The host descriptor of `file`, or -1 when it is not an open handle.
+  int Descriptor(FileHandle file) const;
 
   std::string base_directory_;
   std::vector<int> descriptors_;  // by handle - kFirstHandle; -1 when free

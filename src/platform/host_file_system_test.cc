@@ -12,6 +12,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_exists.h"
+#include "platform/posix_errors.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
@@ -37,10 +38,10 @@ std::map<std::string, std::string> Contents(const ScratchDir& dir,
 }
 
 // Reads a whole small file through the file system under test.
-std::string ReadThrough(FileSystem& fs, FileId id) {
+std::string ReadThrough(FileSystem& fs, FileHandle file) {
   std::vector<uint8_t> buffer(256);
   size_t moved = 0;
-  EXPECT_EQ(fs.ReadSome(id, buffer, moved), 0);
+  EXPECT_EQ(fs.ReadSome(file, buffer, moved), dos::kOk);
   return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(moved)};
 }
 
@@ -59,7 +60,8 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
       {ENOMEM, true, 203},      {EXDEV, true, 162},   {EBUSY, false, 162},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFromErrno(c.host_error, c.directory_exists), c.dos_error)
+    EXPECT_EQ(DosErrorFromErrno(c.host_error, c.directory_exists),
+              DosError(c.dos_error))
         << "errno " << c.host_error << " directory_exists "
         << c.directory_exists;
   }
@@ -68,24 +70,24 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
 enum class Op { kOpenExisting, kOpenForReading, kCreate, kDelete };
 
 // Applies one name operation; a file that opens is closed again.
-int Apply(FileSystem& fs, Op op, std::string_view name) {
-  FileId id = -1;
-  int error = 0;
+DosError Apply(FileSystem& fs, Op op, std::string_view name) {
+  FileHandle file;
+  DosError error;
   switch (op) {
     case Op::kOpenExisting:
-      error = fs.OpenExisting(name, id);
+      error = fs.OpenExisting(name, file);
       break;
     case Op::kOpenForReading:
-      error = fs.OpenForReading(name, id);
+      error = fs.OpenForReading(name, file);
       break;
     case Op::kCreate:
-      error = fs.Create(name, id);
+      error = fs.Create(name, file);
       break;
     case Op::kDelete:
       return fs.Delete(name);
   }
-  if (error == 0) {
-    EXPECT_EQ(fs.Close(id), 0);
+  if (!error) {
+    EXPECT_EQ(fs.Close(file), dos::kOk);
   }
   return error;
 }
@@ -131,7 +133,7 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
     dir.MakeDirectory("DATA/SUB");
     HostFileSystem fs(dir.path().string());
 
-    EXPECT_EQ(Apply(fs, c.op, c.name), c.error);
+    EXPECT_EQ(Apply(fs, c.op, c.name), DosError(c.error));
     EXPECT_EQ(Text(dir.Read("DATA/LOCKED.DAT")), "locked");
     EXPECT_TRUE(dir.Exists("DATA/SUB"));
     EXPECT_FALSE(dir.Exists("NODIR"));
@@ -156,7 +158,7 @@ TEST(HostFileSystemTest, NameOverMaxLengthIsRefusedNeverCut) {
 
   EXPECT_EQ(dir.List("LONG"), std::vector<std::string>{std::string(74, 'N')});
   EXPECT_EQ(Text(dir.Read("LONG/" + std::string(74, 'N'))), "keep");
-  EXPECT_EQ(Apply(fs, Op::kOpenExisting, name79), 0);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, name79), dos::kOk);
 }
 
 TEST(HostFileSystemTest, SeparatorsMapOntoHostPaths) {
@@ -170,10 +172,10 @@ TEST(HostFileSystemTest, SeparatorsMapOntoHostPaths) {
   ASSERT_LE(absolute.size(), dos::kMaxNameLength);
 
   HostFileSystem elsewhere("/nonexistent-base");
-  EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute), 0);
-  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\\\A.DAT"), 0);
-  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D/A.DAT"), 0);
-  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\A.DAT"), 0);
+  EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute), dos::kOk);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\\\A.DAT"), dos::kOk);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D/A.DAT"), dos::kOk);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\A.DAT"), dos::kOk);
 }
 
 TEST(HostFileSystemTest, LetterCaseLookup) {
@@ -202,11 +204,11 @@ TEST(HostFileSystemTest, LetterCaseLookup) {
     ScratchDir dir;
     for (const std::string& file : c.files) dir.Write(file, file);
     HostFileSystem fs(dir.path().string());
-    FileId id = -1;
-    ASSERT_EQ(fs.OpenExisting(c.name, id), c.error);
+    FileHandle file;
+    ASSERT_EQ(fs.OpenExisting(c.name, file), DosError(c.error));
     if (c.opened == nullptr) continue;
-    EXPECT_EQ(ReadThrough(fs, id), c.opened);
-    EXPECT_EQ(fs.Close(id), 0);
+    EXPECT_EQ(ReadThrough(fs, file), c.opened);
+    EXPECT_EQ(fs.Close(file), dos::kOk);
   }
 }
 
@@ -216,15 +218,15 @@ TEST(HostFileSystemTest, CreateDeleteAndRenameUseTheCaseVariant) {
   dir.Write("d/config.bak", "bak");
   HostFileSystem fs(dir.path().string());
 
-  FileId id = -1;
-  ASSERT_EQ(fs.Create("D\\MAREAS.TMP", id), 0);
-  EXPECT_EQ(fs.Write(id, AsBytes("new")), 0);
-  EXPECT_EQ(fs.Close(id), 0);
-  EXPECT_EQ(fs.Delete("D\\CONFIG.BAK"), 0);
+  FileHandle file;
+  ASSERT_EQ(fs.Create("D\\MAREAS.TMP", file), dos::kOk);
+  EXPECT_EQ(fs.Write(file, AsBytes("new")), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(fs.Delete("D\\CONFIG.BAK"), dos::kOk);
   EXPECT_EQ((Contents(dir, "d")),
             (std::map<std::string, std::string>{{"mareas.tmp", "new"}}));
 
-  EXPECT_EQ(fs.Rename("D\\MAREAS.TMP", "D\\MAREAS.DAT"), 0);
+  EXPECT_EQ(fs.Rename("D\\MAREAS.TMP", "D\\MAREAS.DAT"), dos::kOk);
   EXPECT_EQ((Contents(dir, "d")),
             (std::map<std::string, std::string>{{"MAREAS.DAT", "new"}}));
 }
@@ -264,7 +266,7 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
     dir.MakeDirectory("E");
     HostFileSystem fs(dir.path().string());
 
-    EXPECT_EQ(fs.Rename(c.from, c.to), c.error);
+    EXPECT_EQ(fs.Rename(c.from, c.to), DosError(c.error));
     EXPECT_EQ(Contents(dir, "D"), c.after);
     EXPECT_TRUE(dir.List("E").empty());
   }
@@ -274,38 +276,38 @@ class OpenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("TEN.DAT", "0123456789");
-    ASSERT_EQ(fs_.OpenExisting("TEN.DAT", id_), 0);
+    ASSERT_EQ(fs_.OpenExisting("TEN.DAT", id_), dos::kOk);
   }
-  void TearDown() override { EXPECT_EQ(fs_.Close(id_), 0); }
+  void TearDown() override { EXPECT_EQ(fs_.Close(id_), dos::kOk); }
 
-  std::string Read(size_t n, int expected_error) {
+  std::string Read(size_t n, DosError expected_error) {
     std::vector<uint8_t> buffer(n, '.');
     EXPECT_EQ(fs_.Read(id_, buffer), expected_error);
     return {buffer.begin(), buffer.end()};
   }
   uint32_t Position() {
     uint32_t position = 0;
-    EXPECT_EQ(fs_.Position(id_, position), 0);
+    EXPECT_EQ(fs_.Position(id_, position), dos::kOk);
     return position;
   }
   uint32_t Size() {
     uint32_t size = 0;
-    EXPECT_EQ(fs_.Size(id_, size), 0);
+    EXPECT_EQ(fs_.Size(id_, size), dos::kOk);
     return size;
   }
   bool AtEnd() {
     bool at_end = false;
-    EXPECT_EQ(fs_.AtEnd(id_, at_end), 0);
+    EXPECT_EQ(fs_.AtEnd(id_, at_end), dos::kOk);
     return at_end;
   }
 
   ScratchDir dir_;
   HostFileSystem fs_{dir_.path().string()};
-  FileId id_ = -1;
+  FileHandle id_;
 };
 
 TEST_F(OpenFileTest, ReadOfExactlyNGivesReadPastEndAtTheEnd) {
-  EXPECT_EQ(Read(4, 0), "0123");
+  EXPECT_EQ(Read(4, dos::kOk), "0123");
   EXPECT_FALSE(AtEnd());
   // The bytes before the end are still read and the position moves on.
   EXPECT_EQ(Read(8, dos::kReadPastEnd).substr(0, 6), "456789");
@@ -317,67 +319,75 @@ TEST_F(OpenFileTest, ReadOfExactlyNGivesReadPastEndAtTheEnd) {
 TEST_F(OpenFileTest, ReadSomeStopsOnlyAtTheEnd) {
   std::vector<uint8_t> buffer(8);
   size_t moved = 99;
-  ASSERT_EQ(fs_.Seek(id_, 4), 0);
-  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), 0);
+  ASSERT_EQ(fs_.Seek(id_, 4), dos::kOk);
+  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), dos::kOk);
   EXPECT_EQ(moved, 6u);
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 6), "456789");
-  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), 0);
+  EXPECT_EQ(fs_.ReadSome(id_, buffer, moved), dos::kOk);
   EXPECT_EQ(moved, 0u);
 }
 
 TEST_F(OpenFileTest, SeekBeyondTheEnd) {
-  ASSERT_EQ(fs_.Seek(id_, 100), 0);
+  ASSERT_EQ(fs_.Seek(id_, 100), dos::kOk);
   EXPECT_EQ(Position(), 100u);
   EXPECT_TRUE(AtEnd());
   EXPECT_EQ(Size(), 10u);
 
-  ASSERT_EQ(fs_.Seek(id_, 9), 0);
+  ASSERT_EQ(fs_.Seek(id_, 9), dos::kOk);
   EXPECT_FALSE(AtEnd());
 
   // A write past the end fills the gap with zero bytes.
-  ASSERT_EQ(fs_.Seek(id_, 12), 0);
-  ASSERT_EQ(fs_.Write(id_, AsBytes("ab")), 0);
+  ASSERT_EQ(fs_.Seek(id_, 12), dos::kOk);
+  ASSERT_EQ(fs_.Write(id_, AsBytes("ab")), dos::kOk);
   EXPECT_EQ(Size(), 14u);
   EXPECT_EQ(Text(dir_.Read("TEN.DAT")), std::string("0123456789\0\0ab", 14));
 }
 
 TEST_F(OpenFileTest, WriteFlushAndCreateTruncates) {
-  ASSERT_EQ(fs_.Seek(id_, 2), 0);
-  ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), 0);
-  ASSERT_EQ(fs_.Flush(id_), 0);
+  ASSERT_EQ(fs_.Seek(id_, 2), dos::kOk);
+  ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), dos::kOk);
+  ASSERT_EQ(fs_.Flush(id_), dos::kOk);
   EXPECT_EQ(Position(), 4u);
   EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01xy456789");
 
-  FileId other = -1;
-  ASSERT_EQ(fs_.Create("TEN.DAT", other), 0);
+  FileHandle other;
+  ASSERT_EQ(fs_.Create("TEN.DAT", other), dos::kOk);
   EXPECT_NE(other, id_);
   EXPECT_EQ(Size(), 0u);
-  EXPECT_EQ(fs_.Close(other), 0);
+  EXPECT_EQ(fs_.Close(other), dos::kOk);
 }
 
 TEST(HostFileSystemTest, UnknownOrClosedHandleIsInvalid) {
   ScratchDir dir;
   dir.Write("F.DAT", "f");
   HostFileSystem fs(dir.path().string());
-  FileId closed = -1;
-  ASSERT_EQ(fs.OpenExisting("F.DAT", closed), 0);
-  ASSERT_EQ(fs.Close(closed), 0);
+  FileHandle closed;
+  ASSERT_EQ(fs.OpenExisting("F.DAT", closed), dos::kOk);
+  ASSERT_EQ(fs.Close(closed), dos::kOk);
+  // A handle that another file system issued after more opens than this one.
+  HostFileSystem other(dir.path().string());
+  FileHandle foreign;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(other.OpenForReading("F.DAT", foreign), dos::kOk);
+  }
 
-  for (const FileId id : {closed, FileId{-1}, FileId{0}, FileId{99}}) {
-    SCOPED_TRACE(id);
+  const std::pair<const char*, FileHandle> handles[] = {
+      {"closed", closed}, {"default", FileHandle()}, {"foreign", foreign}};
+  for (const auto& [what, file] : handles) {
+    SCOPED_TRACE(what);
     std::vector<uint8_t> buffer(1);
     size_t moved = 0;
     uint32_t number = 0;
     bool at_end = false;
-    EXPECT_EQ(fs.Read(id, buffer), kInvalidHandle);
-    EXPECT_EQ(fs.ReadSome(id, buffer, moved), kInvalidHandle);
-    EXPECT_EQ(fs.Write(id, buffer), kInvalidHandle);
-    EXPECT_EQ(fs.Seek(id, 0), kInvalidHandle);
-    EXPECT_EQ(fs.Size(id, number), kInvalidHandle);
-    EXPECT_EQ(fs.Position(id, number), kInvalidHandle);
-    EXPECT_EQ(fs.AtEnd(id, at_end), kInvalidHandle);
-    EXPECT_EQ(fs.Flush(id), kInvalidHandle);
-    EXPECT_EQ(fs.Close(id), kInvalidHandle);
+    EXPECT_EQ(fs.Read(file, buffer), dos::kInvalidHandle);
+    EXPECT_EQ(fs.ReadSome(file, buffer, moved), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Write(file, buffer), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Seek(file, 0), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Size(file, number), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Position(file, number), dos::kInvalidHandle);
+    EXPECT_EQ(fs.AtEnd(file, at_end), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Flush(file), dos::kInvalidHandle);
+    EXPECT_EQ(fs.Close(file), dos::kInvalidHandle);
   }
   EXPECT_EQ(Text(dir.Read("F.DAT")), "f");
 }
@@ -391,16 +401,16 @@ TEST(HostFileSystemDeathTest, WriteBeyondTheFileSizeLimitIsDiskFull) {
       {
         std::signal(SIGXFSZ, SIG_DFL);
         HostFileSystem fs(dir.path().string());
-        FileId id = -1;
-        if (fs.Create("BIG.DAT", id) != 0) _exit(1);
+        FileHandle file;
+        if (fs.Create("BIG.DAT", file)) _exit(1);
         rlimit limit;
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 100;
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
         const std::vector<uint8_t> data(300, 'x');
-        _exit(fs.Write(id, data));
+        _exit(fs.Write(file, data).number());
       },
-      ::testing::ExitedWithCode(dos::kDiskFull), "");
+      ::testing::ExitedWithCode(dos::kDiskFull.number()), "");
   EXPECT_EQ(dir.Read("BIG.DAT").size(), 100u);
 }
 
@@ -408,7 +418,7 @@ TEST(HostFileSystemTest, FlushDirectory) {
   ScratchDir dir;
   dir.MakeDirectory("D");
   HostFileSystem fs(dir.path().string());
-  EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), 0);
+  EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), dos::kOk);
   EXPECT_EQ(fs.FlushDirectory("NODIR\\MAREAS.DAT"), dos::kPathNotFound);
 }
 

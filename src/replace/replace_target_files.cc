@@ -60,7 +60,7 @@ void ReplaceMareas(Console& console, Files& files,
   if (Exists(files, mareas.data)) {
     RetireDataFile(files, mareas, settings.no_backups);
   }
-  if (files.TryRename(mareas.temporary, mareas.data) != 0) {
+  if (files.TryRename(mareas.temporary, mareas.data)) {
     FatalError(console, settings, "", kRenameFailed);
   }
   files.FlushDirectory(mareas.data);

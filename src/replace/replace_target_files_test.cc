@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReplaceTargetFilesTest, StepsInOrderAndDirectoriesFlushedAfterRenames) {
   Prepare({.import_aka = true});
-  FaultyFileSystem logging(host_, 0, 0);
+  FaultyFileSystem logging(host_, 0, dos::kOk);
   ASSERT_EQ(Replace(&logging), std::nullopt);
   std::vector<std::string> changes;
   for (const std::string& entry : logging.log()) {

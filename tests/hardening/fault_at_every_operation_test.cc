@@ -56,7 +56,7 @@ Outcome RunOnce(const test::Installation& installation, int fail_at,
   Outcome outcome;
   {
     HostFileSystem host(dir.path().string());
-    FaultyFileSystem fs(host, fail_at, error);
+    FaultyFileSystem fs(host, fail_at, DosError(error));
     Console console;
     const std::vector<std::string> arguments = {"BALVORE.CFG"};
     outcome.exit_code = Run(arguments, console, fs);
