@@ -50,14 +50,6 @@ uint8_t ConcordBaseType(uint8_t imail_base_type) {
   }
 }
 
-// Net before local before echo: a net or local area also has bit 7 set.
-uint8_t AreaKind(const ImailAreaRecord& area) {
-  if (area.NetPattern()) return Record::kKindNet;
-  if (area.LocalPattern()) return Record::kKindLocal;
-  if (area.EchoPattern()) return Record::kKindEcho;
-  return Record::kKindLocal;
-}
-
 // The IMAIL group in three digits, "000" to "255".
 std::array<char, 3> GroupNumberText(uint8_t group) {
   return {static_cast<char>('0' + group / 100),
@@ -127,6 +119,14 @@ void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
 }
 
 }  // namespace
+
+// Net before local before echo: a net or local area also has bit 7 set.
+uint8_t AreaKind(const ImailAreaRecord& area) {
+  if (area.NetPattern()) return Record::kKindNet;
+  if (area.LocalPattern()) return Record::kKindLocal;
+  if (area.EchoPattern()) return Record::kKindEcho;
+  return Record::kKindLocal;
+}
 
 uint32_t AttributeFlags(const GroupTemplate& group_template) {
   uint32_t flags = 0;

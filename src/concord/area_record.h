@@ -90,6 +90,11 @@ constexpr size_t RecordSize(AreaLayout layout) {
                                        : ConcordAreaRecord::kStandardSize;
 }
 
+// The AreaKind of an IMAIL area: net when its attributes match the net
+// pattern, else local for the local pattern, else echo for the echo pattern,
+// else local (a net or local area also matches the echo pattern).
+uint8_t AreaKind(const ImailAreaRecord& area);
+
 // The AttributeFlags word: one bit for each option of the template that is
 // YES (ACTIVE 0x1 ... FORCE 0x80, FOLLOW 0x800, RECEIPT 0x1000).
 uint32_t AttributeFlags(const GroupTemplate& group_template);

@@ -1,0 +1,395 @@
+#include "inspect/decode.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/core.h>
+
+#include "common/bytes.h"
+#include "concord/aka_records.h"
+#include "concord/area_record.h"
+#include "imail/imail_area.h"
+#include "imail/imail_config.h"
+#include "inspect/inspect_error.h"
+#include "inspect/text_output.h"
+#include "settings/config_line.h"
+#include "settings/security_spec.h"
+
+namespace balvore::inspect {
+namespace {
+
+using Record = ConcordAreaRecord;
+using Layout = ConcordConfigLayout;
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+[[noreturn]] void Refuse(std::string_view file, std::string_view why) {
+  throw InspectError(kExitBadFile, fmt::format("{}: {}", file, why));
+}
+
+// A counted text in a record: length byte, then `capacity` characters. A
+// length beyond the capacity (a foreign file) is cut to it.
+std::string CountedUtf8(std::span<const uint8_t> record, size_t offset,
+                        size_t capacity) {
+  const size_t length = std::min<size_t>(record[offset], capacity);
+  return Utf8(std::string_view(
+      reinterpret_cast<const char*>(record.data() + offset + 1), length));
+}
+
+Field CountedField(std::string name, std::span<const uint8_t> record,
+                   size_t offset, size_t capacity) {
+  return TextField(std::move(name), CountedUtf8(record, offset, capacity));
+}
+
+Field CharField(std::string name, std::span<const uint8_t> field) {
+  return TextField(std::move(name), Utf8(CharFieldText(field)));
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) text += fmt::format("{:02X}", byte);
+  return text;
+}
+
+// The 80 mark positions of one set as 'X' (or 'O') and '-'.
+std::string Marks(std::span<const uint8_t> set, char mark) {
+  std::string text;
+  for (size_t p = 0; p < 80; ++p) {
+    text += (set[p / 8] >> (p % 8)) & 1 ? mark : '-';
+  }
+  return text;
+}
+
+// A SecuritySpec as JSON and as the words of a BALVORE.CFG line: level,
+// second number, third number / 100, then ten groups of eight marks ('X', 'O',
+// '*' for both, '-' for none).
+Field SecurityField(std::string name, std::span<const uint8_t> record,
+                    size_t offset) {
+  const auto spec = record.subspan(offset, SecuritySpec::kSize);
+  const std::string x = Marks(spec.subspan(SecuritySpec::kXMarks, 10), 'X');
+  const std::string o = Marks(spec.subspan(SecuritySpec::kOMarks, 10), 'O');
+  const auto third =
+      static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100));
+  Json value = {{"Level", Get16(spec, SecuritySpec::kLevel)},
+                {"SecondNumber", Get8(spec, SecuritySpec::kSecondNumber)},
+                {"ThirdNumberDiv100", third},
+                {"XMarks", x},
+                {"OMarks", o}};
+  std::string text = fmt::format("{} {} {}", Get16(spec, SecuritySpec::kLevel),
+                                 Get8(spec, SecuritySpec::kSecondNumber), third);
+  for (size_t p = 0; p < 80; ++p) {
+    if (p % 8 == 0) text += ' ';
+    text += x[p] == 'X' ? (o[p] == 'O' ? '*' : 'X') : o[p];
+  }
+  return {std::move(name), std::move(value), std::move(text)};
+}
+
+std::string AddressText(std::span<const uint8_t> address) {
+  return fmt::format("{}:{}/{}.{}", Get16(address, 0), Get16(address, 2),
+                     Get16(address, 4), Get16(address, 6));
+}
+
+void AddAddressFields(FieldList& fields, std::span<const uint8_t> address) {
+  fields.push_back(TextField("Address", AddressText(address)));
+  fields.push_back(NumberField("Zone", Get16(address, 0)));
+  fields.push_back(NumberField("Net", Get16(address, 2)));
+  fields.push_back(NumberField("Node", Get16(address, 4)));
+  fields.push_back(NumberField("Point", Get16(address, 6)));
+}
+
+// The AkaName of a ConcordAkaRecord: the characters behind its length byte
+// up to the first NUL among them (the import keeps IMAIL's NUL padding).
+std::string AkaNameText(std::span<const uint8_t> aka) {
+  const size_t length = std::min<size_t>(aka[ConcordAkaRecord::kAkaName],
+                                         ConcordAkaRecord::kAkaNameCapacity);
+  return Utf8(CharFieldText(aka.subspan(ConcordAkaRecord::kAkaName + 1, length)));
+}
+
+}  // namespace
+
+std::string_view FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::kImailCf:
+      return "imail-cf";
+    case FileKind::kImailAr:
+      return "imail-ar";
+    case FileKind::kMareas:
+      return "mareas";
+    case FileKind::kConfig:
+      return "config";
+  }
+  return "";
+}
+
+std::optional<FileKind> FileKindFromName(std::string_view name) {
+  for (FileKind kind : {FileKind::kImailCf, FileKind::kImailAr,
+                        FileKind::kMareas, FileKind::kConfig}) {
+    if (FileKindName(kind) == name) return kind;
+  }
+  return std::nullopt;
+}
+
+std::optional<FileKind> FileKindOfPath(std::string_view path) {
+  const std::string name = Upper(std::filesystem::path(path).filename().string());
+  if (name == "IMAIL.CF") return FileKind::kImailCf;
+  if (name == "IMAIL.AR") return FileKind::kImailAr;
+  for (std::string_view ext : {".DAT", ".BAK", ".TMP"}) {
+    if (name == "MAREAS" + std::string(ext)) return FileKind::kMareas;
+    if (name == "CONFIG" + std::string(ext)) return FileKind::kConfig;
+  }
+  return std::nullopt;
+}
+
+std::string_view LayoutName(AreaLayout layout) {
+  return layout == AreaLayout::kGamma2 ? "gamma2" : "standard";
+}
+
+std::optional<AreaLayout> LayoutFromName(std::string_view name) {
+  if (name == "standard") return AreaLayout::kStandard;
+  if (name == "gamma2") return AreaLayout::kGamma2;
+  return std::nullopt;
+}
+
+AreaLayout ChooseLayout(std::string_view file, size_t size,
+                        std::optional<AreaLayout> given) {
+  if (given) return *given;
+  const bool standard = size % Record::kStandardSize == 0;
+  const bool gamma2 = size % Record::kGamma2Size == 0;
+  if (size == 0 || (standard && !gamma2)) return AreaLayout::kStandard;
+  if (gamma2 && !standard) return AreaLayout::kGamma2;
+  if (standard && gamma2) {
+    throw InspectError(
+        kExitUsage,
+        fmt::format("{}: {} bytes are whole records of both layouts; give "
+                    "--layout standard or --layout gamma2",
+                    file, size));
+  }
+  Refuse(file, fmt::format("{} bytes are no whole number of 344-byte or "
+                           "340-byte records; give --layout to read the "
+                           "whole records",
+                           size));
+}
+
+std::string AreaKindName(uint8_t kind) {
+  switch (kind) {
+    case Record::kKindLocal:
+      return "local";
+    case Record::kKindEcho:
+      return "echo";
+    case Record::kKindNet:
+      return "net";
+    default:
+      return std::to_string(kind);
+  }
+}
+
+FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
+  ImailAreaRecord area;
+  std::copy_n(bytes.begin(), ImailAreaRecord::kSize, area.bytes.begin());
+  FieldList fields;
+  fields.push_back(NumberField("Number", static_cast<int64_t>(number)));
+  fields.push_back(CharField("AreaName", area.AreaName()));
+  fields.push_back(CharField("AreaDescription", area.AreaDescription()));
+  fields.push_back(CharField("AreaOrigin", area.AreaOrigin()));
+  fields.push_back(NumberField("AreaGroup", area.AreaGroup()));
+  fields.push_back(NumberField("AreaAka", area.AreaAka()));
+  fields.push_back(NumberField("AreaAttributes", area.AreaAttributes()));
+  fields.push_back(TextField("Kind", AreaKindName(AreaKind(area))));
+  fields.push_back(NumberField("BaseType", area.ImailBaseType()));
+  fields.push_back(NumberField("AreaBoard", area.AreaBoard()));
+  fields.push_back(CharField("AreaPath", area.AreaPath()));
+  fields.push_back(NumberField("AreaOptions", area.AreaOptions()));
+  fields.push_back(FlagField("Hidden", area.Hidden()));
+  fields.push_back(NumberField("AreaDayLimit", area.AreaDayLimit()));
+  fields.push_back(NumberField("AreaMessageLimit", area.AreaMessageLimit()));
+  fields.push_back(NumberField("AreaReadLevel", area.AreaReadLevel()));
+  fields.push_back(NumberField("AreaWriteLevel", area.AreaWriteLevel()));
+  return fields;
+}
+
+FieldList MareasRecordFields(std::span<const uint8_t> r, size_t number) {
+  FieldList f;
+  f.push_back(NumberField("Record", static_cast<int64_t>(number)));
+  f.push_back(NumberField("RecordMark1", Get16(r, Record::kRecordMark1)));
+  f.push_back(NumberField("RecordMark2", Get16(r, Record::kRecordMark2)));
+  Field flags = NumberField("AttributeFlags", Get32(r, Record::kAttributeFlags));
+  flags.text = fmt::format("0x{:08X}", Get32(r, Record::kAttributeFlags));
+  f.push_back(std::move(flags));
+  f.push_back(NumberField("BaseType", Get8(r, Record::kBaseType)));
+  f.push_back(CountedField("Path", r, Record::kPath, 79));
+  f.push_back(CountedField("Name", r, Record::kName, 60));
+  f.push_back(CountedField("ShortName", r, Record::kShortName, 12));
+  f.push_back(CountedField("GroupText", r, Record::kGroupText, 3));
+  f.push_back(CountedField("Password", r, Record::kPassword, 15));
+  f.push_back(NumberField("BoardNumber", Get8(r, Record::kBoardNumber)));
+  Field kind = NumberField("AreaKind", Get8(r, Record::kAreaKind));
+  kind.text = AreaKindName(Get8(r, Record::kAreaKind));
+  f.push_back(std::move(kind));
+  f.push_back(NumberField("Status", Get8(r, Record::kStatus)));
+  f.push_back(NumberField("Reply", Get8(r, Record::kReply)));
+  f.push_back(NumberField("Users", Get8(r, Record::kUsers)));
+  f.push_back(SecurityField("ReadSecurity", r, Record::kReadSecurity));
+  f.push_back(SecurityField("WriteSecurity", r, Record::kWriteSecurity));
+  f.push_back(SecurityField("SysopSecurity", r, Record::kSysopSecurity));
+  f.push_back(NumberField("DaysOld", Get16(r, Record::kDaysOld)));
+  f.push_back(NumberField("DaysReceived", Get16(r, Record::kDaysReceived)));
+  f.push_back(NumberField("MaxMessages", Get16(r, Record::kMaxMessages)));
+  f.push_back(NumberField("Unused", Get16(r, Record::kUnused)));
+  f.push_back(NumberField("AkaNumber", Get8(r, Record::kAkaNumber)));
+  f.push_back(NumberField("CharTable", Get8(r, Record::kCharTable)));
+  f.push_back(CountedField("Origin", r, Record::kOrigin, 60));
+  f.push_back(NumberField("OpenFrom", Get16(r, Record::kOpenFrom)));
+  f.push_back(NumberField("OpenTo", Get16(r, Record::kOpenTo)));
+  f.push_back(TextField("Tail", Hex(r.subspan(Record::kTail))));
+  return f;
+}
+
+Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
+  if (bytes.size() < ImailConfigImage::kSize) {
+    Refuse(file, fmt::format("{} bytes, shorter than the {} bytes balvore "
+                             "reads (a run ends with run-time error 100)",
+                             bytes.size(), ImailConfigImage::kSize));
+  }
+  ImailConfigHeader header;
+  std::copy_n(bytes.begin(), ImailConfigHeader::kSize, header.bytes.begin());
+  ImailConfigImage image;
+  std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
+
+  Listing listing{std::move(file), "imail-cf", {}, "addresses", {}};
+  listing.summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
+  listing.summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
+  listing.summary.push_back(
+      NumberField("ConfigRevision", header.ConfigRevision()));
+  listing.summary.push_back(FlagField(
+      "Supported",
+      header.ConfigRevision() == ImailConfigHeader::kSupportedRevision));
+  listing.summary.push_back(CharField("SharedBasePath", image.SharedBasePath()));
+
+  // BuildAkaRecords gives the records of the entries in use, in entry order.
+  const AkaRecordList akas = BuildAkaRecords(image);
+  size_t next = 0;
+  for (int entry = 1; entry <= ImailConfigImage::kAddressCount; ++entry) {
+    if (!image.AddressInUse(entry)) continue;
+    FieldList fields;
+    fields.push_back(NumberField("Entry", entry));
+    AddAddressFields(fields, image.Address(entry));
+    fields.push_back(TextField("AkaName", AkaNameText(akas.records[next++].bytes)));
+    listing.records.push_back(std::move(fields));
+  }
+  return listing;
+}
+
+Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
+  Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
+  const size_t count = bytes.size() / ImailAreaRecord::kSize;
+  listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
+  listing.summary.push_back(NumberField(
+      "TrailingBytes", static_cast<int64_t>(bytes.size() % ImailAreaRecord::kSize)));
+  listing.records.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    listing.records.push_back(ImailAreaFields(
+        bytes.subspan(i * ImailAreaRecord::kSize, ImailAreaRecord::kSize), i + 1));
+  }
+  return listing;
+}
+
+Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
+                     AreaLayout layout) {
+  const size_t size = RecordSize(layout);
+  Listing listing{std::move(file), "mareas", {}, "records", {}};
+  const size_t count = bytes.size() / size;
+  listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
+  listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
+  listing.summary.push_back(NumberField("Records", static_cast<int64_t>(count)));
+  listing.summary.push_back(
+      NumberField("TrailingBytes", static_cast<int64_t>(bytes.size() % size)));
+  listing.records.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    listing.records.push_back(MareasRecordFields(bytes.subspan(i * size, size), i + 1));
+  }
+  return listing;
+}
+
+Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {
+  if (bytes.size() < Layout::kHeaderSize) {
+    Refuse(file, fmt::format("{} bytes, shorter than the {}-byte header",
+                             bytes.size(), Layout::kHeaderSize));
+  }
+  Listing listing{std::move(file), "config", {}, "addresses", {}};
+  FieldList& s = listing.summary;
+  const uint16_t fixed = Get16(bytes, Layout::kFixedBlockLength);
+  const uint16_t arrays = Get16(bytes, Layout::kArraysLength);
+  const bool known = fixed == Layout::kKnownFixedBlockLength;
+  s.push_back(NumberField("FixedBlockLength", fixed));
+  s.push_back(FlagField("KnownLayout", known));
+  s.push_back(NumberField("ArraysLength", arrays));
+  const size_t block_end = Layout::kBlockOffset + Layout::kBlockSize;
+  if (!known || bytes.size() < block_end) return listing;
+
+  const uint8_t leading = bytes[Layout::kLeadingArrayCount];
+  const uint8_t aka_count = bytes[Layout::kAkaCount];
+  s.push_back(NumberField("LeadingArrayCount", leading));
+  s.push_back(NumberField("AkaCount", aka_count));
+  s.push_back(FlagField("ArraysLengthMatches",
+                        arrays == Layout::ArraysLength(leading, aka_count)));
+  const uint32_t start = Layout::AkaArrayStart(leading);
+  const uint32_t tail = Layout::ConfigTailStart(leading, aka_count);
+  s.push_back(NumberField(
+      "TailLength", bytes.size() > tail ? static_cast<int64_t>(bytes.size() - tail) : 0));
+  for (size_t n = 0; n < aka_count; ++n) {
+    const size_t at = start + n * ConcordAkaRecord::kSize;
+    if (at + ConcordAkaRecord::kSize > bytes.size()) break;
+    const auto aka = bytes.subspan(at, ConcordAkaRecord::kSize);
+    FieldList fields;
+    fields.push_back(NumberField("Number", static_cast<int64_t>(n + 1)));
+    fields.push_back(TextField("AkaName", AkaNameText(aka)));
+    AddAddressFields(fields, aka.subspan(ConcordAkaRecord::kAkaAddress,
+                                         ConcordAkaRecord::kAkaAddressSize));
+    listing.records.push_back(std::move(fields));
+  }
+  s.push_back(FlagField("Truncated", listing.records.size() < aka_count));
+  return listing;
+}
+
+Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
+               std::optional<AreaLayout> layout) {
+  switch (kind) {
+    case FileKind::kImailCf:
+      return DecodeImailCf(std::move(file), bytes);
+    case FileKind::kImailAr:
+      return DecodeImailAr(std::move(file), bytes);
+    case FileKind::kMareas: {
+      const AreaLayout chosen = ChooseLayout(file, bytes.size(), layout);
+      return DecodeMareas(std::move(file), bytes, chosen);
+    }
+    case FileKind::kConfig:
+      return DecodeConfig(std::move(file), bytes);
+  }
+  return {};
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    Refuse(path, error ? error.message() : "not a regular file");
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) Refuse(path, "cannot be opened for reading");
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()),
+          static_cast<std::streamsize>(bytes.size()));
+  if (!in) Refuse(path, "cannot be read");
+  return bytes;
+}
+
+}  // namespace balvore::inspect

@@ -1,0 +1,109 @@
+#include "inspect/inspect.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "inspect/compare_command.h"
+#include "inspect/inspect_error.h"
+#include "inspect/list_command.h"
+
+#ifndef BALVORE_VERSION
+#define BALVORE_VERSION "unknown"
+#endif
+
+namespace balvore::inspect {
+namespace {
+
+constexpr const char* kDescription =
+    "Shows how balvore reads BALVORE.CFG, what a run would do and what the "
+    "files of a migration hold. It never changes a file.";
+
+// Exit codes, for the help text of every command.
+constexpr const char* kExitCodes =
+    "Exit codes: 0 nothing to report; 1 findings (a warning, a run that would "
+    "not end with 0, a difference); 2 wrong usage; 3 a file that cannot be "
+    "read or is not of the kind given.";
+
+template <typename T>
+std::function<std::string(const std::string&)> Parsed(
+    std::optional<T> (*parse)(std::string_view), std::string what) {
+  return [parse, what](const std::string& text) {
+    return parse(text) ? std::string() : what + " must be one of the names shown";
+  };
+}
+
+void AddList(CLI::App& app, ListOptions& options, std::string& type,
+             std::string& layout, bool& json, bool& csv,
+             std::function<int()>& command, Output& output) {
+  CLI::App* list = app.add_subcommand(
+      "list", "Decode IMAIL.CF, IMAIL.AR, MAREAS.* or CONFIG.* and show every record");
+  list->add_option("FILE", options.files, "Files to decode")->required();
+  CLI::Option* json_flag = list->add_flag("--json", json, "One JSON document");
+  list->add_flag("--csv", csv, "One CSV row per record")->excludes(json_flag);
+  list->add_option("--type", type, "The kind of every FILE, instead of its name")
+      ->check(CLI::IsMember({"imail-cf", "imail-ar", "mareas", "config"}));
+  list->add_option("--layout", layout,
+                   "MAREAS record layout, instead of the one the size tells")
+      ->check(CLI::IsMember({"standard", "gamma2"}));
+  list->footer(kExitCodes);
+  list->callback([&] {
+    options.format = json ? ListFormat::kJson : csv ? ListFormat::kCsv : ListFormat::kTable;
+    if (!type.empty()) options.kind = FileKindFromName(type);
+    if (!layout.empty()) options.layout = LayoutFromName(layout);
+    command = [&] { return ListCommand(options, output); };
+  });
+}
+
+void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
+                std::function<int()>& command, Output& output) {
+  CLI::App* compare = app.add_subcommand(
+      "compare", "Compare two MAREAS files (for example MAREAS.BAK and MAREAS.DAT)");
+  compare->add_option("OLD", options.old_file, "The file before")->required();
+  compare->add_option("NEW", options.new_file, "The file after")->required();
+  compare->add_flag("--json", options.json, "One JSON document");
+  compare->add_option("--layout", layout,
+                      "Record layout of both files, instead of the one each size tells")
+      ->check(CLI::IsMember({"standard", "gamma2"}));
+  compare->footer(kExitCodes);
+  compare->callback([&] {
+    if (!layout.empty()) options.layout = LayoutFromName(layout);
+    command = [&] { return CompareCommand(options, output); };
+  });
+}
+
+}  // namespace
+
+int Inspect(std::span<const std::string> arguments, Output& output) {
+  CLI::App app(kDescription, "balvore-inspect");
+  app.set_version_flag("--version", std::string("balvore-inspect ") + BALVORE_VERSION);
+  app.require_subcommand(1);
+  app.footer(kExitCodes);
+
+  std::function<int()> command;
+  ListOptions list;
+  CompareOptions compare;
+  std::string list_type, list_layout, compare_layout;
+  bool list_json = false, list_csv = false;
+  AddList(app, list, list_type, list_layout, list_json, list_csv, command, output);
+  AddCompare(app, compare, compare_layout, command, output);
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, output.out, output.err);
+    return code == 0 ? kExitClean : kExitUsage;
+  }
+  try {
+    return command();
+  } catch (const InspectError& error) {
+    output.err << "balvore-inspect: " << error.what() << '\n';
+    return error.exit_code();
+  }
+}
+
+}  // namespace balvore::inspect

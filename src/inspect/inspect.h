@@ -1,0 +1,26 @@
+// balvore-inspect: the commands that explain BALVORE.CFG, preview a run and
+// list or compare the files of a migration. None of them changes a file.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "inspect/text_output.h"
+
+namespace balvore::inspect {
+
+// Where a command writes: results to `out`, errors to `err`; `style` was
+// chosen once from whether `out` is a terminal.
+struct Output {
+  std::ostream& out;
+  std::ostream& err;
+  Style style;
+};
+
+// Parses the command line (`arguments` after the program name), runs the
+// command and returns the exit code: 0 nothing to report, 1 findings, 2 wrong
+// usage, 3 a file that cannot be read or is not of the kind given.
+int Inspect(std::span<const std::string> arguments, Output& output);
+
+}  // namespace balvore::inspect

@@ -1,0 +1,51 @@
+// Listing: what balvore-inspect decodes from one file, in a form that the
+// table, CSV and JSON views and the comparison all read.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace balvore::inspect {
+
+using Json = nlohmann::ordered_json;
+
+// One named value: `value` is what JSON shows and what a comparison
+// compares, `text` what a table or a CSV cell shows.
+struct Field {
+  std::string name;
+  Json value;
+  std::string text;
+};
+
+using FieldList = std::vector<Field>;
+
+Field NumberField(std::string name, int64_t value);
+Field TextField(std::string name, std::string utf8);
+Field FlagField(std::string name, bool on);
+
+// The field of `fields` with that name, or nullptr.
+const Field* FindField(const FieldList& fields, std::string_view name);
+
+// The fields as one JSON object, in their order.
+Json FieldsJson(const FieldList& fields);
+
+struct Listing {
+  std::string file;  // as given on the command line
+  std::string kind;  // imail-cf, imail-ar, mareas, config
+  FieldList summary;  // facts about the whole file
+  std::string records_name;  // "areas", "records", "addresses"
+  std::vector<FieldList> records;
+};
+
+// {"file", "kind", the summary fields, records_name: [records]}.
+Json ListingJson(const Listing& listing);
+
+// Writes `document` as one JSON document, indented by two, ended by a line
+// feed. Bytes that are no UTF-8 (a file name) come out as U+FFFD.
+void PrintJson(std::ostream& out, const Json& document);
+
+}  // namespace balvore::inspect

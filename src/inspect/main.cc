@@ -1,0 +1,24 @@
+// balvore-inspect: explains settings, previews a run and lists the files of
+// a migration, changing none.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "inspect/inspect.h"
+#include "inspect/inspect_error.h"
+
+int main(int argc, char** argv) {
+  // Colour only on a terminal, and not when NO_COLOR asks for none.
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool colour = isatty(STDOUT_FILENO) != 0 &&
+                      (no_colour == nullptr || *no_colour == '\0');
+  balvore::inspect::Output output{std::cout, std::cerr,
+                                  balvore::inspect::Style(colour)};
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int code = balvore::inspect::Inspect(arguments, output);
+  std::cout.flush();
+  return std::cout ? code : balvore::inspect::kExitBadFile;
+}
