@@ -1,0 +1,104 @@
+#include "inspect/compare_command.h"
+
+#include <gtest/gtest.h>
+
+#include "e2e/concord_area_bytes.h"
+#include "inspect/inspect_error.h"
+#include "inspect/inspect_test_support.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::inspect {
+namespace {
+
+using test::Bytes;
+
+test::ConcordArea Area(std::string name, uint16_t days_old = 0) {
+  test::ConcordArea area;
+  area.name = std::move(name);
+  area.days_old = days_old;
+  return area;
+}
+
+Bytes File(const std::vector<test::ConcordArea>& areas, size_t size = 344) {
+  Bytes file;
+  for (const test::ConcordArea& area : areas) {
+    const Bytes record = test::ConcordAreaBytes(area, size);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+class CompareTest : public ::testing::Test {
+ protected:
+  InspectResult Compare(const Bytes& old_file, const Bytes& new_file,
+                        std::vector<std::string> options = {}) {
+    dir_.Write("MAREAS.BAK", old_file);
+    dir_.Write("MAREAS.DAT", new_file);
+    std::vector<std::string> arguments = {"compare", (dir_ / "MAREAS.BAK").string(),
+                                          (dir_ / "MAREAS.DAT").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunInspect(arguments);
+  }
+
+  test::ScratchDir dir_;
+};
+
+TEST_F(CompareTest, PairsByNameAndShowsEachChangedField) {
+  // A appears twice in both: the first pairs with the first, the second with
+  // the second. B moves and changes, C goes, D comes.
+  const Bytes old_file = File({Area("A", 1), Area("B", 10), Area("C"), Area("A", 2)});
+  test::ConcordArea changed_b = Area("B", 20);
+  changed_b.status = 2;
+  const Bytes new_file = File({changed_b, Area("A", 1), Area("D"), Area("A", 3)});
+
+  const InspectResult result = Compare(old_file, new_file, {"--json"});
+  ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
+  const Json document = result.JsonOut();
+  EXPECT_EQ(document["added"], (Json::parse(R"([{"name": "D", "record": 3}])")));
+  EXPECT_EQ(document["removed"], (Json::parse(R"([{"name": "C", "record": 3}])")));
+  EXPECT_EQ(document["changed"], Json::parse(R"([
+      {"name": "B", "old_record": 2, "new_record": 1,
+       "fields": [{"field": "Status", "old": 0, "new": 2},
+                  {"field": "DaysOld", "old": 10, "new": 20}]},
+      {"name": "A", "old_record": 4, "new_record": 4,
+       "fields": [{"field": "DaysOld", "old": 2, "new": 3}]}])"));
+  EXPECT_EQ(document["unchanged"], 1);
+  EXPECT_EQ(document["old"]["records"], 4);
+  EXPECT_EQ(document["new"]["layout"], "standard");
+}
+
+TEST_F(CompareTest, TheSameAreasInAnotherOrderAreNoDifference) {
+  const InspectResult result =
+      Compare(File({Area("A"), Area("B")}), File({Area("B"), Area("A")}));
+  EXPECT_EQ(result.exit_code, kExitClean) << result.err;
+  EXPECT_NE(result.out.find("Unchanged: 2\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Changed"), std::string::npos) << result.out;
+}
+
+TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
+  const InspectResult result =
+      Compare(File({Area("OLD.ONE"), Area("KEPT", 5)}),
+              File({Area("KEPT", 6), Area("NEW.ONE")}, 340));
+  ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
+  EXPECT_NE(result.out.find("NEW  " + (dir_ / "MAREAS.DAT").string() +
+                            "  (gamma2, 2 records)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("+  NEW.ONE  record 2\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("-  OLD.ONE  record 1\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("~ KEPT  record 2 -> 1\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("  DaysOld  5              ->  6\n"), std::string::npos)
+      << result.out;
+  // The records of the two layouts differ in their zero tails too.
+  EXPECT_NE(result.out.find("  Tail     000000000000   ->  0000\n"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(CompareTest, AFileOfNeitherLayoutIsRefused) {
+  const InspectResult result = Compare(Bytes(345), File({Area("A")}));
+  EXPECT_EQ(result.exit_code, kExitBadFile);
+  EXPECT_NE(result.err.find("MAREAS.BAK"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace balvore::inspect

@@ -1,0 +1,256 @@
+#include "inspect/decode.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/concord_area_bytes.h"
+#include "inspect/inspect_error.h"
+#include "support/config_dat_writer.h"
+#include "support/imail_ar_writer.h"
+#include "support/imail_cf_writer.h"
+
+namespace balvore::inspect {
+namespace {
+
+using test::Bytes;
+using ::testing::ElementsAre;
+
+// The JSON value of each named field, in a form the assertions can read.
+Json Values(const FieldList& fields) { return FieldsJson(fields); }
+
+int ExitCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const InspectError& error) {
+    return error.exit_code();
+  }
+  return 0;
+}
+
+TEST(FileKindTest, TheNameTellsTheKindInAnyLetterCase) {
+  struct Case {
+    const char* path;
+    std::optional<FileKind> kind;
+  };
+  const Case cases[] = {
+      {"imail/IMAIL.CF", FileKind::kImailCf},
+      {"Imail.Ar", FileKind::kImailAr},
+      {"msgs/mareas.bak", FileKind::kMareas},
+      {"MAREAS.TMP", FileKind::kMareas},
+      {"concord/Config.Dat", FileKind::kConfig},
+      {"CONFIG.BAK", FileKind::kConfig},
+      {"MAREAS.DAT.old", std::nullopt},
+      {"MAREAS.DAT/x", std::nullopt},
+      {"AREAS.DAT", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileKindOfPath(c.path), c.kind) << c.path;
+}
+
+TEST(ChooseLayoutTest, TheSizeChoosesWhenOnlyOneLayoutFits) {
+  EXPECT_EQ(ChooseLayout("M", 0, std::nullopt), AreaLayout::kStandard);
+  EXPECT_EQ(ChooseLayout("M", 3 * 344, std::nullopt), AreaLayout::kStandard);
+  EXPECT_EQ(ChooseLayout("M", 3 * 340, std::nullopt), AreaLayout::kGamma2);
+  // 29240 bytes are 85 standard or 86 Gamma 2 records.
+  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 29240, std::nullopt); }), kExitUsage);
+  EXPECT_EQ(ChooseLayout("M", 29240, AreaLayout::kGamma2), AreaLayout::kGamma2);
+  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 345, std::nullopt); }), kExitBadFile);
+  EXPECT_EQ(ChooseLayout("M", 345, AreaLayout::kStandard), AreaLayout::kStandard);
+}
+
+TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
+  test::ImailArea echo{.name = "FIDO.ECHO", .description = "An echo",
+                       .origin = "Origin text", .path = "msgs\\fido",
+                       .group = 7, .aka = 3, .attributes = 0x83, .board = 12,
+                       .options = 0x08, .day_limit = 30, .message_limit = 500,
+                       .read_level = 10, .write_level = 20};
+  const test::ImailArea local{.name = "LOCAL", .attributes = 0x94};
+  const test::ImailArea net{.name = "NETMAIL", .attributes = 0xA1};
+  const test::ImailArea plain{.name = "PLAIN", .attributes = 0x0F};
+  Bytes file = test::ImailArFile({echo, local, net, plain});
+  file.push_back(0);  // a partial record is counted, not listed
+
+  const Listing listing = DecodeImailAr("IMAIL.AR", file);
+  EXPECT_EQ(FieldsJson(listing.summary), (Json{{"Areas", 4}, {"TrailingBytes", 1}}));
+  ASSERT_EQ(listing.records.size(), 4u);
+  EXPECT_EQ(Values(listing.records[0]),
+            (Json{{"Number", 1}, {"AreaName", "FIDO.ECHO"},
+                  {"AreaDescription", "An echo"}, {"AreaOrigin", "Origin text"},
+                  {"AreaGroup", 7}, {"AreaAka", 3}, {"AreaAttributes", 0x83},
+                  {"Kind", "echo"}, {"BaseType", 3}, {"AreaBoard", 12},
+                  {"AreaPath", "msgs\\fido"}, {"AreaOptions", 8},
+                  {"Hidden", true}, {"AreaDayLimit", 30},
+                  {"AreaMessageLimit", 500}, {"AreaReadLevel", 10},
+                  {"AreaWriteLevel", 20}}));
+  std::vector<std::string> kinds;
+  for (const FieldList& record : listing.records) {
+    kinds.push_back(FindField(record, "Kind")->text);
+  }
+  EXPECT_THAT(kinds, ElementsAre("echo", "local", "net", "local"));
+  EXPECT_EQ(FindField(listing.records[3], "BaseType")->value, 15);
+}
+
+TEST(DecodeImailArTest, NamesAreShownAsUtf8) {
+  const Bytes file = test::ImailArFile({{.name = "M\x9ANCHEN \xFE"}});
+  const Listing listing = DecodeImailAr("IMAIL.AR", file);
+  EXPECT_EQ(FindField(listing.records[0], "AreaName")->text, "MÜNCHEN ■");
+}
+
+// A record whose every field has a value of its own, so a field read from a
+// wrong offset shows.
+test::ConcordArea DistinctArea() {
+  test::ConcordArea area;
+  area.attribute_flags = 0x1801;
+  area.base_type = 2;
+  area.path = "msgs\\area";
+  area.name = "AREA.NAME";
+  area.short_name = "AREA.SHORT";
+  area.group_text = "GEN";
+  area.password = "secret";
+  area.board = 9;
+  area.kind = 2;
+  area.status = 1;
+  area.reply = 3;
+  area.users = 2;
+  area.read = {.level = 10, .second = 4, .third_div100 = 2};
+  area.read.x_marks[0] = 0x01;  // position 1
+  area.read.o_marks[1] = 0x01;  // position 9
+  area.write = {.level = 20};
+  area.sysop = {.level = 100, .third_div100 = 0xFFFF};
+  area.days_old = 60;
+  area.days_received = 44;
+  area.max_messages = 1000;
+  area.aka = 5;
+  area.char_table = 6;
+  area.origin = "The origin";
+  area.open_from = 7;
+  area.open_to = 8;
+  return area;
+}
+
+TEST(DecodeMareasTest, EveryFieldOfARecordByItsName) {
+  for (const size_t size : {size_t{344}, size_t{340}}) {
+    const Bytes record = test::ConcordAreaBytes(DistinctArea(), size);
+    const FieldList fields = MareasRecordFields(record, 4);
+    Json values = Values(fields);
+    EXPECT_EQ(values["ReadSecurity"],
+              (Json{{"Level", 10}, {"SecondNumber", 4}, {"ThirdNumberDiv100", 2},
+                    {"XMarks", "X" + std::string(79, '-')},
+                    {"OMarks", std::string(8, '-') + "O" + std::string(71, '-')}}));
+    EXPECT_EQ(FindField(fields, "ReadSecurity")->text,
+              "10 4 2 X------- O------- -------- -------- -------- -------- "
+              "-------- -------- -------- --------");
+    EXPECT_EQ(values["SysopSecurity"]["ThirdNumberDiv100"], -1);
+    EXPECT_EQ(values["WriteSecurity"]["Level"], 20);
+    for (const char* security : {"ReadSecurity", "WriteSecurity", "SysopSecurity"}) {
+      values.erase(security);
+    }
+    EXPECT_EQ(values,
+              (Json{{"Record", 4}, {"RecordMark1", 6814}, {"RecordMark2", 1283},
+                    {"AttributeFlags", 0x1801}, {"BaseType", 2},
+                    {"Path", "msgs\\area"}, {"Name", "AREA.NAME"},
+                    {"ShortName", "AREA.SHORT"}, {"GroupText", "GEN"},
+                    {"Password", "secret"}, {"BoardNumber", 9}, {"AreaKind", 2},
+                    {"Status", 1}, {"Reply", 3}, {"Users", 2}, {"DaysOld", 60},
+                    {"DaysReceived", 44}, {"MaxMessages", 1000}, {"Unused", 0},
+                    {"AkaNumber", 5}, {"CharTable", 6}, {"Origin", "The origin"},
+                    {"OpenFrom", 7}, {"OpenTo", 8},
+                    {"Tail", std::string(2 * (size - 338), '0')}}))
+        << size;
+    EXPECT_EQ(FindField(fields, "AreaKind")->text, "net");
+    EXPECT_EQ(FindField(fields, "AttributeFlags")->text, "0x00001801");
+  }
+}
+
+TEST(DecodeMareasTest, TheLayoutTellsTheRecordSize) {
+  Bytes file;
+  for (int i = 0; i < 3; ++i) {
+    test::ConcordArea area = DistinctArea();
+    area.name = "AREA" + std::to_string(i + 1);
+    const Bytes record = test::ConcordAreaBytes(area, 340);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  const Listing listing = Decode(FileKind::kMareas, "MAREAS.DAT", file, std::nullopt);
+  EXPECT_EQ(FieldsJson(listing.summary),
+            (Json{{"Layout", "gamma2"}, {"RecordSize", 340}, {"Records", 3},
+                  {"TrailingBytes", 0}}));
+  ASSERT_EQ(listing.records.size(), 3u);
+  EXPECT_EQ(FindField(listing.records[2], "Name")->text, "AREA3");
+  EXPECT_EQ(FindField(listing.records[2], "Record")->value, 3);
+
+  // Read as standard records, the same bytes give two records and 332 left.
+  const Listing forced = Decode(FileKind::kMareas, "MAREAS.DAT", file,
+                                AreaLayout::kStandard);
+  EXPECT_EQ(forced.records.size(), 2u);
+  EXPECT_EQ(FindField(forced.summary, "TrailingBytes")->value, 1020 - 688);
+}
+
+TEST(DecodeImailCfTest, VersionSharedPathAndTheAddressesInUseWithTheirNames) {
+  test::ImailCf cf;
+  cf.version_minor = 70;
+  cf.addresses = {{1, {2, 280, 5555, 0}}, {4, {21, 1, 100, 7}}};
+  // The highest-numbered name record that lists an entry names it.
+  cf.names = {{2, "Low", {1, 4}}, {9, "High", {4}}};
+  cf.shared_base_path = "msgs\\shared";
+  const Listing listing = DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf));
+  EXPECT_EQ(FieldsJson(listing.summary),
+            (Json{{"VersionMajor", 1}, {"VersionMinor", 70}, {"ConfigRevision", 5},
+                  {"Supported", true}, {"SharedBasePath", "msgs\\shared"}}));
+  ASSERT_EQ(listing.records.size(), 2u);
+  EXPECT_EQ(Values(listing.records[0]),
+            (Json{{"Entry", 1}, {"Address", "2:280/5555.0"}, {"Zone", 2},
+                  {"Net", 280}, {"Node", 5555}, {"Point", 0}, {"AkaName", "Low"}}));
+  EXPECT_EQ(Values(listing.records[1]),
+            (Json{{"Entry", 4}, {"Address", "21:1/100.7"}, {"Zone", 21},
+                  {"Net", 1}, {"Node", 100}, {"Point", 7}, {"AkaName", "High"}}));
+}
+
+TEST(DecodeImailCfTest, OtherRevisionsAreMarkedAndShortFilesRefused) {
+  test::ImailCf cf;
+  cf.config_revision = 6;
+  const Listing listing = DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf));
+  EXPECT_EQ(FindField(listing.summary, "Supported")->value, false);
+  cf.size = 12631;
+  EXPECT_EQ(ExitCodeOf([&] { DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf)); }),
+            kExitBadFile);
+}
+
+TEST(DecodeConfigTest, LayoutCheckCountsAndTheAddressList) {
+  test::ConfigDat dat;
+  dat.leading_count = 2;
+  dat.akas = {{"Home", {2, 280, 5555, 0}}, {"", {21, 1, 100, 3}}};
+  dat.tail = Bytes{'T', 'A', 'I', 'L'};
+  const Listing listing = DecodeConfig("CONFIG.DAT", test::ConfigDatFile(dat));
+  EXPECT_EQ(FieldsJson(listing.summary),
+            (Json{{"FixedBlockLength", 10369}, {"KnownLayout", true},
+                  {"ArraysLength", 2 * 64 + 2 * 28}, {"LeadingArrayCount", 2},
+                  {"AkaCount", 2}, {"ArraysLengthMatches", true},
+                  {"TailLength", 4}, {"Truncated", false}}));
+  ASSERT_EQ(listing.records.size(), 2u);
+  EXPECT_EQ(Values(listing.records[0]),
+            (Json{{"Number", 1}, {"AkaName", "Home"}, {"Address", "2:280/5555.0"},
+                  {"Zone", 2}, {"Net", 280}, {"Node", 5555}, {"Point", 0}}));
+  EXPECT_EQ(FindField(listing.records[1], "Address")->text, "21:1/100.3");
+  EXPECT_EQ(FindField(listing.records[1], "AkaName")->text, "");
+}
+
+TEST(DecodeConfigTest, AnotherLayoutShowsOnlyItsHeaderAndACutListIsMarked) {
+  test::ConfigDat other;
+  other.fixed_block_length = 10000;
+  const Listing listing = DecodeConfig("CONFIG.DAT", test::ConfigDatFile(other));
+  EXPECT_EQ(FindField(listing.summary, "KnownLayout")->value, false);
+  EXPECT_EQ(FindField(listing.summary, "AkaCount"), nullptr);
+  EXPECT_TRUE(listing.records.empty());
+
+  test::ConfigDat dat;
+  dat.akas = {{"One", {1, 1, 1, 0}}, {"Two", {2, 2, 2, 0}}};
+  Bytes file = test::ConfigDatFile(dat);
+  file.resize(file.size() - 1);
+  const Listing cut = DecodeConfig("CONFIG.DAT", file);
+  EXPECT_EQ(cut.records.size(), 1u);
+  EXPECT_EQ(FindField(cut.summary, "Truncated")->value, true);
+
+  EXPECT_EQ(ExitCodeOf([] { DecodeConfig("CONFIG.DAT", Bytes(65)); }), kExitBadFile);
+}
+
+}  // namespace
+}  // namespace balvore::inspect

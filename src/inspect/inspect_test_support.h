@@ -1,0 +1,34 @@
+// Runs balvore-inspect's command line in-process, capturing what it writes.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inspect/inspect.h"
+#include "inspect/listing.h"
+
+namespace balvore::inspect {
+
+struct InspectResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  // `out` parsed as JSON (throws when it is not one document).
+  Json JsonOut() const { return Json::parse(out); }
+};
+
+inline InspectResult RunInspect(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  Output output{out, err, Style(false)};
+  InspectResult result;
+  result.exit_code = Inspect(arguments, output);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+// RFC 4180 rows of a CSV text with CR LF line ends.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
+}  // namespace balvore::inspect
