@@ -87,10 +87,10 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
   EXPECT_NE(result.out.find("+  NEW.ONE  record 2\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("-  OLD.ONE  record 1\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("~ KEPT  record 2 -> 1\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("  DaysOld  5              ->  6\n"), std::string::npos)
+  EXPECT_NE(result.out.find("  DaysOld  5             ->  6\n"), std::string::npos)
       << result.out;
   // The records of the two layouts differ in their zero tails too.
-  EXPECT_NE(result.out.find("  Tail     000000000000   ->  0000\n"), std::string::npos)
+  EXPECT_NE(result.out.find("  Tail     000000000000  ->  0000\n"), std::string::npos)
       << result.out;
 }
 

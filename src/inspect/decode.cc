@@ -9,13 +9,13 @@
 #include <fmt/core.h>
 
 #include "common/bytes.h"
+#include "common/char_field.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
 #include "imail/imail_area.h"
 #include "imail/imail_config.h"
 #include "inspect/inspect_error.h"
 #include "inspect/text_output.h"
-#include "settings/config_line.h"
 #include "settings/security_spec.h"
 
 namespace balvore::inspect {
