@@ -22,6 +22,7 @@
 #include "console/terminal_rendering.h"
 #include "files/checked_files.h"
 #include "platform/host_file_system.h"
+#include "platform/posix_standard_output.h"
 #include "settings/read_settings.h"
 #include "support/scratch_dir.h"
 
@@ -146,7 +147,9 @@ void BM_ShowAreaProgress(benchmark::State& state, bool terminal) {
     state.SkipWithError("cannot open /dev/null");
     return;
   }
-  Console console(terminal ? std::make_unique<TerminalRendering>(fd) : nullptr);
+  Console console(terminal ? std::make_unique<TerminalRendering>(
+                                StandardOutputOnDescriptor(fd))
+                          : nullptr);
   const std::vector<ImailAreaRecord> records = MixRecords();
   std::vector<CountedText<255>> names;
   for (const ImailAreaRecord& area : records) {

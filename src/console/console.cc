@@ -1,29 +1,11 @@
 #include "console/console.h"
 
-#include <csignal>
 #include <string>
 
 #include "common/run_end.h"
+#include "platform/signals.h"
 
 namespace balvore {
-namespace {
-
-volatile std::sig_atomic_t user_break_requested = 0;
-
-extern "C" void OnInterrupt(int) { user_break_requested = 1; }
-
-}  // namespace
-
-void InstallUserBreakHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-}
-
-void RequestUserBreak() { user_break_requested = 1; }
-void ClearUserBreak() { user_break_requested = 0; }
 
 Console::Console(std::unique_ptr<Rendering> rendering)
     : rendering_(std::move(rendering)) {}
@@ -31,8 +13,7 @@ Console::Console(std::unique_ptr<Rendering> rendering)
 // A user break shows "^C" and a line break at the next screen write and ends
 // the run with exit code 255.
 void Console::NoticeUserBreak() {
-  if (!user_break_requested) return;
-  user_break_requested = 0;
+  if (!TakeUserBreak()) return;
   WriteText("^C");
   EndLine();
   throw RunEnd{255};

@@ -7,8 +7,8 @@
 // rendering and read the model.
 //
 // Texts are code page 437 bytes. Every screen write first notices a pending
-// user break: it then shows "^C" and a line break and ends the run (exit
-// code 255).
+// user break (platform/signals.h): it then shows "^C" and a line break and
+// ends the run (exit code 255).
 #pragma once
 
 #include <cstdint>
@@ -73,12 +73,5 @@ class Console {
   std::string run_time_message_;
   bool finished_ = false;
 };
-
-// Installs the Ctrl-C handler that requests a user break.
-void InstallUserBreakHandler();
-// Requests a user break, as Ctrl-C does (also for tests).
-void RequestUserBreak();
-// Clears a pending request (tests).
-void ClearUserBreak();
 
 }  // namespace balvore

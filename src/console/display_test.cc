@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/run_end.h"
+#include "platform/signals.h"
 
 namespace balvore {
 namespace {

@@ -1,9 +1,5 @@
 #include "console/plain_rendering.h"
 
-#include <cerrno>
-
-#include <unistd.h>
-
 #include "console/cp437.h"
 
 namespace balvore {
@@ -36,14 +32,8 @@ std::string PlainRendering::Render(const Screen& screen,
 
 // The run is over, so a failed write has no one left to tell.
 void PlainRendering::Finish(const Screen& screen, bool after_run_time_error) {
-  const std::string text = Render(screen, after_run_time_error, message_);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = write(fd_, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<size_t>(written));
-  }
+  static_cast<void>(
+      output_->Write(Render(screen, after_run_time_error, message_)));
 }
 
 }  // namespace balvore

@@ -3,16 +3,20 @@
 // printed once, as it stands, when the run ends.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
+#include "platform/standard_output.h"
 
 namespace balvore {
 
 class PlainRendering : public Rendering {
  public:
-  explicit PlainRendering(int fd = 1) : fd_(fd) {}
+  explicit PlainRendering(std::unique_ptr<StandardOutput> output)
+      : output_(std::move(output)) {}
 
   void ClearScreen(const Screen&) override {}
   void MoveCursor(const Screen&) override {}
@@ -34,7 +38,7 @@ class PlainRendering : public Rendering {
                             std::string_view message);
 
  private:
-  int fd_;
+  std::unique_ptr<StandardOutput> output_;
   std::string message_;
 };
 

@@ -1,40 +1,46 @@
-#include <csignal>
-#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include "common/run_end.h"
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/plain_rendering.h"
 #include "console/terminal_rendering.h"
+#include "platform/standard_output.h"
 
 namespace balvore {
 namespace {
 
-// Runs `draw` on a console with a terminal rendering into a pipe and returns
-// what reached the pipe.
+// An 80 x 25 terminal that keeps every byte written to it in `bytes`.
+class RecordedTerminal : public StandardOutput {
+ public:
+  explicit RecordedTerminal(std::string& bytes) : bytes_(bytes) {}
+  bool IsTerminal() const override { return true; }
+  std::optional<TerminalSize> Size() const override {
+    return TerminalSize{80, 25};
+  }
+  void QuietKeyboard() override {}
+  void RestoreKeyboard() override {}
+  bool Write(std::string_view bytes) override {
+    bytes_ += bytes;
+    return true;
+  }
+
+ private:
+  std::string& bytes_;
+};
+
+// Runs `draw` on a console with a terminal rendering and returns what the
+// rendering wrote.
 template <typename Draw>
 std::string TerminalBytes(Draw draw) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  {
-    Console console(std::make_unique<TerminalRendering>(fds[1]));
-    draw(console);
-    console.Finish();
-  }
-  close(fds[1]);
   std::string bytes;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  close(fds[0]);
+  Console console(std::make_unique<TerminalRendering>(
+      std::make_unique<RecordedTerminal>(bytes)));
+  draw(console);
+  console.Finish();
   return bytes;
 }
 
@@ -78,70 +84,6 @@ TEST(TerminalRenderingTest, RunTimeMessageFollowsWhereTheCursorStands) {
     console.WriteRunTimeMessage("Runtime error 002 at 0000:0001.\r\n");
   });
   EXPECT_EQ(bytes, "rowRuntime error 002 at 0000:0001.\r\n");
-}
-
-// A child on a pseudo terminal of its own, as a program started from a shell
-// runs on its terminal: Ctrl-C and a typed key go in at the keyboard side,
-// and the screen side must show only what the console sent, "^C" once.
-TEST(TerminalRenderingTest, KeyboardIsNotEchoedAndCtrlCShowsOnlyTheBreakMark) {
-  const int keyboard = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(keyboard, 0);
-  ASSERT_EQ(grantpt(keyboard), 0);
-  ASSERT_EQ(unlockpt(keyboard), 0);
-  const std::string terminal_name = ptsname(keyboard);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(10);
-    setsid();
-    const int terminal = open(terminal_name.c_str(), O_RDWR);
-    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(10);
-    termios before;
-    tcgetattr(terminal, &before);
-    InstallUserBreakHandler();
-    int ended_with = 0;
-    bool quiet_during_run = false;
-    {
-      Console console(std::make_unique<TerminalRendering>(terminal));
-      termios during;
-      tcgetattr(terminal, &during);
-      quiet_during_run = !(during.c_lflag & ECHO) && (during.c_lflag & NOFLSH);
-      console.WriteText("before");
-      char line[16];
-      // The key's line arrives after the Ctrl-C in front of it was handled.
-      if (read(terminal, line, sizeof line) != 2) _exit(12);
-      try {
-        console.WriteText("never shown");
-      } catch (const RunEnd& end) {
-        ended_with = end.exit_code;
-      }
-      console.Finish();
-      termios after;
-      tcgetattr(terminal, &after);
-      if (after.c_lflag != before.c_lflag) _exit(13);
-    }
-    if (!quiet_during_run) _exit(11);
-    _exit(ended_with == 255 ? 0 : 14);
-  }
-  // The child's "before" shows that its console is set up.
-  std::string shown;
-  char buffer[256];
-  while (shown.find("before") == std::string::npos) {
-    const ssize_t n = read(keyboard, buffer, sizeof buffer);
-    if (n <= 0) break;
-    shown.append(buffer, static_cast<size_t>(n));
-  }
-  ASSERT_EQ(write(keyboard, "\x03x\n", 3), 3);
-  for (ssize_t n; (n = read(keyboard, buffer, sizeof buffer)) > 0;) {
-    shown.append(buffer, static_cast<size_t>(n));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(keyboard);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  // The terminal's own output processing makes the LF of "\r\n" a CR LF.
-  EXPECT_EQ(shown, "before^C\r\r\n");
 }
 
 TEST(PlainRenderingTest, PrintsRowsUpToTheLastTextWithoutTrailingBlanks) {

@@ -1,11 +1,7 @@
 #include "console/terminal_rendering.h"
 
-#include <cerrno>
-#include <csignal>
 #include <string>
-
-#include <termios.h>
-#include <unistd.h>
+#include <utility>
 
 #include "common/run_end.h"
 #include "console/cp437.h"
@@ -32,36 +28,14 @@ std::string BackgroundSequence(const Screen& screen) {
 
 }  // namespace
 
-TerminalRendering::TerminalRendering(int fd) : fd_(fd) { QuietKeyboard(); }
-
-TerminalRendering::~TerminalRendering() { RestoreKeyboard(); }
-
-// Without this the terminal itself echoes a Ctrl-C as "^C" wherever its
-// cursor happens to be (over an area name, say), echoes any key typed during
-// the run into the screen map, and may discard output not yet shown when the
-// break signal is raised. Typed keys stay queued for whatever reads the
-// terminal next. A program in the background leaves the modes alone.
-void TerminalRendering::QuietKeyboard() {
-  termios modes;
-  if (tcgetpgrp(fd_) != getpgrp() || tcgetattr(fd_, &modes) != 0) return;
-  saved_modes_ = std::make_unique<termios>(modes);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  modes.c_lflag |= NOFLSH;
-  if (tcsetattr(fd_, TCSANOW, &modes) != 0) saved_modes_.reset();
+// The keyboard stays quiet while the rendering is in use: the terminal
+// shows only what the console sends.
+TerminalRendering::TerminalRendering(std::unique_ptr<StandardOutput> output)
+    : output_(std::move(output)) {
+  output_->QuietKeyboard();
 }
 
-// Also after the program was moved to the background meanwhile, which would
-// otherwise stop it at this call (SIGTTOU).
-void TerminalRendering::RestoreKeyboard() {
-  if (!saved_modes_) return;
-  sigset_t tty_output, previous;
-  sigemptyset(&tty_output);
-  sigaddset(&tty_output, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &tty_output, &previous);
-  tcsetattr(fd_, TCSANOW, saved_modes_.get());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  saved_modes_.reset();
-}
+TerminalRendering::~TerminalRendering() { output_->RestoreKeyboard(); }
 
 // The first clear uses the terminal's own colours; a later one the current.
 void TerminalRendering::ClearScreen(const Screen& screen) {
@@ -117,19 +91,16 @@ void TerminalRendering::RunTimeMessage(const Screen&, std::string_view text) {
   Send(text);
 }
 
-void TerminalRendering::Finish(const Screen&, bool) { RestoreKeyboard(); }
+void TerminalRendering::Finish(const Screen&, bool) {
+  output_->RestoreKeyboard();
+}
 
 // One write per operation. A screen that cannot be written to ends the run;
 // there is nowhere left to show a message.
+// One write per operation. A screen that cannot be written to ends the run;
+// there is nowhere left to show a message.
 void TerminalRendering::Send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw RunEnd{dos::kGeneralFailure.number()};
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  if (!output_->Write(bytes)) throw RunEnd{dos::kGeneralFailure.number()};
 }
 
 }  // namespace balvore

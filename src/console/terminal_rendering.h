@@ -12,16 +12,15 @@
 #include <string>
 #include <string_view>
 
-struct termios;
-
 #include "console/console.h"
+#include "platform/standard_output.h"
 
 namespace balvore {
 
 class TerminalRendering : public Rendering {
  public:
-  // Writes to the file descriptor `fd` (standard output in the program).
-  explicit TerminalRendering(int fd = 1);
+  // Writes to `output` (the standard output in the program).
+  explicit TerminalRendering(std::unique_ptr<StandardOutput> output);
   ~TerminalRendering() override;
   TerminalRendering(const TerminalRendering&) = delete;
   TerminalRendering& operator=(const TerminalRendering&) = delete;
@@ -43,14 +42,9 @@ class TerminalRendering : public Rendering {
 
  private:
   void Send(std::string_view bytes);
-  void QuietKeyboard();
-  void RestoreKeyboard();
 
-  int fd_;
+  std::unique_ptr<StandardOutput> output_;
   bool cleared_once_ = false;
-  // The terminal's modes before QuietKeyboard; null when they were not
-  // changed (not the program's terminal, or not in the foreground).
-  std::unique_ptr<termios> saved_modes_;
 };
 
 }  // namespace balvore

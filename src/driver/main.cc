@@ -1,11 +1,9 @@
 // balvore: converts IMAIL's message areas into CONCORD's MAREAS.DAT.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/plain_rendering.h"
@@ -13,6 +11,8 @@
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "platform/host_file_system.h"
+#include "platform/signals.h"
+#include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -22,16 +22,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Failed writes are reported as errors, not as signals that kill the run.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  balvore::InstallUserBreakHandler();
-
+  balvore::InstallSignalHandlers();
+  std::unique_ptr<balvore::StandardOutput> output = balvore::OpenStandardOutput();
   std::unique_ptr<balvore::Rendering> rendering;
-  if (isatty(STDOUT_FILENO)) {
-    rendering = std::make_unique<balvore::TerminalRendering>(STDOUT_FILENO);
+  if (output->IsTerminal()) {
+    rendering = std::make_unique<balvore::TerminalRendering>(std::move(output));
   } else {
-    rendering = std::make_unique<balvore::PlainRendering>(STDOUT_FILENO);
+    rendering = std::make_unique<balvore::PlainRendering>(std::move(output));
   }
   balvore::Console console(std::move(rendering));
   return balvore::Run(arguments, console, fs);

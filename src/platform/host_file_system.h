@@ -12,12 +12,14 @@
 // closed handle fails with dos::kInvalidHandle. Open files are closed when the
 // object is destroyed.
 //
-// Constructing one makes the process ignore SIGXFSZ, so a write beyond the
-// file-size limit fails with 101 instead of killing the process.
+// On POSIX, constructing one makes the process ignore SIGXFSZ, so a write
+// beyond the file-size limit fails with 101 instead of killing the process.
+//
+// Each host has its own implementation file (posix_file_system.cc, ...).
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 
@@ -51,19 +53,9 @@ class HostFileSystem : public FileSystem {
   DosError FlushDirectory(std::string_view name) override;
 
  private:
-  struct HostName;
-
-  DosError Resolve(std::string_view name, HostName& host) const;
-  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
-  FileHandle Issue(int fd);
-  // The index of `file` in descriptors_, or descriptors_.size() for a handle
-  // never issued.
-  size_t Slot(FileHandle file) const;
-  // The host descriptor of `file`, or -1 when it is not an open handle.
-  int Descriptor(FileHandle file) const;
-
-  std::string base_directory_;
-  std::vector<int> descriptors_;  // by handle - kFirstHandle; -1 when free
+  // The host's side: the base directory, the open files and the lookups.
+  struct Host;
+  std::unique_ptr<Host> host_;
 };
 
 }  // namespace balvore

@@ -1,12 +1,16 @@
 // POSIX implementation of HostFileSystem. Every call of the operating
-// system's file functions in the program is in this file.
+// system's file functions in the program is in this file, and so is the one
+// table from errno values to DOS error numbers.
 #include "platform/host_file_system.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -205,8 +209,10 @@ DosError DosErrorFromErrno(int host_error, bool directory_exists) {
   }
 }
 
+namespace {
+
 // A DOS name as found on the host.
-struct HostFileSystem::HostName {
+struct HostName {
   std::string directory;  // host path of the directory that holds the entry
   std::string entry;      // the entry's name there ("." for the directory)
   bool exists = false;    // the entry, or its single case variant, is there
@@ -217,20 +223,41 @@ struct HostFileSystem::HostName {
   bool Taken() const { return exists || case_variants > 0; }
 };
 
+}  // namespace
+
+struct HostFileSystem::Host {
+  explicit Host(std::string base) : base_directory(std::move(base)) {}
+  ~Host() {
+    for (const int fd : descriptors) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  DosError Resolve(std::string_view name, HostName& host) const;
+  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
+  FileHandle Issue(int fd);
+  // The index of `file` in descriptors, or descriptors.size() for a handle
+  // never issued.
+  size_t Slot(FileHandle file) const;
+  // The host descriptor of `file`, or -1 when it is not an open handle.
+  int Descriptor(FileHandle file) const;
+
+  std::string base_directory;
+  std::vector<int> descriptors;  // by handle - kFirstHandle; -1 when free
+};
+
 HostFileSystem::HostFileSystem(std::string base_directory)
-    : base_directory_(base_directory.empty() ? "." : std::move(base_directory)) {
+    : host_(std::make_unique<Host>(
+          base_directory.empty() ? "." : std::move(base_directory))) {
   IgnoreFileSizeSignal();
 }
 
-HostFileSystem::~HostFileSystem() {
-  for (const int fd : descriptors_) {
-    if (fd >= 0) close(fd);
-  }
-}
+HostFileSystem::~HostFileSystem() = default;
 
 // Fills `host` from a DOS name; 0, or 2 for an empty name and 3 when the name
 // is too long or a directory on the way is missing.
-DosError HostFileSystem::Resolve(std::string_view name, HostName& host) const {
+DosError HostFileSystem::Host::Resolve(std::string_view name,
+                                       HostName& host) const {
   if (name.empty()) return dos::kFileNotFound;
   if (name.size() > dos::kMaxNameLength ||
       name.find('\0') != std::string_view::npos) {
@@ -241,7 +268,7 @@ DosError HostFileSystem::Resolve(std::string_view name, HostName& host) const {
     if (c == '\\') c = '/';
   }
   const std::vector<std::string_view> pieces = SplitPath(path);
-  host.directory = path.front() == '/' ? "/" : base_directory_;
+  host.directory = path.front() == '/' ? "/" : base_directory;
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
     if (pieces[i].empty()) continue;  // "a\\\\b" is "a\\b", as on the host
     const Lookup step = LookUp(host.directory, pieces[i]);
@@ -261,32 +288,32 @@ DosError HostFileSystem::Resolve(std::string_view name, HostName& host) const {
   return dos::kOk;
 }
 
-FileHandle HostFileSystem::Issue(int fd) {
+FileHandle HostFileSystem::Host::Issue(int fd) {
   size_t index = 0;
-  while (index < descriptors_.size() && descriptors_[index] >= 0) ++index;
-  if (index == descriptors_.size()) {
-    descriptors_.push_back(fd);
+  while (index < descriptors.size() && descriptors[index] >= 0) ++index;
+  if (index == descriptors.size()) {
+    descriptors.push_back(fd);
   } else {
-    descriptors_[index] = fd;
+    descriptors[index] = fd;
   }
   return MakeHandle(kFirstHandle + index);
 }
 
-size_t HostFileSystem::Slot(FileHandle file) const {
+size_t HostFileSystem::Host::Slot(FileHandle file) const {
   const uint64_t value = HandleValue(file);
-  if (value < kFirstHandle || value - kFirstHandle >= descriptors_.size()) {
-    return descriptors_.size();
+  if (value < kFirstHandle || value - kFirstHandle >= descriptors.size()) {
+    return descriptors.size();
   }
   return static_cast<size_t>(value - kFirstHandle);
 }
 
-int HostFileSystem::Descriptor(FileHandle file) const {
+int HostFileSystem::Host::Descriptor(FileHandle file) const {
   const size_t slot = Slot(file);
-  return slot < descriptors_.size() ? descriptors_[slot] : -1;
+  return slot < descriptors.size() ? descriptors[slot] : -1;
 }
 
-DosError HostFileSystem::OpenFile(std::string_view name, bool writable,
-                                  FileHandle& file) {
+DosError HostFileSystem::Host::OpenFile(std::string_view name,
+                                        bool writable, FileHandle& file) {
   HostName host;
   if (const DosError error = Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
@@ -303,17 +330,17 @@ DosError HostFileSystem::OpenFile(std::string_view name, bool writable,
 }
 
 DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
-  return OpenFile(name, true, file);
+  return host_->OpenFile(name, true, file);
 }
 
 DosError HostFileSystem::OpenForReading(std::string_view name,
                                         FileHandle& file) {
-  return OpenFile(name, false, file);
+  return host_->OpenFile(name, false, file);
 }
 
 DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   HostName host;
-  if (const DosError error = Resolve(name, host)) return error;
+  if (const DosError error = host_->Resolve(name, host)) return error;
   const std::string path = host.Path();
   struct stat st;
   if (host.exists && stat(path.c_str(), &st) == 0) {
@@ -323,7 +350,7 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   }
   const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno, true);
-  file = Issue(fd);
+  file = host_->Issue(fd);
   return dos::kOk;
 }
 
@@ -336,13 +363,13 @@ DosError HostFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
 DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
                                   size_t& moved) {
   moved = 0;
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   return ReadFully(fd, buffer, moved);
 }
 
 DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   size_t done = 0;
   while (done < data.size()) {
@@ -358,7 +385,7 @@ DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
 }
 
 DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) {
     return DosErrorFromErrno(errno, true);
@@ -367,7 +394,7 @@ DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
 }
 
 DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   struct stat st;
   if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno, true);
@@ -380,7 +407,7 @@ DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
 }
 
 DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   const off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < 0) return DosErrorFromErrno(errno, true);
@@ -399,16 +426,16 @@ DosError HostFileSystem::AtEnd(FileHandle file, bool& at_end) {
 }
 
 DosError HostFileSystem::Flush(FileHandle file) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
   if (SyncData(fd) != 0) return DosErrorFromErrno(errno, true);
   return dos::kOk;
 }
 
 DosError HostFileSystem::Close(FileHandle file) {
-  const int fd = Descriptor(file);
+  const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;
-  descriptors_[Slot(file)] = -1;
+  host_->descriptors[host_->Slot(file)] = -1;
   // The descriptor is released even when close reports an error, so it is
   // never retried; an interrupted close has still closed the file.
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
@@ -417,7 +444,7 @@ DosError HostFileSystem::Close(FileHandle file) {
 
 DosError HostFileSystem::Delete(std::string_view name) {
   HostName host;
-  if (const DosError error = Resolve(name, host)) return error;
+  if (const DosError error = host_->Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
@@ -432,9 +459,9 @@ DosError HostFileSystem::Delete(std::string_view name) {
 DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = Resolve(from, source)) return error;
+  if (const DosError error = host_->Resolve(from, source)) return error;
   if (!source.exists) return dos::kFileNotFound;
-  if (const DosError error = Resolve(to, target)) return error;
+  if (const DosError error = host_->Resolve(to, target)) return error;
   if (IsDirectory(source.Path())) return dos::kAccessDenied;
   if (!SameDirectory(source.directory, target.directory)) {
     return dos::kAccessDenied;
@@ -445,7 +472,7 @@ DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
 
 DosError HostFileSystem::FlushDirectory(std::string_view name) {
   HostName host;
-  if (const DosError error = Resolve(name, host)) return error;
+  if (const DosError error = host_->Resolve(name, host)) return error;
   const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   DosError error = dos::kOk;
