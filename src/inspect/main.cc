@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "inspect/inspect.h"
 #include "inspect/inspect_error.h"
+#include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
   // Colour only on a terminal, and not when NO_COLOR asks for none.
   const char* no_colour = std::getenv("NO_COLOR");
-  const bool colour = isatty(STDOUT_FILENO) != 0 &&
+  const bool colour = balvore::OpenStandardOutput()->IsTerminal() &&
                       (no_colour == nullptr || *no_colour == '\0');
   balvore::inspect::Output output{std::cout, std::cerr,
                                   balvore::inspect::Style(colour)};
