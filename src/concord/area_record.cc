@@ -136,20 +136,22 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
   return flags;
 }
 
-bool AreaAccepted(const ImailAreaRecord& area,
-                  const ConverterSettings& settings) {
-  if (settings.excluded_groups[area.AreaGroup()]) return false;
-  if (NameExcluded(CharFieldText(area.AreaName()),
-                   settings.excluded_areas)) {
-    return false;
+AreaFilter FirstFilterHolding(const ImailAreaRecord& area,
+                              const ConverterSettings& settings) {
+  if (settings.excluded_groups[area.AreaGroup()]) {
+    return AreaFilter::kExcludedGroup;
   }
-  if (settings.no_echo && area.EchoPattern()) return false;
-  if (settings.no_local && area.LocalPattern()) return false;
-  if (settings.no_net && area.NetPattern()) return false;
-  if (settings.no_hidden && area.Hidden()) return false;
+  if (NameExcluded(CharFieldText(area.AreaName()), settings.excluded_areas)) {
+    return AreaFilter::kExcludedArea;
+  }
+  if (settings.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
+  if (settings.no_local && area.LocalPattern()) return AreaFilter::kNoLocal;
+  if (settings.no_net && area.NetPattern()) return AreaFilter::kNoNet;
+  if (settings.no_hidden && area.Hidden()) return AreaFilter::kNoHidden;
   // Base types 2 and 15 have no CONCORD counterpart.
   const uint8_t base_type = area.ImailBaseType();
-  return base_type != 2 && base_type != 15;
+  if (base_type == 2 || base_type == 15) return AreaFilter::kBaseType;
+  return AreaFilter::kNone;
 }
 
 void BuildAreaRecord(const ImailAreaRecord& area,

@@ -101,10 +101,27 @@ uint32_t AttributeFlags(const GroupTemplate& group_template);
 
 // The filters of the area import, in their order: excluded group, excluded
 // area name (whole text, letter case counts), NOECHO, NOLOCAL, NONET and
-// NOHIDDEN against the record's patterns, base types 2 and 15. True when
-// none holds and the area is converted.
-bool AreaAccepted(const ImailAreaRecord& area,
-                  const ConverterSettings& settings);
+// NOHIDDEN against the record's patterns, base types 2 and 15.
+enum class AreaFilter : uint8_t {
+  kNone,  // no filter holds: the area is converted
+  kExcludedGroup,
+  kExcludedArea,
+  kNoEcho,
+  kNoLocal,
+  kNoNet,
+  kNoHidden,
+  kBaseType,
+};
+
+// The first filter that holds for `area`, or kNone.
+AreaFilter FirstFilterHolding(const ImailAreaRecord& area,
+                              const ConverterSettings& settings);
+
+// True when no filter holds and the area is converted.
+inline bool AreaAccepted(const ImailAreaRecord& area,
+                         const ConverterSettings& settings) {
+  return FirstFilterHolding(area, settings) == AreaFilter::kNone;
+}
 
 // Builds the MAREAS.DAT record of `area` into `record` (RecordSize bytes of
 // either layout, at least kTail): sets every byte to zero first, then writes

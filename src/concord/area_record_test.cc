@@ -417,4 +417,31 @@ TEST_F(AreaAcceptedTest, BaseTypesTwoAndFifteenAreNeverConverted) {
 }
 
 }  // namespace
+// An area that every filter catches is named by the first one; switching
+// that one off names the next, in the converter's order.
+TEST_F(AreaAcceptedTest, TheFirstFilterThatHoldsIsNamed) {
+  const ImailArea area{.name = "ALL", .group = 7, .attributes = 0xB2,
+                       .options = 0x08};
+  settings_.excluded_groups[7] = true;
+  Exclude("ALL");
+  settings_.no_echo = settings_.no_local = settings_.no_net = true;
+  settings_.no_hidden = true;
+  const ImailAreaRecord record = RecordOf(area);
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kExcludedGroup);
+  settings_.excluded_groups[7] = false;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kExcludedArea);
+  settings_.excluded_areas.count = 0;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kNoEcho);
+  settings_.no_echo = false;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kNoLocal);
+  settings_.no_local = false;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kNoNet);
+  settings_.no_net = false;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kNoHidden);
+  settings_.no_hidden = false;
+  EXPECT_EQ(FirstFilterHolding(record, settings_), AreaFilter::kBaseType);
+  EXPECT_EQ(FirstFilterHolding(RecordOf({.name = "ALL"}), settings_),
+            AreaFilter::kNone);
+}
+
 }  // namespace balvore

@@ -88,8 +88,9 @@ bool TextFile::Fill(Where where) {
 
 bool TextFile::AtEnd(Where where) { return !Fill(where); }
 
-void TextFile::ReadLine(CountedText<255>& line, Where where) {
+size_t TextFile::ReadLine(CountedText<255>& line, Where where) {
   std::string text;
+  size_t length = 0;
   while (Fill(where)) {
     const uint8_t ch = buffer_[begin_++];
     if (ch == '\r') {
@@ -98,8 +99,10 @@ void TextFile::ReadLine(CountedText<255>& line, Where where) {
     }
     if (ch == '\n') break;
     if (text.size() < CountedText<255>::kCapacity) text.push_back(static_cast<char>(ch));
+    ++length;
   }
   line.Assign(text);
+  return length;
 }
 
 void TextFile::Close(Where where) {

@@ -63,8 +63,9 @@ class TextFile {
 
   // True when nothing is left to read or the next character is 26.
   bool AtEnd(Where where = Where::current());
-  // Reads the next line; at the end of the file, empty text.
-  void ReadLine(CountedText<255>& line, Where where = Where::current());
+  // Reads the next line; at the end of the file, empty text. Returns the
+  // number of characters the line had: past 255, the rest was skipped.
+  size_t ReadLine(CountedText<255>& line, Where where = Where::current());
   void Close(Where where = Where::current());
 
  private:

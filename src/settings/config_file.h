@@ -4,11 +4,15 @@
 
 #include "files/checked_files.h"
 #include "settings/config_line.h"
+#include "settings/settings_observer.h"
 
 namespace balvore {
 
 // Reads the next line of BALVORE.CFG (empty text at the end of the file),
-// then applies CleanConfigLine.
-void ReadConfigLine(TextFile& file, ConfigLine& line);
+// then applies CleanConfigLine. An observer is told the line, read in
+// `context`.
+void ReadConfigLine(TextFile& file, ConfigLine& line,
+                    SettingsObserver* observer = nullptr,
+                    LineContext context = LineContext::kGlobal);
 
 }  // namespace balvore

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "settings/config_file.h"
@@ -15,6 +16,17 @@ constexpr std::string_view kBlockEnd = ":END";
 
 bool Contains(const ConfigLine& line, std::string_view keyword) {
   return line.View().find(keyword) != std::string_view::npos;
+}
+
+// What the observer, when there is one, is told of a stored value.
+void Tell(SettingsObserver* observer, std::string_view setting,
+          std::string_view value) {
+  if (observer != nullptr) observer->Stored(setting, value);
+}
+
+void TellNumber(SettingsObserver* observer, std::string_view setting,
+                int64_t value) {
+  if (observer != nullptr) observer->Stored(setting, std::to_string(value));
 }
 
 // A value word of STATUS, USERS or REPLY and the value it stands for.
@@ -56,12 +68,18 @@ constexpr std::array<OptionKeyword, kOptionCount> kOptionKeywords{{
 
 // Upper-cases the line, then the last value word found decides; none found
 // leaves `field` unchanged.
-void DecideByValueWord(ConfigLine& line, const ValueWords& words,
-                       uint8_t& field) {
+void DecideByValueWord(ConfigLine& line, std::string_view keyword,
+                       const ValueWords& words, uint8_t& field,
+                       SettingsObserver* observer) {
   UppercaseLine(line);
+  const ValueWord* decided = nullptr;
   for (const ValueWord& word : words) {
-    if (Contains(line, word.word)) field = word.value;
+    if (Contains(line, word.word)) {
+      field = word.value;
+      decided = &word;
+    }
   }
+  if (decided != nullptr) Tell(observer, keyword, decided->word);
 }
 
 // The second word cut to 15 characters, then without its first and last
@@ -72,43 +90,69 @@ CountedText<15> PasswordValue(const ConfigLine& line) {
   return CountedText<15>(cut.View().substr(1, cut.Length() - 2));
 }
 
-void ApplySecurityLines(const ConfigLine& line, GroupTemplate& working) {
-  if (Contains(line, "READSEC")) {
+void TellSecurity(SettingsObserver* observer, std::string_view keyword,
+                  const SecuritySpec& spec, uint8_t from_imail) {
+  if (observer == nullptr) return;
+  std::string value = "level " + std::to_string(spec.Level());
+  if (from_imail != 0) value += " (from IMAIL)";
+  observer->Stored(keyword, value);
+}
+
+void ApplySecurityLines(const ConfigLine& line, GroupTemplate& working,
+                        SettingsObserver* observer) {
+  if (FindKeyword(line, "READSEC", observer)) {
     ParseSecuritySpec(line, working.read_sec, working.read_sec_from_imail);
+    TellSecurity(observer, "READSEC", working.read_sec,
+                 working.read_sec_from_imail);
   }
-  if (Contains(line, "WRITESEC")) {
+  if (FindKeyword(line, "WRITESEC", observer)) {
     ParseSecuritySpec(line, working.write_sec, working.write_sec_from_imail);
+    TellSecurity(observer, "WRITESEC", working.write_sec,
+                 working.write_sec_from_imail);
   }
-  if (Contains(line, "SYSOPSEC")) {
+  if (FindKeyword(line, "SYSOPSEC", observer)) {
     uint8_t not_kept = 0;
     ParseSecuritySpec(line, working.sysop_sec, not_kept);
+    TellSecurity(observer, "SYSOPSEC", working.sysop_sec, 0);
   }
 }
 
-void ApplyNumberLines(const ConfigLine& line, GroupTemplate& working) {
+void ApplyNumberLines(const ConfigLine& line, GroupTemplate& working,
+                      SettingsObserver* observer) {
   // Each takes the low bits that fit its field.
-  if (Contains(line, "DAYSOLD")) {
+  if (FindKeyword(line, "DAYSOLD", observer)) {
     working.days_old = static_cast<int16_t>(SecondWordNumber(line));
+    TellNumber(observer, "DAYSOLD", working.days_old);
   }
-  if (Contains(line, "DAYSRCVD")) {
+  if (FindKeyword(line, "DAYSRCVD", observer)) {
     working.days_rcvd = static_cast<uint8_t>(SecondWordNumber(line));
+    TellNumber(observer, "DAYSRCVD", working.days_rcvd);
   }
-  if (Contains(line, "MAXMSGS")) working.max_msgs = SecondWordNumber(line);
-  if (Contains(line, "CHARTABLE")) {
+  if (FindKeyword(line, "MAXMSGS", observer)) {
+    working.max_msgs = SecondWordNumber(line);
+    TellNumber(observer, "MAXMSGS", working.max_msgs);
+  }
+  if (FindKeyword(line, "CHARTABLE", observer)) {
     working.char_table = static_cast<uint8_t>(SecondWordNumber(line));
+    TellNumber(observer, "CHARTABLE", working.char_table);
   }
-  if (Contains(line, "OPENFROM")) {
+  if (FindKeyword(line, "OPENFROM", observer)) {
     working.open_from = static_cast<uint16_t>(SecondWordNumber(line));
+    TellNumber(observer, "OPENFROM", working.open_from);
   }
-  if (Contains(line, "OPENTO")) {
+  if (FindKeyword(line, "OPENTO", observer)) {
     working.open_to = static_cast<uint16_t>(SecondWordNumber(line));
+    TellNumber(observer, "OPENTO", working.open_to);
   }
 }
 
-void ApplyOptionLines(const ConfigLine& line, GroupTemplate& working) {
+void ApplyOptionLines(const ConfigLine& line, GroupTemplate& working,
+                      SettingsObserver* observer) {
   for (const OptionKeyword& entry : kOptionKeywords) {
-    if (Contains(line, entry.keyword)) {
+    if (FindKeyword(line, entry.keyword, observer)) {
       working.options[entry.option] = YesFlag(line);
+      Tell(observer, entry.keyword,
+           working.options[entry.option] != 0 ? "YES" : "NO");
     }
   }
 }
@@ -126,40 +170,55 @@ void ParseGroupList(const ConfigLine& line, SelectedGroups& selected) {
   } while (pos < text.size());
 }
 
-void ApplyBlockLine(ConfigLine& line, GroupTemplate& working) {
-  ApplySecurityLines(line, working);
-  if (Contains(line, "PASSWORD")) working.password = PasswordValue(line);
-  if (Contains(line, "STATUS")) {
-    DecideByValueWord(line, kStatusWords, working.status);
+void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
+                    SettingsObserver* observer) {
+  ApplySecurityLines(line, working, observer);
+  if (FindKeyword(line, "PASSWORD", observer)) {
+    working.password = PasswordValue(line);
+    Tell(observer, "PASSWORD", working.password.View());
   }
-  if (Contains(line, "USERS")) {
-    DecideByValueWord(line, kUsersWords, working.users);
+  if (FindKeyword(line, "STATUS", observer)) {
+    DecideByValueWord(line, "STATUS", kStatusWords, working.status, observer);
   }
-  if (Contains(line, "REPLY")) {
-    DecideByValueWord(line, kReplyWords, working.reply);
+  if (FindKeyword(line, "USERS", observer)) {
+    DecideByValueWord(line, "USERS", kUsersWords, working.users, observer);
   }
-  ApplyNumberLines(line, working);
-  ApplyOptionLines(line, working);
-  if (Contains(line, "AKA")) {
+  if (FindKeyword(line, "REPLY", observer)) {
+    DecideByValueWord(line, "REPLY", kReplyWords, working.reply, observer);
+  }
+  ApplyNumberLines(line, working, observer);
+  ApplyOptionLines(line, working, observer);
+  if (FindKeyword(line, "AKA", observer)) {
     working.aka = static_cast<int16_t>(SecondWordNumber(line));
+    TellNumber(observer, "AKA", working.aka);
   }
-  if (Contains(line, "GROUP")) {
+  if (FindKeyword(line, "GROUP", observer)) {
     working.group = CountedText<3>(SecondWord(line).View());
+    Tell(observer, "GROUP", working.group.View());
   }
-  if (Contains(line, "ORIGIN")) working.origin = QuotedText(line);
+  if (FindKeyword(line, "ORIGIN", observer)) {
+    working.origin = QuotedText(line);
+    Tell(observer, "ORIGIN", working.origin.View());
+  }
 }
 
 void ReadGroupBlock(TextFile& file, ConfigLine& line,
-                    GroupTemplateTable& templates) {
+                    GroupTemplateTable& templates,
+                    SettingsObserver* observer) {
   SelectedGroups selected;
   ParseGroupList(line, selected);
   GroupTemplate working = templates[0];
   // The end of the file closes an unclosed block.
+  bool closed = false;
   while (!file.AtEnd()) {
-    ReadConfigLine(file, line);
-    ApplyBlockLine(line, working);
-    if (Contains(line, kBlockEnd)) break;
+    ReadConfigLine(file, line, observer, LineContext::kBlock);
+    ApplyBlockLine(line, working, observer);
+    if (Contains(line, kBlockEnd)) {
+      closed = true;
+      break;
+    }
   }
+  if (observer != nullptr) observer->BlockEnded(selected, closed);
   for (size_t group = 0; group < templates.size(); ++group) {
     if (selected[group]) templates[group] = working;
   }

@@ -12,6 +12,7 @@
 #include "files/checked_files.h"
 #include "settings/config_line.h"
 #include "settings/group_template.h"
+#include "settings/settings_observer.h"
 
 namespace balvore {
 
@@ -24,14 +25,18 @@ using SelectedGroups = std::array<bool, 256>;
 void ParseGroupList(const ConfigLine& line, SelectedGroups& selected);
 
 // Applies the block keyword table to one block line, into `working`. May
-// upper-case the whole line (STATUS, USERS, REPLY).
-void ApplyBlockLine(ConfigLine& line, GroupTemplate& working);
+// upper-case the whole line (STATUS, USERS, REPLY). `observer`, when given,
+// is told each keyword found and each value stored.
+void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
+                    SettingsObserver* observer = nullptr);
 
 // Called with `line` holding a :BEGINGROUP line. Reads the block's lines from
 // `file` through its closing line (or to the end of the file, which also
 // closes the block) and stores the result into `templates`. Afterwards `line`
-// holds the last line read.
+// holds the last line read. `observer`, when given, is told every line read,
+// keyword found and value stored, and the block's end.
 void ReadGroupBlock(TextFile& file, ConfigLine& line,
-                    GroupTemplateTable& templates);
+                    GroupTemplateTable& templates,
+                    SettingsObserver* observer = nullptr);
 
 }  // namespace balvore

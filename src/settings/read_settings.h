@@ -6,6 +6,7 @@
 #include "files/checked_files.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
+#include "settings/settings_observer.h"
 
 namespace balvore {
 
@@ -16,7 +17,9 @@ namespace balvore {
 // and each :BEGINGROUP line handed to ReadGroupBlock. Each path then ends in
 // a backslash (an empty one becomes "\"). Shows ", Done." behind the stage
 // line and closes the file. A missing or unreadable file ends the run.
+// `observer`, when given, is told every line, keyword and stored value.
 void ReadSettings(Console& console, Files& files, ConverterSettings& settings,
-                  GroupTemplateTable& templates);
+                  GroupTemplateTable& templates,
+                  SettingsObserver* observer = nullptr);
 
 }  // namespace balvore

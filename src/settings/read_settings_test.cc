@@ -364,5 +364,84 @@ TEST_F(ReadSettingsTest, FileEndingInsideABlockClosesIt) {
   }
 }
 
+// Writes down every event of the reading, one text each.
+class RecordingObserver : public SettingsObserver {
+ public:
+  void Line(std::string_view read, std::string_view cleaned, size_t length,
+            LineContext context) override {
+    events.push_back(std::string(context == LineContext::kBlock ? "block " : "line ") +
+                     std::string(read) + "|" + std::string(cleaned) + "|" +
+                     std::to_string(length));
+  }
+  void Keyword(std::string_view keyword, size_t position) override {
+    events.push_back("keyword " + std::string(keyword) + "@" + std::to_string(position));
+  }
+  void Stored(std::string_view setting, std::string_view value) override {
+    events.push_back("stored " + std::string(setting) + "=" + std::string(value));
+  }
+  void BlockEnded(const std::array<bool, 256>& selected, bool closed) override {
+    std::string groups;
+    for (int g = 0; g < 256; ++g) {
+      if (selected[g]) groups += " " + std::to_string(g);
+    }
+    events.push_back(std::string(closed ? "closed" : "unclosed") + groups);
+  }
+
+  std::vector<std::string> events;
+};
+
+TEST_F(ReadSettingsTest, AnObserverIsToldLinesKeywordsAndValues) {
+  RecordingObserver observer;
+  dir_.Write("BALVORE.CFG",
+             "keeparea 70000 ; cut\r\n"
+             "MAREAPATH C:\\NONET\r\n"
+             "EXCLUDEGROUP 300\r\n"
+             ":BEGINGROUP 3 7\r\n"
+             "status public delete yes\r\n"
+             ":ENDGROUP\r\n"
+             ":BEGINGROUP\r\n"
+             "ACTIVE Y");
+  ReadSettings(console_, files_, settings_, templates_, &observer);
+  const std::vector<std::string> expected = {
+      "line keeparea 70000 ; cut|KEEPAREA 70000 |20",
+      "keyword KEEPAREA@0",
+      "stored KEEPAREA=4464",
+      "line MAREAPATH C:\\NONET|MAREAPATH C:\\NONET|18",
+      "keyword MAREAPATH@0",
+      "stored MAREAPATH=C:\\NONET",
+      "keyword NONET@13",
+      "stored NONET=on",
+      "line EXCLUDEGROUP 300|EXCLUDEGROUP 300|16",
+      "keyword EXCLUDEGROUP@0",  // no group 300: nothing stored
+      "line :BEGINGROUP 3 7|:BEGINGROUP 3 7|15",
+      "keyword :BEGINGROUP@0",
+      "block status public delete yes|STATUS public delete yes|24",
+      "keyword STATUS@0",
+      "stored STATUS=PUBLIC",
+      "keyword DELETE@14",
+      "stored DELETE=YES",
+      "block :ENDGROUP|:ENDGROUP|9",
+      "keyword GROUP@4",
+      "stored GROUP=",
+      "closed 3 7",
+      "line :BEGINGROUP|:BEGINGROUP|11",
+      "keyword :BEGINGROUP@0",
+      "block ACTIVE Y|ACTIVE Y|8",
+      "keyword ACTIVE@0",
+      "stored ACTIVE=NO",
+      "unclosed 0",
+  };
+  EXPECT_EQ(observer.events, expected);
+}
+
+TEST_F(ReadSettingsTest, AnObserverSeesTheLengthOfALineCutAt255) {
+  RecordingObserver observer;
+  dir_.Write("BALVORE.CFG", "IMAILPATH " + std::string(290, 'x') + "\nNONET");
+  ReadSettings(console_, files_, settings_, templates_, &observer);
+  ASSERT_FALSE(observer.events.empty());
+  EXPECT_TRUE(observer.events[0].ends_with("|300")) << observer.events[0];
+  EXPECT_TRUE(settings_.no_net);
+}
+
 }  // namespace
 }  // namespace balvore
