@@ -1,0 +1,46 @@
+# Packages, made by `cpack` in the build directory. A package holds whatever
+# the install rules put below the prefix, so a program or page that gains an
+# install rule joins every package without a change here. The version is the
+# project's, as --version and the manual pages show it.
+
+set(BALVORE_PACKAGE_CONTACT "balvore developers"
+    CACHE STRING "The maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME balvore)
+set(CPACK_PACKAGE_VENDOR "balvore developers")
+set(CPACK_PACKAGE_CONTACT "${BALVORE_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert IMAIL message areas into a CONCORD MAREAS.DAT")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "balvore is a one-shot converter from the IMAIL 1.7x mail processor to the\n"
+  "CONCORD bulletin-board system: it writes one CONCORD message area for every\n"
+  "IMAIL area it accepts, can import IMAIL's network addresses into CONCORD's\n"
+  "CONFIG.DAT, and keeps the old files as .BAK files.\n"
+  "balvore-make-sample makes a sample installation to try it on.")
+if(BALVORE_BUILD_INSPECT)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n"
+    "balvore-inspect shows how BALVORE.CFG is read, what a run would do, and\n"
+    "what a MAREAS.DAT holds, without changing a file.")
+endif()
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+# The programs are built with debug information; the packages carry none.
+set(CPACK_STRIP_FILES ON)
+
+# The generators of this host; another platform sets its own here.
+set(CPACK_GENERATOR TGZ)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  list(PREPEND CPACK_GENERATOR DEB)
+endif()
+
+# .deb: installed below /usr, named package_version_architecture.deb, its
+# dependencies found from the shared libraries the programs use
+# (dpkg-shlibdeps, from dpkg-dev).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# `cpack --config CPackSourceConfig.cmake`: the source tree without builds.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/")
+
+include(CPack)
