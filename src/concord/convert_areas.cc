@@ -144,14 +144,12 @@ void ConvertRecords(Console& console, Files& files,
 
 }  // namespace
 
-void ConvertAreas(Console& console, Files& files,
+void ConvertAreas(Console& console, Files& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
                   const ImailConfigImage& image) {
-  const std::string marea_path(settings.marea_path.View());
-  File mareas_tmp = files.Create(marea_path + "MAREAS.TMP");
-  File imail_ar =
-      files.Open(std::string(settings.imail_path.View()) + "IMAIL.AR");
+  File mareas_tmp = files.Create(names.mareas.temporary);
+  File imail_ar = files.Open(names.imail_ar);
   const auto total =
       static_cast<uint16_t>(imail_ar.Size() / ImailAreaRecord::kSize);
   console.MoveCursor(1, kStageRow);
@@ -159,7 +157,7 @@ void ConvertAreas(Console& console, Files& files,
 
   RecordWriter batches(mareas_tmp, RecordSize(settings.layout));
   if (settings.keep_area_count != 0) {
-    CarryOver(files, marea_path + "MAREAS.DAT", settings.keep_area_count,
+    CarryOver(files, names.mareas.data, settings.keep_area_count,
               RecordSize(settings.layout), batches);
   }
   BeginAreaProgress(console);

@@ -6,24 +6,25 @@
 #include "imail/imail_config.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
+#include "settings/run_files.h"
 
 namespace balvore {
 
-// Creates MAREAPATH MAREAS.TMP and opens IMAILPATH IMAIL.AR, shows the
-// row-10 stage line, copies the first keep_area_count records of MAREAS.DAT
-// unchanged (which must then exist), then for every IMAIL.AR record in file
-// order shows it on the progress row, and converts it when the filters
-// accept it. The records reach MAREAS.TMP in one write per read of the input
-// (up to 64 records), always before the next read, so a run that ends early
-// leaves every record taken before the failing read in MAREAS.TMP. The record
-// loop runs at least once and stops at the end of IMAIL.AR; a partial record
-// or an empty file ends the run with error 100, as does a MAREAS.DAT with
-// fewer than keep_area_count records.
+// Creates MAREAS.TMP and opens IMAIL.AR (names.mareas, names.imail_ar),
+// shows the row-10 stage line, copies the first keep_area_count records of
+// MAREAS.DAT unchanged (which must then exist), then for every IMAIL.AR
+// record in file order shows it on the progress row, and converts it when
+// the filters accept it. The records reach MAREAS.TMP in one write per read
+// of the input (up to 64 records), always before the next read, so a run
+// that ends early leaves every record taken before the failing read in
+// MAREAS.TMP. The record loop runs at least once and stops at the end of
+// IMAIL.AR; a partial record or an empty file ends the run with error 100,
+// as does a MAREAS.DAT with fewer than keep_area_count records.
 // Finally flushes MAREAS.TMP, closes IMAIL.AR and MAREAS.TMP, and shows
 // ", Done." on row 10, leaving the cursor at column 1 of row 11.
 //
 // The replacement stage is not called from here; the driver runs it next.
-void ConvertAreas(Console& console, Files& files,
+void ConvertAreas(Console& console, Files& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
                   const ImailConfigImage& image);

@@ -70,7 +70,8 @@ class ConvertAreasTest : public ::testing::Test {
   std::optional<int> Convert(FileSystem* fs = nullptr) {
     Files files(fs ? *fs : host_, console_);
     try {
-      ConvertAreas(console_, files, settings_, templates_, image_);
+      ConvertAreas(console_, files, RunFilesOf(settings_), settings_,
+                   templates_, image_);
     } catch (const RunEnd& end) {
       return end.exit_code;
     }

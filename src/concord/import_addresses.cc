@@ -22,16 +22,10 @@ constexpr int kDoneColumn = 46;
 constexpr size_t kChunkSize = 2000;
 constexpr uint8_t kUnknownLayout = 253;
 
-std::string ConfigName(const ConverterSettings& settings,
-                       std::string_view file) {
-  return std::string(settings.config_path.View()) + std::string(file);
-}
-
 // Ends the run with fatal error 253 when CONFIG.DAT's FixedBlockLength is
 // not the one of the layout handled here. A file too short to hold it is let
 // through: the header read of the copy ends that run with error 100.
 void RefuseOtherLayout(Console& console, Files& files,
-                       const ConverterSettings& settings,
                        const std::string& dat_name) {
   std::array<uint8_t, Layout::kFixedBlockLength + 2> start{};
   File dat = files.Open(dat_name);
@@ -40,7 +34,7 @@ void RefuseOtherLayout(Console& console, Files& files,
   if (moved < start.size()) return;
   if (Get16(start, Layout::kFixedBlockLength) !=
       Layout::kKnownFixedBlockLength) {
-    FatalError(console, settings, "", kUnknownLayout);
+    FatalError(console, kUnknownLayout, dat_name);
   }
 }
 
@@ -99,17 +93,15 @@ void CopyTail(Console& console, File& dat, File& tmp, uint16_t& steps) {
 
 }  // namespace
 
-void ImportAddresses(Console& console, Files& files,
-                     const ConverterSettings& settings,
+void ImportAddresses(Console& console, Files& files, const RunFiles& names,
                      const ImailConfigImage& image) {
   console.MoveCursor(1, kStageRow);
   console.WriteText(std::string(" ") + kBlock +
                     " Importing Akas from IMAIL.CF to CONFIG.DAT ");
-  const std::string dat_name = ConfigName(settings, "CONFIG.DAT");
-  RefuseOtherLayout(console, files, settings, dat_name);
+  RefuseOtherLayout(console, files, names.config.data);
 
-  File dat = files.Open(dat_name);
-  File tmp = files.Create(ConfigName(settings, "CONFIG.TMP"));
+  File dat = files.Open(names.config.data);
+  File tmp = files.Create(names.config.temporary);
   Header header;
   Block block;
   ShowSpinnerMark(console, '-');

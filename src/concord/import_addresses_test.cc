@@ -99,7 +99,7 @@ class ImportAddressesTest : public ::testing::Test {
 
   void Import(const ImailCf& cf, FileSystem* fs = nullptr) {
     Files files(fs != nullptr ? *fs : host_, console_);
-    ImportAddresses(console_, files, settings_, ImageOf(cf));
+    ImportAddresses(console_, files, RunFilesOf(settings_), ImageOf(cf));
   }
   // Runs a stage that must end the run; returns its exit code.
   int FailingImport(const ImailCf& cf, FileSystem* fs = nullptr) {

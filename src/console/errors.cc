@@ -34,26 +34,17 @@ std::string Block(std::string_view text) {
 }
 
 // The message line of a fatal error code; empty for a code without one.
-std::string FatalMessage(const ConverterSettings& settings,
-                         std::string_view first_argument, uint8_t code) {
-  const std::string accessing = Block("I/O Error while accessing ");
+std::string FatalMessage(uint8_t code, std::string_view name) {
   switch (code) {
     case 1:
-      return accessing + Quoted(std::string(settings.config_path.View()) +
-                                "CONFIG.DAT");
     case 2:
-      return accessing + Quoted(std::string(settings.imail_path.View()) +
-                                "IMAIL.CF");
     case 3:
-      return accessing + Quoted(std::string(settings.imail_path.View()) +
-                                "IMAIL.AR");
+    case 255:
+      return Block("I/O Error while accessing ") + Quoted(name);
     case 4:
       return Block("I/O Error while renaming MAREAS.TMP to MAREAS.DAT");
     case 253:
-      return Block("Unknown layout of ") +
-             Quoted(std::string(settings.config_path.View()) + "CONFIG.DAT");
-    case 255:
-      return accessing + Quoted(first_argument);
+      return Block("Unknown layout of ") + Quoted(name);
     default:
       return {};
   }
@@ -66,12 +57,11 @@ CodeLocation CodeLocation::From(const std::source_location& where) {
           static_cast<uint16_t>(where.line())};
 }
 
-void FatalError(Console& console, const ConverterSettings& settings,
-                std::string_view first_argument, uint8_t code) {
+void FatalError(Console& console, uint8_t code, std::string_view name) {
   console.SetForeground(kLightRed);
   console.SetBackground(kBlack);
   console.EndLine();
-  const std::string message = FatalMessage(settings, first_argument, code);
+  const std::string message = FatalMessage(code, name);
   if (!message.empty()) {
     console.WriteText(message);
     console.EndLine();

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string_view>
 
 #include "console/console.h"
 #include "platform/dos_error.h"
-#include "settings/converter_settings.h"
 
 namespace balvore {
 
@@ -19,11 +19,12 @@ struct CodeLocation {
 };
 
 // Writes the fatal error lines and ends the run with exit code = code.
-// Codes 1, 2 and 3 name CONFIG.DAT, IMAIL.CF and IMAIL.AR in their
-// configured directories, 4 the final rename of MAREAS.TMP, 253 a CONFIG.DAT
-// of another layout, 255 the command-line argument (`first_argument`).
-[[noreturn]] void FatalError(Console& console, const ConverterSettings& settings,
-                             std::string_view first_argument, uint8_t code);
+// `name` is the file the message line shows: for codes 1, 2, 3 and 255 the
+// file that could not be accessed (CONFIG.DAT, IMAIL.CF, IMAIL.AR, the
+// command-line argument), for 253 the CONFIG.DAT of another layout. Code 4,
+// the final rename of MAREAS.TMP, shows no name.
+[[noreturn]] void FatalError(Console& console, uint8_t code,
+                             std::string_view name = {});
 
 // Writes "Runtime error NNN at XXXX:XXXX." at the cursor and ends the run
 // with the error's number as the exit code.

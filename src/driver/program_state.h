@@ -8,6 +8,7 @@
 #include "imail/imail_config.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
+#include "settings/run_files.h"
 
 namespace balvore {
 
@@ -16,6 +17,8 @@ struct ProgramState {
   GroupTemplateTable templates;
   // The first command-line argument as shown by fatal error 255.
   CountedText<79> first_argument;
+  // Every file name of the run, formed once the settings are read.
+  RunFiles files;
   ImailConfigHeader imail_header;
   ImailConfigImage imail_image;
 };

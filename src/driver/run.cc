@@ -54,16 +54,12 @@ class Driver {
   void ApplyRevisionGate();
   void LoadImailImage(File& imail_cf);
   void ShowFarewell();
-  [[noreturn]] void Fatal(uint8_t code) {
-    FatalError(console_, state_->settings, state_->first_argument.View(), code);
-  }
 
   std::span<const std::string> arguments_;
   Console& console_;
   FileSystem& fs_;
   Files files_;
   std::unique_ptr<ProgramState> state_;
-  std::string imail_cf_name_;
 };
 
 void Driver::Run() {
@@ -73,24 +69,24 @@ void Driver::Run() {
   CheckArgument();
   console_.SetForeground(kLightGreen);
   ReadSettings(console_, files_, state_->settings, state_->templates);
+  state_->files = RunFilesOf(state_->settings);
   CheckPresence();
-  imail_cf_name_ = std::string(state_->settings.imail_path.View()) + "IMAIL.CF";
   {
-    File imail_cf = files_.Open(imail_cf_name_);
+    File imail_cf = files_.Open(state_->files.imail_cf);
     ReadImailHeader(imail_cf);
     ApplyRevisionGate();
     LoadImailImage(imail_cf);
   }
   if (state_->settings.import_aka) {
-    ImportAddresses(console_, files_, state_->settings, state_->imail_image);
+    ImportAddresses(console_, files_, state_->files, state_->imail_image);
   } else {
     console_.MoveCursor(1, 9);
     console_.WriteText(Block("Skipping Aka-Import."));
     console_.EndLine();
   }
-  ConvertAreas(console_, files_, state_->settings, state_->templates,
-               state_->imail_image);
-  ReplaceTargetFiles(console_, files_, state_->settings);
+  ConvertAreas(console_, files_, state_->files, state_->settings,
+               state_->templates, state_->imail_image);
+  ReplaceTargetFiles(console_, files_, state_->files, state_->settings);
   ShowFarewell();
 }
 
@@ -128,18 +124,20 @@ void Driver::ObtainExcludedAreaStorage() {
 void Driver::CheckArgument() {
   const std::string argument = arguments_.empty() ? "" : arguments_[0];
   state_->first_argument.Assign(argument);
-  if (!FileExists(fs_, argument)) Fatal(255);
+  if (!FileExists(fs_, argument)) {
+    FatalError(console_, 255, state_->first_argument.View());
+  }
 }
 
 void Driver::CheckPresence() {
-  ConverterSettings& settings = state_->settings;
-  auto exists = [this](const CountedText<79>& path, std::string_view file) {
-    return FileExists(fs_, std::string(path.View()) + std::string(file));
+  const RunFiles& names = state_->files;
+  auto require = [this](const std::string& name, uint8_t code) {
+    if (!FileExists(fs_, name)) FatalError(console_, code, name);
   };
-  if (!exists(settings.config_path, "CONFIG.DAT")) Fatal(1);
-  if (!exists(settings.imail_path, "IMAIL.CF")) Fatal(2);
-  if (!exists(settings.imail_path, "IMAIL.AR")) Fatal(3);
-  if (!exists(settings.marea_path, "MAREAS.DAT")) settings.keep_area_count = 0;
+  require(names.config.data, 1);
+  require(names.imail_cf, 2);
+  require(names.imail_ar, 3);
+  if (!FileExists(fs_, names.mareas.data)) state_->settings.keep_area_count = 0;
 }
 
 void Driver::ReadImailHeader(File& imail_cf) {
@@ -175,7 +173,7 @@ void Driver::ApplyRevisionGate() {
 
 void Driver::LoadImailImage(File& imail_cf) {
   imail_cf.Close();
-  File reopened = files_.Open(imail_cf_name_);
+  File reopened = files_.Open(state_->files.imail_cf);
   reopened.Read(state_->imail_image.bytes);
   reopened.Close();
 }

@@ -16,22 +16,12 @@ constexpr std::string_view kStageLine = " \xFE Renaming Files";
 constexpr std::string_view kStageDone = ", Done.";
 constexpr uint8_t kRenameFailed = 4;
 
-// The full names of one directory's three files, never cut to a length.
-struct TargetNames {
-  TargetNames(const CountedText<79>& path, std::string_view stem)
-      : data(std::string(path.View()) + std::string(stem) + ".DAT"),
-        temporary(std::string(path.View()) + std::string(stem) + ".TMP"),
-        backup(std::string(path.View()) + std::string(stem) + ".BAK") {}
-
-  std::string data, temporary, backup;
-};
-
 bool Exists(Files& files, const std::string& name) {
   return FileExists(files.file_system(), name);
 }
 
 // The old data file goes out of the way: deleted, or kept as the backup.
-void RetireDataFile(Files& files, const TargetNames& names, bool no_backups) {
+void RetireDataFile(Files& files, const TargetFiles& names, bool no_backups) {
   if (no_backups) {
     files.Delete(names.data);
   } else {
@@ -40,8 +30,8 @@ void RetireDataFile(Files& files, const TargetNames& names, bool no_backups) {
 }
 
 // CONFIG.DAT was present at the start of the run, so it is not tested.
-void ReplaceConfig(Files& files, const ConverterSettings& settings) {
-  const TargetNames config(settings.config_path, "CONFIG");
+void ReplaceConfig(Files& files, const TargetFiles& config,
+                   const ConverterSettings& settings) {
   if (!settings.no_backups && Exists(files, config.backup)) {
     files.Delete(config.backup);
   }
@@ -50,9 +40,8 @@ void ReplaceConfig(Files& files, const ConverterSettings& settings) {
   files.FlushDirectory(config.data);
 }
 
-void ReplaceMareas(Console& console, Files& files,
+void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
                    const ConverterSettings& settings) {
-  const TargetNames mareas(settings.marea_path, "MAREAS");
   if (!settings.no_backups && Exists(files, mareas.data) &&
       Exists(files, mareas.backup)) {
     files.Delete(mareas.backup);
@@ -61,14 +50,14 @@ void ReplaceMareas(Console& console, Files& files,
     RetireDataFile(files, mareas, settings.no_backups);
   }
   if (files.TryRename(mareas.temporary, mareas.data)) {
-    FatalError(console, settings, "", kRenameFailed);
+    FatalError(console, kRenameFailed);
   }
   files.FlushDirectory(mareas.data);
 }
 
 }  // namespace
 
-void ReplaceTargetFiles(Console& console, Files& files,
+void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
                         const ConverterSettings& settings) {
   // A progress count of five digits runs past column 80 onto the next row;
   // that end goes too, so the row stays blank above the farewell.
@@ -77,8 +66,8 @@ void ReplaceTargetFiles(Console& console, Files& files,
   console.MoveCursor(1, kStageRow);
   console.ClearToLineEnd();
   console.WriteText(kStageLine);
-  if (settings.import_aka) ReplaceConfig(files, settings);
-  ReplaceMareas(console, files, settings);
+  if (settings.import_aka) ReplaceConfig(files, names.config, settings);
+  ReplaceMareas(console, files, names.mareas, settings);
   console.MoveCursor(kStageDoneColumn, kStageRow);
   console.WriteText(kStageDone);
   console.EndLine();

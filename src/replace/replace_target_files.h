@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "settings/converter_settings.h"
+#include "settings/run_files.h"
 
 namespace balvore {
 
@@ -19,7 +20,7 @@ namespace balvore {
 // the rename onto it fails. That last rename failing is fatal error 4; any
 // other failure is a run-time error. The directories are flushed after
 // their renames. Ends with ", Done." and the cursor at column 1 of row 12.
-void ReplaceTargetFiles(Console& console, Files& files,
+void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
                         const ConverterSettings& settings);
 
 }  // namespace balvore

@@ -66,7 +66,7 @@ class ReplaceTargetFilesTest : public ::testing::Test {
   std::optional<int> Replace(FileSystem* fs = nullptr) {
     Files files(fs ? *fs : host_, console_);
     try {
-      ReplaceTargetFiles(console_, files, settings_);
+      ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_);
     } catch (const RunEnd& end) {
       return end.exit_code;
     }
