@@ -90,6 +90,10 @@ DosError MemoryFileSystem::Flush(FileHandle file) {
   return Find(file) == nullptr ? dos::kInvalidHandle : dos::kOk;
 }
 
+DosError MemoryFileSystem::StartWriteback(FileHandle file) {
+  return Find(file) == nullptr ? dos::kInvalidHandle : dos::kOk;
+}
+
 DosError MemoryFileSystem::Close(FileHandle file) {
   return open_.erase(HandleValue(file)) == 1 ? dos::kOk : dos::kInvalidHandle;
 }

@@ -51,6 +51,10 @@ void File::Flush(Where where) {
   files_->Check(files_->file_system().Flush(id_), where);
 }
 
+void File::StartWriteback(Where where) {
+  files_->Check(files_->file_system().StartWriteback(id_), where);
+}
+
 void File::Close(Where where) {
   open_ = false;
   files_->Check(files_->file_system().Close(id_), where);

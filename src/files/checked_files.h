@@ -41,6 +41,8 @@ class File {
   uint32_t Size(Where where = Where::current());
   bool AtEnd(Where where = Where::current());
   void Flush(Where where = Where::current());
+  // Starts the writing of the file's data to stable storage (a hint).
+  void StartWriteback(Where where = Where::current());
   void Close(Where where = Where::current());
 
  private:

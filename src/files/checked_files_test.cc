@@ -55,6 +55,7 @@ class OneFileSystem : public FileSystem {
     return dos::kOk;
   }
   DosError Flush(FileHandle) override { return dos::kOk; }
+  DosError StartWriteback(FileHandle) override { return dos::kOk; }
   DosError Close(FileHandle) override {
     ++closes;
     return dos::kOk;

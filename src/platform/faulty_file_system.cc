@@ -90,6 +90,11 @@ DosError FaultyFileSystem::Flush(FileHandle file) {
   return inner_.Flush(file);
 }
 
+DosError FaultyFileSystem::StartWriteback(FileHandle file) {
+  if (Fails("StartWriteback")) return error_;
+  return inner_.StartWriteback(file);
+}
+
 DosError FaultyFileSystem::Close(FileHandle file) {
   if (Fails("Close")) return error_;
   return inner_.Close(file);

@@ -43,6 +43,7 @@ class FaultyFileSystem : public FileSystem {
   DosError Position(FileHandle file, uint32_t& position) override;
   DosError AtEnd(FileHandle file, bool& at_end) override;
   DosError Flush(FileHandle file) override;
+  DosError StartWriteback(FileHandle file) override;
   DosError Close(FileHandle file) override;
 
   DosError Delete(std::string_view name) override;

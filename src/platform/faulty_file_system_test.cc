@@ -36,6 +36,7 @@ int ReplaceRun(FileSystem& fs) {
   FileHandle file;
   DosError error = fs.Create("D\\NEW.TMP", file);
   if (!error) error = fs.Write(file, AsBytes("data"));
+  if (!error) error = fs.StartWriteback(file);
   if (!error) error = fs.Flush(file);
   if (!error) error = fs.Close(file);
   if (!error) error = fs.Rename("D\\NEW.TMP", "D\\NEW.DAT");
@@ -51,10 +52,11 @@ TEST(FaultyFileSystemTest, CleanRunCountsAndLogsEveryCall) {
   FaultyFileSystem fs(host, 0, dos::kGeneralFailure);
 
   EXPECT_EQ(ReplaceRun(fs), 0);
-  EXPECT_EQ(fs.operations(), 8);
+  EXPECT_EQ(fs.operations(), 9);
   EXPECT_EQ(fs.log(), (std::vector<std::string>{
                           "Create D\\NEW.TMP",
                           "Write 4",
+                          "StartWriteback",
                           "Flush",
                           "Close",
                           "Rename D\\NEW.TMP -> D\\NEW.DAT",
@@ -78,9 +80,10 @@ TEST(FaultyFileSystemTest, FailsExactlyTheKthCallWithoutReachingTheInner) {
       {3, 162, 3, {{"NEW.TMP", "data"}}},
       {4, 162, 4, {{"NEW.TMP", "data"}}},
       {5, 162, 5, {{"NEW.TMP", "data"}}},
-      {6, 162, 6, {{"NEW.DAT", "data"}}},
-      {7, -1, 7, {{"NEW.DAT", "data"}}},  // FileExists takes the failure up
-      {8, 0, 8, {{"NEW.DAT", "data"}}},   // a failed close does not count
+      {6, 162, 6, {{"NEW.TMP", "data"}}},
+      {7, 162, 7, {{"NEW.DAT", "data"}}},
+      {8, -1, 8, {{"NEW.DAT", "data"}}},  // FileExists takes the failure up
+      {9, 0, 9, {{"NEW.DAT", "data"}}},   // a failed close does not count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fail_at);

@@ -58,6 +58,10 @@ class FileSystem {
   virtual DosError AtEnd(FileHandle file, bool& at_end) = 0;
   // Flushes the file's data to stable storage.
   virtual DosError Flush(FileHandle file) = 0;
+  // Starts writing what was written to the file so far to stable storage,
+  // without waiting, so that a later Flush has little left to do. A hint: a
+  // host without such a call does nothing and succeeds.
+  virtual DosError StartWriteback(FileHandle file) = 0;
   virtual DosError Close(FileHandle file) = 0;
 
   // Deletes a file; a read-only file is refused with 5.

@@ -432,6 +432,24 @@ DosError HostFileSystem::Flush(FileHandle file) {
   return dos::kOk;
 }
 
+// On Linux, sync_file_range queues the file's dirty pages for writing and
+// returns; a file on which the host cannot do that (EINVAL, ESPIPE) is left
+// to the final flush. Other hosts have no such call.
+DosError HostFileSystem::StartWriteback(FileHandle file) {
+  const int fd = host_->Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
+#ifdef __linux__
+  int result;
+  do {
+    result = sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno != EINVAL && errno != ESPIPE) {
+    return DosErrorFromErrno(errno, true);
+  }
+#endif
+  return dos::kOk;
+}
+
 DosError HostFileSystem::Close(FileHandle file) {
   const int fd = host_->Descriptor(file);
   if (fd < 0) return dos::kInvalidHandle;

@@ -346,6 +346,8 @@ TEST_F(OpenFileTest, SeekBeyondTheEnd) {
 TEST_F(OpenFileTest, WriteFlushAndCreateTruncates) {
   ASSERT_EQ(fs_.Seek(id_, 2), dos::kOk);
   ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), dos::kOk);
+  ASSERT_EQ(fs_.StartWriteback(id_), dos::kOk);
+  EXPECT_EQ(Position(), 4u);
   ASSERT_EQ(fs_.Flush(id_), dos::kOk);
   EXPECT_EQ(Position(), 4u);
   EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01xy456789");
@@ -387,6 +389,7 @@ TEST(HostFileSystemTest, UnknownOrClosedHandleIsInvalid) {
     EXPECT_EQ(fs.Position(file, number), dos::kInvalidHandle);
     EXPECT_EQ(fs.AtEnd(file, at_end), dos::kInvalidHandle);
     EXPECT_EQ(fs.Flush(file), dos::kInvalidHandle);
+    EXPECT_EQ(fs.StartWriteback(file), dos::kInvalidHandle);
     EXPECT_EQ(fs.Close(file), dos::kInvalidHandle);
   }
   EXPECT_EQ(Text(dir.Read("F.DAT")), "f");
