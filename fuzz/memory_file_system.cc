@@ -35,6 +35,11 @@ DosError MemoryFileSystem::Create(std::string_view, FileHandle&) {
   return dos::kAccessDenied;
 }
 
+DosError MemoryFileSystem::TakeOwnerAndMode(FileHandle file,
+                                            std::string_view) {
+  return Find(file) == nullptr ? dos::kInvalidHandle : dos::kAccessDenied;
+}
+
 DosError MemoryFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   size_t moved = 0;
   if (const DosError error = ReadSome(file, buffer, moved)) return error;
@@ -106,6 +111,16 @@ DosError MemoryFileSystem::Rename(std::string_view, std::string_view) {
   return dos::kAccessDenied;
 }
 
+DosError MemoryFileSystem::Link(std::string_view, std::string_view) {
+  return dos::kAccessDenied;
+}
+
+DosError MemoryFileSystem::RenameOver(std::string_view, std::string_view) {
+  return dos::kAccessDenied;
+}
+
 DosError MemoryFileSystem::FlushDirectory(std::string_view) { return dos::kOk; }
+
+DosError MemoryFileSystem::LockDirectory(std::string_view) { return dos::kOk; }
 
 }  // namespace balvore::fuzz

@@ -3,7 +3,8 @@
 //
 // Files are added by name before use. Opening, reading, seeking and closing
 // behave as on the host; every operation that would change a file (create,
-// write, delete, rename) fails with 5, as on a write-protected medium.
+// write, delete, rename, link) fails with 5, as on a write-protected medium.
+// A directory lock always succeeds.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class MemoryFileSystem : public FileSystem {
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
+  DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
   DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
@@ -38,7 +40,10 @@ class MemoryFileSystem : public FileSystem {
 
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Link(std::string_view from, std::string_view to) override;
+  DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
+  DosError LockDirectory(std::string_view name) override;
 
  private:
   struct OpenFile {

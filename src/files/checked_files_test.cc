@@ -26,6 +26,9 @@ class OneFileSystem : public FileSystem {
   DosError Create(std::string_view, FileHandle&) override {
     return dos::kAccessDenied;
   }
+  DosError TakeOwnerAndMode(FileHandle, std::string_view) override {
+    return dos::kAccessDenied;
+  }
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override {
     size_t moved = 0;
     if (const DosError error = ReadSome(file, buffer, moved)) return error;
@@ -64,7 +67,14 @@ class OneFileSystem : public FileSystem {
   DosError Rename(std::string_view, std::string_view) override {
     return dos::kAccessDenied;
   }
+  DosError Link(std::string_view, std::string_view) override {
+    return dos::kAccessDenied;
+  }
+  DosError RenameOver(std::string_view, std::string_view) override {
+    return dos::kAccessDenied;
+  }
   DosError FlushDirectory(std::string_view) override { return dos::kOk; }
+  DosError LockDirectory(std::string_view) override { return dos::kOk; }
 
   int closes = 0;
 

@@ -42,6 +42,11 @@ inline constexpr DosError kPathNotFound{3};
 inline constexpr DosError kTooManyOpenFiles{4};
 inline constexpr DosError kAccessDenied{5};
 inline constexpr DosError kInvalidHandle{6};  // an unknown or closed handle
+// A lock held by another process.
+inline constexpr DosError kSharingViolation{32};
+// An operation the file system does not offer (a hard link on a file system
+// without them).
+inline constexpr DosError kNotSupported{50};
 // A read that meets the end of the file.
 inline constexpr DosError kReadPastEnd{100};
 // A write that cannot store every byte.

@@ -1,5 +1,6 @@
 #include "platform/faulty_file_system.h"
 
+#include <exception>
 #include <utility>
 
 namespace balvore {
@@ -17,15 +18,35 @@ std::string Counted(std::string_view operation, size_t count) {
   return Named(operation, std::to_string(count));
 }
 
+std::string Paired(std::string_view operation, std::string_view from,
+                   std::string_view to) {
+  std::string entry = Named(operation, from);
+  entry += " -> ";
+  entry += to;
+  return entry;
+}
+
 }  // namespace
 
 FaultyFileSystem::FaultyFileSystem(FileSystem& inner, int fail_at,
                                    DosError error)
     : inner_(inner), fail_at_(fail_at), error_(error) {}
 
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner, Crash crash)
+    : inner_(inner), error_(dos::kGeneralFailure), crash_after_(crash.after) {}
+
 bool FaultyFileSystem::Fails(std::string entry) {
+  if (crashed_) return true;  // a dead machine does nothing more
   log_.push_back(std::move(entry));
-  return ++operations_ == fail_at_;
+  ++operations_;
+  if (crash_after_ >= 0 && operations_ > crash_after_) {
+    crashed_ = true;
+    // A call made while the stack unwinds (a destructor's close) must not
+    // throw again; it only fails.
+    if (std::uncaught_exceptions() == 0) throw Crashed{};
+    return true;
+  }
+  return operations_ == fail_at_;
 }
 
 DosError FaultyFileSystem::OpenExisting(std::string_view name,
@@ -43,6 +64,12 @@ DosError FaultyFileSystem::OpenForReading(std::string_view name,
 DosError FaultyFileSystem::Create(std::string_view name, FileHandle& file) {
   if (Fails(Named("Create", name))) return error_;
   return inner_.Create(name, file);
+}
+
+DosError FaultyFileSystem::TakeOwnerAndMode(FileHandle file,
+                                            std::string_view model) {
+  if (Fails(Named("TakeOwnerAndMode", model))) return error_;
+  return inner_.TakeOwnerAndMode(file, model);
 }
 
 DosError FaultyFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
@@ -106,16 +133,29 @@ DosError FaultyFileSystem::Delete(std::string_view name) {
 }
 
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
-  std::string entry = Named("Rename", from);
-  entry += " -> ";
-  entry += to;
-  if (Fails(std::move(entry))) return error_;
+  if (Fails(Paired("Rename", from, to))) return error_;
   return inner_.Rename(from, to);
+}
+
+DosError FaultyFileSystem::Link(std::string_view from, std::string_view to) {
+  if (Fails(Paired("Link", from, to))) return error_;
+  return inner_.Link(from, to);
+}
+
+DosError FaultyFileSystem::RenameOver(std::string_view from,
+                                      std::string_view to) {
+  if (Fails(Paired("RenameOver", from, to))) return error_;
+  return inner_.RenameOver(from, to);
 }
 
 DosError FaultyFileSystem::FlushDirectory(std::string_view name) {
   if (Fails(Named("FlushDirectory", name))) return error_;
   return inner_.FlushDirectory(name);
+}
+
+DosError FaultyFileSystem::LockDirectory(std::string_view name) {
+  if (Fails(Named("LockDirectory", name))) return error_;
+  return inner_.LockDirectory(name);
 }
 
 }  // namespace balvore

@@ -1,4 +1,5 @@
-// FaultyFileSystem: a FileSystem for tests that fails one chosen call.
+// FaultyFileSystem: a FileSystem for tests that fails one chosen call, or
+// stops the run dead after it.
 //
 // It wraps another FileSystem and counts every call made through it, from 1
 // (the calls FileExists makes included). The call numbered `fail_at` returns
@@ -10,6 +11,12 @@
 //
 // The failed call leaves its outputs as they were (ReadSome's `moved` is 0);
 // a failed Close leaves the inner file open, as a failed close may.
+//
+// Made with a Crash, it passes calls 1 to `after` through and throws
+// FaultyFileSystem::Crashed at the next one, which nothing in the program
+// catches: the run stops dead, as at a crash of the machine. That call and
+// every later one (the closes of unwinding included) fail with 162 without
+// reaching the inner file system, so nothing more happens on disk.
 #pragma once
 
 #include <string>
@@ -21,8 +28,18 @@ namespace balvore {
 
 class FaultyFileSystem : public FileSystem {
  public:
+  struct Crash {
+    int after;  // the calls made before the crash
+  };
+  // Thrown at the crash.
+  struct Crashed {};
+
   // fail_at 0 never fails.
   FaultyFileSystem(FileSystem& inner, int fail_at, DosError error);
+  FaultyFileSystem(FileSystem& inner, Crash crash);
+
+  // True once the crash has happened.
+  bool crashed() const { return crashed_; }
 
   // The number of calls made so far.
   int operations() const { return operations_; }
@@ -32,6 +49,7 @@ class FaultyFileSystem : public FileSystem {
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
+  DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
   DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
@@ -48,15 +66,21 @@ class FaultyFileSystem : public FileSystem {
 
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Link(std::string_view from, std::string_view to) override;
+  DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
+  DosError LockDirectory(std::string_view name) override;
 
  private:
-  // Counts and logs one call; true when this is the call to fail.
+  // Counts and logs one call; true when this call fails (error_ then holds
+  // its result). Throws Crashed at the crash.
   bool Fails(std::string entry);
 
   FileSystem& inner_;
-  int fail_at_;
+  int fail_at_ = 0;
   DosError error_;
+  int crash_after_ = -1;  // -1: no crash
+  bool crashed_ = false;
   int operations_ = 0;
   std::vector<std::string> log_;
 };

@@ -141,5 +141,49 @@ TEST(FaultyFileSystemTest, CallsAfterTheFailedOnePassThrough) {
                           "Delete D\\OLD.DAT"}));
 }
 
+// A crash after call k: calls 1 to k happen, call k + 1 throws, and no call
+// after it, the close of unwinding included, reaches the disk.
+TEST(FaultyFileSystemTest, CrashStopsDeadAfterTheKthCall) {
+  ScratchDir dir;
+  dir.MakeDirectory("D");
+  HostFileSystem host(dir.path().string());
+  FaultyFileSystem fs(host, FaultyFileSystem::Crash{2});
+
+  FileHandle file;
+  ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+  ASSERT_EQ(fs.Write(file, AsBytes("data")), dos::kOk);
+  EXPECT_FALSE(fs.crashed());
+  EXPECT_THROW(IgnoreDosError(fs.Flush(file)), FaultyFileSystem::Crashed);
+  EXPECT_TRUE(fs.crashed());
+  EXPECT_EQ(fs.Rename("D\\NEW.TMP", "D\\NEW.DAT"), dos::kGeneralFailure);
+  EXPECT_EQ(fs.operations(), 3);
+  EXPECT_EQ(Contents(dir), (std::map<std::string, std::string>{
+                               {"NEW.TMP", "data"}}));
+}
+
+TEST(FaultyFileSystemTest, NewOperationsPassThroughAndAreLogged) {
+  ScratchDir dir;
+  dir.Write("D/OLD.DAT", "old");
+  HostFileSystem host(dir.path().string());
+  FaultyFileSystem fs(host, 0, dos::kGeneralFailure);
+
+  FileHandle file;
+  ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+  EXPECT_EQ(fs.TakeOwnerAndMode(file, "D\\OLD.DAT"), dos::kOk);
+  EXPECT_EQ(fs.Write(file, AsBytes("new")), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(fs.LockDirectory("D\\OLD.DAT"), dos::kOk);
+  EXPECT_EQ(fs.Link("D\\OLD.DAT", "D\\OLD.BAK"), dos::kOk);
+  EXPECT_EQ(fs.RenameOver("D\\NEW.TMP", "D\\OLD.DAT"), dos::kOk);
+
+  EXPECT_EQ(Contents(dir), (std::map<std::string, std::string>{
+                               {"OLD.BAK", "old"}, {"OLD.DAT", "new"}}));
+  EXPECT_EQ(fs.log(), (std::vector<std::string>{
+                          "Create D\\NEW.TMP", "TakeOwnerAndMode D\\OLD.DAT",
+                          "Write 3", "Close", "LockDirectory D\\OLD.DAT",
+                          "Link D\\OLD.DAT -> D\\OLD.BAK",
+                          "RenameOver D\\NEW.TMP -> D\\OLD.DAT"}));
+}
+
 }  // namespace
 }  // namespace balvore

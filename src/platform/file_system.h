@@ -37,12 +37,22 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens an existing regular file with read and write access. A read-only
-  // file (owner-write bit clear) or a directory fails with 5.
+  // file (owner-write bit clear), a directory, or a symbolic link in the last
+  // part of the name (never followed) fails with 5.
   virtual DosError OpenExisting(std::string_view name, FileHandle& file) = 0;
   // Opens an existing file for reading only (the text file BALVORE.CFG).
   virtual DosError OpenForReading(std::string_view name, FileHandle& file) = 0;
-  // Creates a file, or truncates an existing one, for reading and writing.
+  // Creates a new, empty file for reading and writing. An existing entry of
+  // that name is removed first (a read-only file or a directory fails with
+  // 5; a symbolic link is removed, never followed); the file is then created
+  // exclusively, so nothing is ever written through an old entry.
   virtual DosError Create(std::string_view name, FileHandle& file) = 0;
+  // Gives the newly created `file` the permission bits, owner and group of
+  // the file `model`, as far as the process may set them (a superuser
+  // always can). A `model` that is not a writable regular file (missing,
+  // read-only, a directory, a symbolic link) leaves `file` as it was created.
+  virtual DosError TakeOwnerAndMode(FileHandle file,
+                                    std::string_view model) = 0;
 
   // Reads exactly buffer.size() bytes; the end of the file first gives 100.
   virtual DosError Read(FileHandle file, std::span<uint8_t> buffer) = 0;
@@ -64,13 +74,31 @@ class FileSystem {
   virtual DosError StartWriteback(FileHandle file) = 0;
   virtual DosError Close(FileHandle file) = 0;
 
-  // Deletes a file; a read-only file is refused with 5.
+  // Deletes a regular file; a read-only file, a directory or a symbolic link
+  // is refused with 5.
   virtual DosError Delete(std::string_view name) = 0;
-  // Renames within one directory; never replaces an existing name (5).
+  // Renames a regular file within one directory; never replaces an existing
+  // name (5).
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  // Makes `to` a second name (a hard link) of the regular file `from`, in the
+  // same directory; never replaces an existing name (5). A file system
+  // without hard links fails with dos::kNotSupported.
+  virtual DosError Link(std::string_view from, std::string_view to) = 0;
+  // Renames the regular file `from` over the existing regular file `to` of
+  // the same directory in one atomic step: at every instant `to` names the
+  // old or the new file. Only for the replacement of a file that has just
+  // been backed up or that would otherwise be deleted. A missing `to` fails
+  // with 2; a `to` that is read-only, a directory or a symbolic link with 5.
+  virtual DosError RenameOver(std::string_view from, std::string_view to) = 0;
   // Flushes the directory that holds `name` to stable storage, so that
-  // renames of its entries survive a crash.
+  // changes of its entries survive a crash.
   virtual DosError FlushDirectory(std::string_view name) = 0;
+  // Takes an advisory lock on the directory that holds `name`, held until
+  // this FileSystem is destroyed; locking a directory again is a success. A
+  // lock held by another process (or another FileSystem object) fails with
+  // dos::kSharingViolation. Where the file system cannot lock, the result is
+  // success without a lock.
+  virtual DosError LockDirectory(std::string_view name) = 0;
 
  protected:
   // For implementations: a handle carries one number of their choosing

@@ -12,6 +12,9 @@
 // closed handle fails with dos::kInvalidHandle. Open files are closed when the
 // object is destroyed.
 //
+// A directory lock is held by this object until it is destroyed (on POSIX an
+// flock() lock on the directory itself).
+//
 // On POSIX, constructing one makes the process ignore SIGXFSZ, so a write
 // beyond the file-size limit fails with 101 instead of killing the process.
 //
@@ -35,6 +38,7 @@ class HostFileSystem : public FileSystem {
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
+  DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
   DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
@@ -51,7 +55,10 @@ class HostFileSystem : public FileSystem {
 
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Link(std::string_view from, std::string_view to) override;
+  DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
+  DosError LockDirectory(std::string_view name) override;
 
  private:
   // The host's side: the base directory, the open files and the lookups.

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,20 @@ bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
+
+// The entry itself, a symbolic link not followed.
+bool StatEntry(const std::string& path, struct stat& st) {
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return StatEntry(path, st) && S_ISREG(st.st_mode);
+}
+
+// DOS writes a file only when its read-only attribute is clear; here, when
+// its owner-write bit is set, also for the superuser.
+bool IsWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -195,6 +210,10 @@ DosError DosErrorFromErrno(int host_error, bool directory_exists) {
     case EISDIR:
     case EEXIST:
       return dos::kAccessDenied;
+    case EWOULDBLOCK:  // a lock held by another process
+      return dos::kSharingViolation;
+    case EOPNOTSUPP:
+      return dos::kNotSupported;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
@@ -231,9 +250,22 @@ struct HostFileSystem::Host {
     for (const int fd : descriptors) {
       if (fd >= 0) close(fd);
     }
+    // Closing the last descriptor of a lock releases it.
+    for (const HeldLock& lock : locks) close(lock.fd);
   }
 
+  // A directory this object has locked.
+  struct HeldLock {
+    int fd;
+    dev_t device;
+    ino_t inode;
+  };
+
   DosError Resolve(std::string_view name, HostName& host) const;
+  // Looks up the two names of a rename or link: `from` an existing regular
+  // file, `to` in the same directory.
+  DosError ResolvePair(std::string_view from, std::string_view to,
+                       HostName& source, HostName& target) const;
   DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
   FileHandle Issue(int fd);
   // The index of `file` in descriptors, or descriptors.size() for a handle
@@ -244,6 +276,7 @@ struct HostFileSystem::Host {
 
   std::string base_directory;
   std::vector<int> descriptors;  // by handle - kFirstHandle; -1 when free
+  std::vector<HeldLock> locks;   // one per directory locked
 };
 
 HostFileSystem::HostFileSystem(std::string base_directory)
@@ -319,12 +352,18 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name,
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno, true);
+  if (!StatEntry(path, st)) return DosErrorFromErrno(errno, true);
+  // A symbolic link is no file here: nothing is opened through one.
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  // The owner-write bit decides, also for the superuser.
-  if (writable && (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
-  const int fd = OpenRetrying(path, writable ? O_RDWR : O_RDONLY);
+  if (writable && !IsWritable(st)) return dos::kAccessDenied;
+  const int fd =
+      OpenRetrying(path, (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW);
   if (fd < 0) return DosErrorFromErrno(errno, true);
+  // The entry may have been replaced since it was looked at.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
   file = Issue(fd);
   return dos::kOk;
 }
@@ -343,14 +382,44 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   if (const DosError error = host_->Resolve(name, host)) return error;
   const std::string path = host.Path();
   struct stat st;
-  if (host.exists && stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-    // DOS cannot truncate a read-only file.
-    if ((st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  if (host.exists && StatEntry(path, st)) {
+    if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+    // DOS cannot replace a read-only file; a symbolic link is only a name
+    // and goes without its target being touched.
+    if (!S_ISLNK(st.st_mode) && !IsWritable(st)) return dos::kAccessDenied;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      return DosErrorFromErrno(errno, true);
+    }
   }
-  const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+  // Exclusively: an entry that appeared since is never written through.
+  const int fd =
+      OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   file = host_->Issue(fd);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
+                                          std::string_view model) {
+  const int fd = host_->Descriptor(file);
+  if (fd < 0) return dos::kInvalidHandle;
+  HostName host;
+  struct stat st;
+  if (host_->Resolve(model, host) || !host.exists ||
+      !StatEntry(host.Path(), st) || !S_ISREG(st.st_mode) || !IsWritable(st)) {
+    return dos::kOk;  // nothing to take after: a new file's mode stays
+  }
+  // Owner and group first, since a change of owner clears the set-id bits.
+  // A user who may not give a file away may still set one of its groups.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (errno != EPERM) return DosErrorFromErrno(errno, true);
+    if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
+      return DosErrorFromErrno(errno, true);
+    }
+  }
+  if (fchmod(fd, st.st_mode & 07777) != 0) {
+    return DosErrorFromErrno(errno, true);
+  }
   return dos::kOk;
 }
 
@@ -466,26 +535,67 @@ DosError HostFileSystem::Delete(std::string_view name) {
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
-    if ((st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
-  }
+  if (!StatEntry(path, st)) return DosErrorFromErrno(errno, true);
+  if (!S_ISREG(st.st_mode) || !IsWritable(st)) return dos::kAccessDenied;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Host::ResolvePair(std::string_view from,
+                                           std::string_view to,
+                                           HostName& source,
+                                           HostName& target) const {
+  if (const DosError error = Resolve(from, source)) return error;
+  if (!source.exists) return dos::kFileNotFound;
+  if (const DosError error = Resolve(to, target)) return error;
+  if (!IsRegularFile(source.Path())) return dos::kAccessDenied;
+  if (!SameDirectory(source.directory, target.directory)) {
+    return dos::kAccessDenied;
+  }
   return dos::kOk;
 }
 
 DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->Resolve(from, source)) return error;
-  if (!source.exists) return dos::kFileNotFound;
-  if (const DosError error = host_->Resolve(to, target)) return error;
-  if (IsDirectory(source.Path())) return dos::kAccessDenied;
-  if (!SameDirectory(source.directory, target.directory)) {
-    return dos::kAccessDenied;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
   }
   if (target.Taken()) return dos::kAccessDenied;
   return RenameWithoutReplace(source.Path(), target.Path());
+}
+
+DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
+  }
+  if (target.Taken()) return dos::kAccessDenied;
+  if (link(source.Path().c_str(), target.Path().c_str()) != 0) {
+    // Linux reports a file system without hard links (vfat) as EPERM.
+    if (errno == EPERM) return dos::kNotSupported;
+    return DosErrorFromErrno(errno, true);
+  }
+  return dos::kOk;
+}
+
+DosError HostFileSystem::RenameOver(std::string_view from,
+                                    std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
+  }
+  if (!target.exists) return dos::kFileNotFound;
+  struct stat st;
+  const std::string target_path = target.Path();
+  if (!StatEntry(target_path, st)) return DosErrorFromErrno(errno, true);
+  if (!S_ISREG(st.st_mode) || !IsWritable(st)) return dos::kAccessDenied;
+  if (rename(source.Path().c_str(), target_path.c_str()) != 0) {
+    return DosErrorFromErrno(errno, true);
+  }
+  return dos::kOk;
 }
 
 DosError HostFileSystem::FlushDirectory(std::string_view name) {
@@ -499,6 +609,43 @@ DosError HostFileSystem::FlushDirectory(std::string_view name) {
   if (fsync(fd) != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);
   close(fd);
   return error;
+}
+
+DosError HostFileSystem::LockDirectory(std::string_view name) {
+  HostName host;
+  if (const DosError error = host_->Resolve(name, host)) return error;
+  const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    close(fd);
+    return DosErrorFromErrno(error, true);
+  }
+  for (const Host::HeldLock& lock : host_->locks) {
+    if (lock.device == st.st_dev && lock.inode == st.st_ino) {
+      close(fd);  // this object holds it already
+      return dos::kOk;
+    }
+  }
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    close(fd);
+    // A file system that cannot lock (ENOLCK, or EBADF, EINVAL and
+    // EOPNOTSUPP from some network file systems) lets the run go on
+    // without the lock.
+    if (error == ENOLCK || error == EBADF || error == EINVAL ||
+        error == EOPNOTSUPP) {
+      return dos::kOk;
+    }
+    return DosErrorFromErrno(error, true);
+  }
+  host_->locks.push_back({fd, st.st_dev, st.st_ino});
+  return dos::kOk;
 }
 
 }  // namespace balvore

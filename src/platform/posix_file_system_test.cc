@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_error.h"
@@ -55,7 +57,8 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
       {ENOENT, true, 2},        {ENOENT, false, 3},   {ENOTDIR, true, 3},
       {ENAMETOOLONG, true, 3},  {EMFILE, true, 4},    {ENFILE, true, 4},
       {EACCES, true, 5},        {EPERM, true, 5},     {EISDIR, true, 5},
-      {EEXIST, true, 5},        {ENOSPC, true, 101},  {EFBIG, true, 101},
+      {EEXIST, true, 5},        {EWOULDBLOCK, true, 32},
+      {EOPNOTSUPP, true, 50},   {ENOSPC, true, 101},  {EFBIG, true, 101},
       {EDQUOT, true, 101},      {EROFS, true, 150},   {EIO, true, 162},
       {ENOMEM, true, 203},      {EXDEV, true, 162},   {EBUSY, false, 162},
   };
@@ -93,7 +96,9 @@ DosError Apply(FileSystem& fs, Op op, std::string_view name) {
 }
 
 // The tests run as root on CI, where the host would let every open through;
-// the read-only cases show the owner-write bit is checked itself.
+// the read-only cases show the owner-write bit is checked itself. LINK.DAT
+// is a symbolic link to TARGET.DAT: it is never followed, and a new file in
+// its place replaces only the link.
 TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
   struct Case {
     Op op;
@@ -107,21 +112,26 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
       {Op::kOpenExisting, "DATA\\FILE.DAT\\X", 3},  // a file on the way
       {Op::kOpenExisting, "DATA\\LOCKED.DAT", 5},
       {Op::kOpenExisting, "DATA\\SUB", 5},
+      {Op::kOpenExisting, "DATA\\LINK.DAT", 5},
       {Op::kOpenExisting, "DATA\\", 5},
       {Op::kOpenExisting, "", 2},
       {Op::kOpenForReading, "DATA\\LOCKED.DAT", 0},
       {Op::kOpenForReading, "DATA\\NONE.DAT", 2},
       {Op::kOpenForReading, "NODIR\\FILE.DAT", 3},
       {Op::kOpenForReading, "DATA\\SUB", 5},
+      {Op::kOpenForReading, "DATA\\LINK.DAT", 5},
       {Op::kCreate, "DATA\\NEW.DAT", 0},
       {Op::kCreate, "NODIR\\NEW.DAT", 3},
       {Op::kCreate, "DATA\\LOCKED.DAT", 5},
       {Op::kCreate, "DATA\\SUB", 5},
+      {Op::kCreate, "DATA\\FILE.DAT", 0},
+      {Op::kCreate, "DATA\\LINK.DAT", 0},
       {Op::kDelete, "DATA\\FILE.DAT", 0},
       {Op::kDelete, "DATA\\NONE.DAT", 2},
       {Op::kDelete, "NODIR\\FILE.DAT", 3},
       {Op::kDelete, "DATA\\LOCKED.DAT", 5},
       {Op::kDelete, "DATA\\SUB", 5},
+      {Op::kDelete, "DATA\\LINK.DAT", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("name \"") + c.name + "\", case " +
@@ -131,10 +141,18 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
     dir.Write("DATA/LOCKED.DAT", "locked");
     dir.MakeReadOnly("DATA/LOCKED.DAT");
     dir.MakeDirectory("DATA/SUB");
+    dir.Write("DATA/TARGET.DAT", "target");
+    std::filesystem::create_symlink("TARGET.DAT", dir / "DATA/LINK.DAT");
     HostFileSystem fs(dir.path().string());
 
     EXPECT_EQ(Apply(fs, c.op, c.name), DosError(c.error));
     EXPECT_EQ(Text(dir.Read("DATA/LOCKED.DAT")), "locked");
+    EXPECT_EQ(Text(dir.Read("DATA/TARGET.DAT")), "target");
+    if (c.op == Op::kCreate && c.error == 0) {
+      const std::string made = std::string("DATA/") + (c.name + 5);
+      EXPECT_FALSE(std::filesystem::is_symlink(dir / made));
+      EXPECT_EQ(dir.Read(made).size(), 0u);
+    }
     EXPECT_TRUE(dir.Exists("DATA/SUB"));
     EXPECT_FALSE(dir.Exists("NODIR"));
   }
@@ -272,6 +290,149 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
   }
 }
 
+// A hard link is a second name of the same file, made like a rename that
+// never replaces; RenameOver is the one rename that replaces, and only a
+// writable regular file.
+TEST(HostFileSystemTest, LinkAndRenameOver) {
+  enum class Call { kLink, kRenameOver };
+  struct Case {
+    Call call;
+    const char* from;
+    const char* to;
+    int error;
+    std::map<std::string, std::string> after;  // the contents of D
+  };
+  const std::map<std::string, std::string> unchanged = {
+      {"A.TMP", "new"}, {"B.DAT", "old"}, {"LOCKED.DAT", "locked"},
+      {"TARGET.DAT", "target"}};
+  auto with = [&](std::initializer_list<std::pair<const std::string,
+                                                  std::string>> changes,
+                  const char* removed = nullptr) {
+    auto files = unchanged;
+    if (removed != nullptr) files.erase(removed);
+    for (const auto& [name, content] : changes) files[name] = content;
+    return files;
+  };
+  // LINK.DAT (a symbolic link to TARGET.DAT) is no file: Contents skips it.
+  const Case cases[] = {
+      {Call::kLink, "D\\B.DAT", "D\\B.BAK", 0, with({{"B.BAK", "old"}})},
+      {Call::kLink, "D\\B.DAT", "D\\A.TMP", 5, unchanged},
+      {Call::kLink, "D\\B.DAT", "D\\a.tmp", 5, unchanged},
+      {Call::kLink, "D\\B.DAT", "E\\B.BAK", 5, unchanged},
+      {Call::kLink, "D\\NONE.DAT", "D\\B.BAK", 2, unchanged},
+      {Call::kLink, "D\\LINK.DAT", "D\\B.BAK", 5, unchanged},
+      {Call::kRenameOver, "D\\A.TMP", "D\\B.DAT", 0,
+       with({{"B.DAT", "new"}}, "A.TMP")},
+      {Call::kRenameOver, "D\\A.TMP", "D\\b.dat", 0,
+       with({{"B.DAT", "new"}}, "A.TMP")},
+      {Call::kRenameOver, "D\\A.TMP", "D\\NONE.DAT", 2, unchanged},
+      {Call::kRenameOver, "D\\A.TMP", "D\\LOCKED.DAT", 5, unchanged},
+      {Call::kRenameOver, "D\\A.TMP", "D\\LINK.DAT", 5, unchanged},
+      {Call::kRenameOver, "D\\A.TMP", "D\\SUB", 5, unchanged},
+      {Call::kRenameOver, "D\\LINK.DAT", "D\\B.DAT", 5, unchanged},
+      {Call::kRenameOver, "D\\A.TMP", "E\\B.DAT", 5, unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call == Call::kLink ? "Link " : "RenameOver ") +
+                 c.from + " -> " + c.to);
+    ScratchDir dir;
+    for (const auto& [name, content] : unchanged) dir.Write("D/" + name, content);
+    dir.MakeReadOnly("D/LOCKED.DAT");
+    dir.MakeDirectory("D/SUB");
+    std::filesystem::create_symlink("TARGET.DAT", dir / "D/LINK.DAT");
+    dir.Write("E/B.DAT", "e");
+    HostFileSystem fs(dir.path().string());
+
+    EXPECT_EQ(c.call == Call::kLink ? fs.Link(c.from, c.to)
+                                    : fs.RenameOver(c.from, c.to),
+              DosError(c.error));
+    std::map<std::string, std::string> after;
+    for (const std::string& name : dir.List("D")) {
+      const std::filesystem::path path = dir / ("D/" + name);
+      if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+        after[name] = Text(dir.Read("D/" + name));
+      }
+    }
+    EXPECT_EQ(after, c.after);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "D/LINK.DAT"));
+    EXPECT_EQ(Text(dir.Read("E/B.DAT")), "e");
+  }
+}
+
+TEST(HostFileSystemTest, LinkIsASecondNameOfTheSameFile) {
+  ScratchDir dir;
+  dir.Write("D/B.DAT", "old");
+  HostFileSystem fs(dir.path().string());
+  ASSERT_EQ(fs.Link("D\\B.DAT", "D\\B.BAK"), dos::kOk);
+  EXPECT_TRUE(std::filesystem::equivalent(dir / "D/B.DAT", dir / "D/B.BAK"));
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st = {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// The mode is taken from a writable regular file only; the owner and group
+// too when the process may give files away (as root; CI runs as root).
+TEST(HostFileSystemTest, TakeOwnerAndModeCopiesThoseOfTheModel) {
+  ScratchDir dir;
+  dir.Write("D/MODEL.DAT", "m");
+  ASSERT_EQ(chmod((dir / "D/MODEL.DAT").c_str(), 0640), 0);
+  dir.Write("D/LOCKED.DAT", "l");
+  ASSERT_EQ(chmod((dir / "D/LOCKED.DAT").c_str(), 0444), 0);
+  std::filesystem::create_symlink("MODEL.DAT", dir / "D/LINK.DAT");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "D/MODEL.DAT").c_str(), 1234, 2345), 0);
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t new_file = 0666 & ~mask;
+
+  const std::pair<const char*, bool> cases[] = {
+      {"D\\MODEL.DAT", true},  {"D\\model.dat", true}, {"D\\LOCKED.DAT", false},
+      {"D\\LINK.DAT", false},  {"D\\NONE.DAT", false}, {"NODIR\\M.DAT", false},
+  };
+  for (const auto& [model, taken] : cases) {
+    SCOPED_TRACE(model);
+    HostFileSystem fs(dir.path().string());
+    FileHandle file;
+    ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+    EXPECT_EQ(fs.TakeOwnerAndMode(file, model), dos::kOk);
+    EXPECT_EQ(fs.Write(file, AsBytes("written after")), dos::kOk);
+    EXPECT_EQ(fs.Close(file), dos::kOk);
+    EXPECT_EQ(ModeOf(dir / "D/NEW.TMP"), taken ? 0640 : new_file);
+    struct stat st = {};
+    ASSERT_EQ(stat((dir / "D/NEW.TMP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, taken && root ? 1234u : geteuid());
+    EXPECT_EQ(Text(dir.Read("D/NEW.TMP")), "written after");
+  }
+  HostFileSystem fs(dir.path().string());
+  EXPECT_EQ(fs.TakeOwnerAndMode(FileHandle(), "D\\MODEL.DAT"),
+            dos::kInvalidHandle);
+}
+
+// One lock per directory and FileSystem object: the same object may lock
+// it again (by any name of a file in it), another one finds it taken until
+// the first is destroyed.
+TEST(HostFileSystemTest, LockDirectoryIsHeldUntilTheFileSystemEnds) {
+  ScratchDir dir;
+  dir.MakeDirectory("D");
+  dir.MakeDirectory("E");
+  HostFileSystem second(dir.path().string());
+  {
+    HostFileSystem first(dir.path().string());
+    EXPECT_EQ(first.LockDirectory("D\\MAREAS.DAT"), dos::kOk);
+    EXPECT_EQ(first.LockDirectory("D\\..\\D\\CONFIG.DAT"), dos::kOk);
+    EXPECT_EQ(second.LockDirectory("D\\CONFIG.DAT"), dos::kSharingViolation);
+    EXPECT_EQ(second.LockDirectory("E\\CONFIG.DAT"), dos::kOk);
+    EXPECT_EQ(first.LockDirectory("E\\MAREAS.DAT"), dos::kSharingViolation);
+    EXPECT_EQ(first.LockDirectory("NODIR\\MAREAS.DAT"), dos::kPathNotFound);
+  }
+  EXPECT_EQ(second.LockDirectory("D\\CONFIG.DAT"), dos::kOk);
+}
+
 class OpenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -343,7 +504,9 @@ TEST_F(OpenFileTest, SeekBeyondTheEnd) {
   EXPECT_EQ(Text(dir_.Read("TEN.DAT")), std::string("0123456789\0\0ab", 14));
 }
 
-TEST_F(OpenFileTest, WriteFlushAndCreateTruncates) {
+// Create never writes into an existing file: it makes a new one under the
+// name, and the old file, still open, keeps its bytes.
+TEST_F(OpenFileTest, WriteFlushAndCreateMakesANewFile) {
   ASSERT_EQ(fs_.Seek(id_, 2), dos::kOk);
   ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), dos::kOk);
   ASSERT_EQ(fs_.StartWriteback(id_), dos::kOk);
@@ -355,7 +518,8 @@ TEST_F(OpenFileTest, WriteFlushAndCreateTruncates) {
   FileHandle other;
   ASSERT_EQ(fs_.Create("TEN.DAT", other), dos::kOk);
   EXPECT_NE(other, id_);
-  EXPECT_EQ(Size(), 0u);
+  EXPECT_EQ(dir_.Read("TEN.DAT").size(), 0u);
+  EXPECT_EQ(Size(), 10u);
   EXPECT_EQ(fs_.Close(other), dos::kOk);
 }
 
