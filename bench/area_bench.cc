@@ -15,6 +15,7 @@
 #include "bench_setup.h"
 #include "common/bytes.h"
 #include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
 #include "console/console.h"
@@ -83,18 +84,19 @@ void BM_BuildAreaRecord(benchmark::State& state, AreaLayout layout) {
     return !AreaAccepted(area, setup.settings);
   });
   const ImailConfigImage image = SetupImage();
-  std::vector<uint8_t> out(RecordSize(layout));
+  ConcordAreaRecord out(LayoutOf(layout));
   size_t next = 0;
   for (auto _ : state) {
     const ImailAreaRecord& area = records[next];
-    BuildAreaRecord(area, setup.templates[area.AreaGroup()],
-                    image.SharedBasePath(), setup.settings.use_description,
-                    out);
-    benchmark::DoNotOptimize(out.data());
+    BuildAreaRecord(
+        area, setup.templates[GetField<ImailAreaRecord::kAreaGroup>(area.bytes)],
+        image.SharedBasePath(), setup.settings.use_description, out);
+    benchmark::DoNotOptimize(out.bytes.data());
     benchmark::ClobberMemory();
     if (++next == records.size()) next = 0;
   }
-  if (Get16(out, ConcordAreaRecord::kRecordMark1) != ConcordAreaRecord::kMark1) {
+  if (GetField<ConcordAreaRecord::kRecordMark1>(out.bytes) !=
+      ConcordAreaRecord::kMark1) {
     state.SkipWithError("the built record is no MAREAS.DAT record");
   }
   state.SetItemsProcessed(state.iterations());
@@ -153,7 +155,8 @@ void BM_ShowAreaProgress(benchmark::State& state, bool terminal) {
   const std::vector<ImailAreaRecord> records = MixRecords();
   std::vector<CountedText<255>> names;
   for (const ImailAreaRecord& area : records) {
-    names.push_back(TextFromCharField(area.AreaName()));
+    names.push_back(
+        TextFromCharField(FieldBytes<ImailAreaRecord::kAreaName>(area.bytes)));
   }
   BeginAreaProgress(console);
   int32_t number = 0;

@@ -42,20 +42,22 @@ std::array<bool, 256> Listed(const Image& image) {
 void RequireRecord(const Aka& record, const Image& image, int entry,
                    bool listed) {
   const auto& bytes = record.bytes;
-  const auto address = bytes.begin() + Aka::kAkaAddress;
-  Require(std::equal(address, address + Aka::kAkaAddressSize,
+  const auto address = FieldBytes<Aka::kAkaAddress>(bytes);
+  Require(std::equal(address.begin(), address.end(),
                      image.bytes.begin() + Image::AddressOffset(entry)),
           "address bytes are the entry's");
-  const uint8_t length = bytes[Aka::kAkaName];
-  Require(length == 0 || length == Aka::kAkaNameCapacity, "name length 0 or 15");
+  const uint8_t length = bytes[Aka::kAkaName.offset];
+  Require(length == 0 || length == Aka::kAkaName.size - 1,
+          "name length 0 or 15");
   Require((length != 0) == listed,
           "a name exactly when a name record lists the entry");
   if (length == 0) {
-    Require(std::all_of(bytes.begin() + 1, bytes.begin() + Aka::kAkaAddress,
+    Require(std::all_of(bytes.begin() + 1, bytes.begin() + Aka::kAkaName.End(),
                         [](uint8_t b) { return b == 0; }),
             "an empty name has zero bytes");
   }
-  Require(std::all_of(bytes.begin() + Aka::kReserved, bytes.end(),
+  const auto reserved = FieldBytes<Aka::kReserved>(bytes);
+  Require(std::all_of(reserved.begin(), reserved.end(),
                       [](uint8_t b) { return b == 0; }),
           "last 4 bytes zero");
 }

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "common/bytes.h"
+#include "common/record_field.h"
 #include "concord/area_record.h"
 #include "fuzz/area_input.h"
 #include "fuzz/invariant.h"
@@ -18,41 +17,61 @@ namespace {
 
 using Record = ConcordAreaRecord;
 
-// The AttributeFlags bits that stand for a template option.
-constexpr uint32_t kOptionBits = 0x19FF;
 // Filled into the buffers first, so a byte the builder forgets to zero shows.
 constexpr uint8_t kStale = 0xA5;
 
-void RequireZero(std::span<const uint8_t> record, size_t from, size_t to,
-                 const char* what) {
-  for (size_t i = from; i < to; ++i) Require(record[i] == 0, what);
+// The AttributeFlags bits that stand for a template option.
+constexpr uint32_t OptionBits() {
+  uint32_t bits = 0;
+  for (const AreaOption& option : kAreaOptions) bits |= option.attribute_flag;
+  return bits;
 }
 
-void RequireRecord(std::span<const uint8_t> record, const GroupTemplate& t) {
+void RequireZero(std::span<const uint8_t> record, const RecordField& field) {
+  for (size_t i = field.offset; i < field.End(); ++i) {
+    Require(record[i] == 0, "a field never written is zero");
+  }
+}
+
+// Every field of its kind: counted texts well formed, unwritten bytes zero.
+void RequireFieldKinds(std::span<const uint8_t> record,
+                       const AreaRecordLayout& layout) {
+  for (const RecordField& field : layout.fields) {
+    if (field.kind == FieldKind::kCountedText) {
+      RequireCountedText(record, field.offset, field.size - 1,
+                         "a counted text field");
+    }
+    if (field.kind == FieldKind::kZero) RequireZero(record, field);
+  }
+  RequireZero(record, layout.tail);
+}
+
+void RequireRecord(const Record& record, const AreaRecordLayout& layout,
+                   const GroupTemplate& t) {
+  const std::span<const uint8_t> bytes = record.bytes;
+  Require(bytes.size() == layout.record_size, "the layout's record size");
   const uint8_t marks[] = {0x9E, 0x1A, 0x03, 0x05};
-  Require(std::equal(std::begin(marks), std::end(marks), record.begin()),
+  Require(std::equal(std::begin(marks), std::end(marks), bytes.begin()),
           "record marks 9E 1A 03 05");
-  RequireZero(record, Record::kUnused, Record::kUnused + 2, "bytes 269-270 zero");
-  RequireZero(record, Record::kTail, record.size(), "tail behind 337 zero");
-  RequireCountedText(record, Record::kPath, 79, "Path text");
-  RequireCountedText(record, Record::kName, 60, "Name text");
-  RequireCountedText(record, Record::kShortName, 12, "ShortName text");
-  RequireCountedText(record, Record::kGroupText, 3, "GroupText text");
-  RequireCountedText(record, Record::kPassword, 15, "Password text");
-  RequireCountedText(record, Record::kOrigin, 60, "Origin text");
-  Require(record[Record::kBaseType] <= 2, "BaseType 0, 1 or 2");
-  Require(record[Record::kAreaKind] <= 2, "AreaKind 0, 1 or 2");
-  Require((Get32(record, Record::kAttributeFlags) & ~kOptionBits) == 0,
+  RequireFieldKinds(bytes, layout);
+  Require(GetField<Record::kBaseType>(bytes) <= 2, "BaseType 0, 1 or 2");
+  Require(GetField<Record::kAreaKind>(bytes) <= 2, "AreaKind 0, 1 or 2");
+  Require((GetField<Record::kAttributeFlags>(bytes) & ~OptionBits()) == 0,
           "AttributeFlags only option bits");
-  Require(record[Record::kStatus] == t.status, "Status from the template");
-  Require(record[Record::kReply] == t.reply, "Reply from the template");
-  Require(record[Record::kUsers] == t.users, "Users from the template");
+  Require(GetField<Record::kStatus>(bytes) == t.status,
+          "Status from the template");
+  Require(GetField<Record::kReply>(bytes) == t.reply,
+          "Reply from the template");
+  Require(GetField<Record::kUsers>(bytes) == t.users,
+          "Users from the template");
 }
 
-std::vector<uint8_t> Build(const AreaInput& input, AreaLayout layout) {
-  std::vector<uint8_t> record(RecordSize(layout), kStale);
+Record Build(const AreaInput& input, const AreaRecordLayout& layout) {
+  Record record(layout);
+  std::fill(record.bytes.begin(), record.bytes.end(), kStale);
   BuildAreaRecord(input.area, input.group_template, input.shared_base_path,
                   input.settings.use_description, record);
+  RequireRecord(record, layout, input.group_template);
   return record;
 }
 
@@ -68,12 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(!accepted || (base_type != 2 && base_type != 15),
           "base types 2 and 15 are skipped");
 
-  const std::vector<uint8_t> standard = Build(input, AreaLayout::kStandard);
-  const std::vector<uint8_t> gamma2 = Build(input, AreaLayout::kGamma2);
-  RequireRecord(standard, input.group_template);
-  RequireRecord(gamma2, input.group_template);
-  Require(std::equal(standard.begin(), standard.begin() + ConcordAreaRecord::kTail,
-                     gamma2.begin()),
+  const ConcordAreaRecord standard = Build(input, kStandardAreaLayout);
+  const ConcordAreaRecord gamma2 = Build(input, kGamma2AreaLayout);
+  Require(std::equal(standard.bytes.begin(),
+                     standard.bytes.begin() + ConcordAreaRecord::kTail,
+                     gamma2.bytes.begin()),
           "first 338 bytes equal in both layouts");
   return 0;
 }

@@ -69,7 +69,7 @@ void WriteAreaSeeds(const fs::path& dir) {
   AreaInput echo = Area({.name = "FIDO.ECHO", .description = "An echo",
                          .path = "C:\\MSG\\ECHO", .group = 7,
                          .attributes = 0x81});
-  echo.group_template.options[kOptionActive] = 1;
+  echo.group_template.options[OptionIndex("ACTIVE")] = 1;
   echo.group_template.group.Assign("-1");
   WriteSeed(dir, "echo", EncodeAreaInput(echo));
 

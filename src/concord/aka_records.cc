@@ -23,17 +23,16 @@ std::array<int, kAddressCount + 1> NamingRecords(const ImailConfigImage& image) 
 
 ConcordAkaRecord AkaRecord(const ImailConfigImage& image, int entry,
                            int naming_record) {
-  ConcordAkaRecord record;
-  const auto address = image.Address(entry);
-  std::copy(address.begin(), address.end(),
-            record.bytes.begin() + ConcordAkaRecord::kAkaAddress);
+  using Aka = ConcordAkaRecord;
+  Aka record;
+  PutFieldBytes<Aka::kAkaAddress>(record.bytes, image.Address(entry));
   if (naming_record != 0) {
     // The name keeps all its 15 bytes, NULs included, behind length 15.
+    constexpr size_t kNameLength = Aka::kAkaName.size - 1;
     const auto name = image.AddressName(naming_record);
-    record.bytes[ConcordAkaRecord::kAkaName] =
-        ConcordAkaRecord::kAkaNameCapacity;
-    std::copy_n(name.begin(), ConcordAkaRecord::kAkaNameCapacity,
-                record.bytes.begin() + ConcordAkaRecord::kAkaName + 1);
+    record.bytes[Aka::kAkaName.offset] = kNameLength;
+    std::copy_n(name.begin(), kNameLength,
+                record.bytes.begin() + Aka::kAkaName.offset + 1);
   }
   return record;
 }

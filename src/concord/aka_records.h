@@ -16,11 +16,6 @@
 //   file offset  width  field (inside the block)
 //           853  byte   LeadingArrayCount (block offset 787)
 //         10434  byte   AkaCount (block offset 10368, its last byte)
-//
-//   ConcordAkaRecord  offset  width  field
-//                          0     16  AkaName: CountedText<15>
-//                         16      8  AkaAddress: zone, net, node, point
-//                         24      4  zero
 #pragma once
 
 #include <array>
@@ -28,20 +23,26 @@
 #include <cstdint>
 #include <span>
 
+#include "common/record_field.h"
 #include "imail/imail_config.h"
 
 namespace balvore {
 
+// One entry of CONFIG.DAT's AkaArray.
 struct ConcordAkaRecord {
   static constexpr size_t kSize = 28;
-  static constexpr size_t kAkaName = 0;
-  static constexpr size_t kAkaNameCapacity = 15;  // + 1 length byte
-  static constexpr size_t kAkaAddress = 16;
-  static constexpr size_t kAkaAddressSize = 8;
-  static constexpr size_t kReserved = 24;  // 4 bytes, always zero
+
+  using K = FieldKind;
+  static constexpr RecordField kAkaName{"AkaName", 0, 16, K::kCountedText};
+  static constexpr RecordField kAkaAddress{"AkaAddress", 16, 8,
+                                           K::kNodeAddress};
+  static constexpr RecordField kReserved{"Reserved", 24, 4, K::kZero};
+  static constexpr std::array kFields{kAkaName, kAkaAddress, kReserved};
 
   std::array<uint8_t, kSize> bytes{};
 };
+
+static_assert(Contiguous(ConcordAkaRecord::kFields, ConcordAkaRecord::kSize));
 
 // The regions of CONFIG.DAT and the fields the address import touches.
 struct ConcordConfigLayout {

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <string_view>
 
-#include "common/bytes.h"
 #include "common/char_field.h"
-#include "common/counted_text.h"
+#include "common/record_field.h"
 
 namespace balvore {
 namespace {
 
+using Area = ImailAreaRecord;
 using Record = ConcordAreaRecord;
-
-// AttributeFlags bit of each template option, in AreaOption order.
-constexpr std::array<uint32_t, kOptionCount> kOptionFlags = {
-    0x0001, 0x0002, 0x0004, 0x0008, 0x0010,
-    0x0020, 0x0040, 0x0080, 0x0800, 0x1000};
 
 // The template text that asks for IMAIL's value (GROUP, ORIGIN).
 constexpr std::string_view kFromImail = "-1";
@@ -26,9 +20,9 @@ constexpr std::string_view kFromImail = "-1";
 // told apart by board number.
 constexpr uint8_t kImailSharedBase = 3;
 
-template <size_t N>
-void PutText(std::span<uint8_t> record, size_t offset, std::string_view text) {
-  CountedText<N>(text).StoreAt(record, offset);
+template <const RecordField& kField>
+std::string_view CharField(const ImailAreaRecord& area) {
+  return CharFieldText(FieldBytes<kField>(area.bytes));
 }
 
 bool NameExcluded(std::string_view name, const ExcludedAreas& excluded) {
@@ -57,10 +51,11 @@ std::array<char, 3> GroupNumberText(uint8_t group) {
           static_cast<char>('0' + group % 10)};
 }
 
-void PutSecurity(std::span<uint8_t> record, size_t offset, SecuritySpec spec,
+template <const RecordField& kField>
+void PutSecurity(std::span<uint8_t> record, SecuritySpec spec,
                  bool level_from_imail, uint16_t imail_level) {
   if (level_from_imail) spec.SetLevel(imail_level);
-  std::copy(spec.bytes.begin(), spec.bytes.end(), record.begin() + offset);
+  PutFieldBytes<kField>(record, spec.bytes);
 }
 
 // Path, BoardNumber, BaseType, Name, ShortName, AreaKind: the fields taken
@@ -70,52 +65,58 @@ void PutAreaFields(const ImailAreaRecord& area,
                    bool use_description, std::span<uint8_t> record) {
   const uint8_t base_type = area.ImailBaseType();
   const bool shared = base_type == kImailSharedBase;
-  Put8(record, Record::kBaseType, ConcordBaseType(base_type));
-  PutText<79>(
-      record, Record::kPath,
-      CharFieldText(shared ? shared_base_path : area.AreaPath()));
-  Put8(record, Record::kBoardNumber, shared ? area.AreaBoard() : 0);
-  const std::string_view name = CharFieldText(area.AreaName());
-  PutText<60>(record, Record::kName,
-              use_description ? CharFieldText(area.AreaDescription()) : name);
-  PutText<12>(record, Record::kShortName, name);
-  Put8(record, Record::kAreaKind, AreaKind(area));
+  PutField<Record::kBaseType>(record, ConcordBaseType(base_type));
+  PutFieldText<Record::kPath>(record,
+                              shared ? CharFieldText(shared_base_path)
+                                     : CharField<Area::kAreaPath>(area));
+  PutField<Record::kBoardNumber>(
+      record, shared ? GetField<Area::kAreaBoard>(area.bytes) : 0);
+  const std::string_view name = CharField<Area::kAreaName>(area);
+  PutFieldText<Record::kName>(
+      record, use_description ? CharField<Area::kAreaDescription>(area) : name);
+  PutFieldText<Record::kShortName>(record, name);
+  PutField<Record::kAreaKind>(record, AreaKind(area));
 }
 
 // Fields from the template, some of which may defer to IMAIL's value.
 void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
                        std::span<uint8_t> record) {
-  Put32(record, Record::kAttributeFlags, AttributeFlags(t));
-  const std::array<char, 3> group_number = GroupNumberText(area.AreaGroup());
-  PutText<3>(record, Record::kGroupText,
-             t.group.View() == kFromImail
-                 ? std::string_view(group_number.data(), group_number.size())
-                 : t.group.View());
-  t.password.StoreAt(record, Record::kPassword);
-  Put8(record, Record::kStatus, t.status);
-  Put8(record, Record::kReply, t.reply);
-  Put8(record, Record::kUsers, t.users);
-  PutSecurity(record, Record::kReadSecurity, t.read_sec,
-              t.read_sec_from_imail != 0, area.AreaReadLevel());
-  PutSecurity(record, Record::kWriteSecurity, t.write_sec,
-              t.write_sec_from_imail != 0, area.AreaWriteLevel());
-  PutSecurity(record, Record::kSysopSecurity, t.sysop_sec, false, 0);
-  Put16(
-      record, Record::kDaysOld,
-      t.days_old < 0 ? area.AreaDayLimit() : static_cast<uint16_t>(t.days_old));
-  Put16(record, Record::kDaysReceived, t.days_rcvd);
-  Put16(record, Record::kMaxMessages,
-        t.max_msgs < 0 ? area.AreaMessageLimit()
-                       : static_cast<uint16_t>(t.max_msgs));
-  Put8(record, Record::kAkaNumber,
-       t.aka < 0 ? area.AreaAka() : static_cast<uint8_t>(t.aka));
-  Put8(record, Record::kCharTable, t.char_table);
-  PutText<60>(record, Record::kOrigin,
-              t.origin.View() == kFromImail
-                  ? CharFieldText(area.AreaOrigin())
-                  : t.origin.View());
-  Put16(record, Record::kOpenFrom, t.open_from);
-  Put16(record, Record::kOpenTo, t.open_to);
+  PutField<Record::kAttributeFlags>(record, AttributeFlags(t));
+  const std::array<char, 3> group_number =
+      GroupNumberText(GetField<Area::kAreaGroup>(area.bytes));
+  PutFieldText<Record::kGroupText>(
+      record, t.group.View() == kFromImail
+                  ? std::string_view(group_number.data(), group_number.size())
+                  : t.group.View());
+  PutFieldText<Record::kPassword>(record, t.password.View());
+  PutField<Record::kStatus>(record, t.status);
+  PutField<Record::kReply>(record, t.reply);
+  PutField<Record::kUsers>(record, t.users);
+  PutSecurity<Record::kReadSecurity>(
+      record, t.read_sec, t.read_sec_from_imail != 0,
+      GetField<Area::kAreaReadLevel>(area.bytes));
+  PutSecurity<Record::kWriteSecurity>(
+      record, t.write_sec, t.write_sec_from_imail != 0,
+      GetField<Area::kAreaWriteLevel>(area.bytes));
+  PutSecurity<Record::kSysopSecurity>(record, t.sysop_sec, false, 0);
+  PutField<Record::kDaysOld>(record,
+                             t.days_old < 0
+                                 ? GetField<Area::kAreaDayLimit>(area.bytes)
+                                 : static_cast<uint16_t>(t.days_old));
+  PutField<Record::kDaysReceived>(record, t.days_rcvd);
+  PutField<Record::kMaxMessages>(
+      record, t.max_msgs < 0 ? GetField<Area::kAreaMessageLimit>(area.bytes)
+                             : static_cast<uint16_t>(t.max_msgs));
+  PutField<Record::kAkaNumber>(record,
+                               t.aka < 0 ? GetField<Area::kAreaAka>(area.bytes)
+                                         : static_cast<uint8_t>(t.aka));
+  PutField<Record::kCharTable>(record, t.char_table);
+  PutFieldText<Record::kOrigin>(record,
+                                t.origin.View() == kFromImail
+                                    ? CharField<Area::kAreaOrigin>(area)
+                                    : t.origin.View());
+  PutField<Record::kOpenFrom>(record, t.open_from);
+  PutField<Record::kOpenTo>(record, t.open_to);
 }
 
 }  // namespace
@@ -131,17 +132,19 @@ uint8_t AreaKind(const ImailAreaRecord& area) {
 uint32_t AttributeFlags(const GroupTemplate& group_template) {
   uint32_t flags = 0;
   for (size_t option = 0; option < kOptionCount; ++option) {
-    if (group_template.options[option] != 0) flags |= kOptionFlags[option];
+    if (group_template.options[option] != 0) {
+      flags |= kAreaOptions[option].attribute_flag;
+    }
   }
   return flags;
 }
 
 AreaFilter FirstFilterHolding(const ImailAreaRecord& area,
                               const ConverterSettings& settings) {
-  if (settings.excluded_groups[area.AreaGroup()]) {
+  if (settings.excluded_groups[GetField<Area::kAreaGroup>(area.bytes)]) {
     return AreaFilter::kExcludedGroup;
   }
-  if (NameExcluded(CharFieldText(area.AreaName()), settings.excluded_areas)) {
+  if (NameExcluded(CharField<Area::kAreaName>(area), settings.excluded_areas)) {
     return AreaFilter::kExcludedArea;
   }
   if (settings.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
@@ -157,12 +160,12 @@ AreaFilter FirstFilterHolding(const ImailAreaRecord& area,
 void BuildAreaRecord(const ImailAreaRecord& area,
                      const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,
-                     bool use_description, std::span<uint8_t> record) {
-  std::fill(record.begin(), record.end(), uint8_t{0});
-  Put16(record, Record::kRecordMark1, Record::kMark1);
-  Put16(record, Record::kRecordMark2, Record::kMark2);
-  PutAreaFields(area, shared_base_path, use_description, record);
-  PutTemplateFields(area, group_template, record);
+                     bool use_description, ConcordAreaRecord& record) {
+  std::fill(record.bytes.begin(), record.bytes.end(), uint8_t{0});
+  PutField<Record::kRecordMark1>(record.bytes, Record::kMark1);
+  PutField<Record::kRecordMark2>(record.bytes, Record::kMark2);
+  PutAreaFields(area, shared_base_path, use_description, record.bytes);
+  PutTemplateFields(area, group_template, record.bytes);
 }
 
 }  // namespace balvore

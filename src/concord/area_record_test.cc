@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
+#include "settings/config_line.h"
+#include "settings/group_block.h"
 #include "support/imail_ar_writer.h"
 
 namespace balvore {
@@ -41,13 +44,14 @@ struct Options {
   std::string_view shared_base = kSharedBase;
 };
 
-// Builds into a buffer full of 0xEE, so a byte left unwritten shows.
+// Builds into a record full of 0xEE, so a byte left unwritten shows.
 Bytes Build(const ImailArea& area, const GroupTemplate& t = {},
             Options options = {}) {
-  Bytes record(RecordSize(options.layout), 0xEE);
+  ConcordAreaRecord record(LayoutOf(options.layout));
+  std::fill(record.bytes.begin(), record.bytes.end(), 0xEE);
   const auto shared = SharedBasePath(options.shared_base);
   BuildAreaRecord(RecordOf(area), t, shared, options.use_description, record);
-  return record;
+  return record.bytes;
 }
 
 // The text of the CountedText<capacity> at offset; also checks that the
@@ -162,19 +166,19 @@ TEST(BuildAreaRecordTest, BaseTypePathAndBoard) {
     const Bytes record = Build({.path = "C:\\AREAS\\ONE\\",
                                 .attributes = c.imail_base_type,
                                 .board = 77});
-    EXPECT_EQ(record[R::kBaseType], c.base_type);
-    EXPECT_EQ(TextAt(record, R::kPath, 79),
+    EXPECT_EQ(record[R::kBaseType.offset], c.base_type);
+    EXPECT_EQ(TextAt(record, R::kPath.offset, 79),
               c.shared ? kSharedBase : "C:\\AREAS\\ONE\\");
-    EXPECT_EQ(record[R::kBoardNumber], c.shared ? 77 : 0);
+    EXPECT_EQ(record[R::kBoardNumber.offset], c.shared ? 77 : 0);
   }
 }
 
 TEST(BuildAreaRecordTest, PathsAreCutTo79) {
   const std::string full(80, 'p');
-  EXPECT_EQ(TextAt(Build({.path = full}), R::kPath, 79), full.substr(0, 79));
+  EXPECT_EQ(TextAt(Build({.path = full}), R::kPath.offset, 79), full.substr(0, 79));
   const std::string shared(80, 's');
   EXPECT_EQ(TextAt(Build({.attributes = 3}, {}, {.shared_base = shared}),
-                   R::kPath, 79),
+                   R::kPath.offset, 79),
             shared.substr(0, 79));
 }
 
@@ -186,7 +190,7 @@ TEST(BuildAreaRecordTest, AreaKind) {
   for (const auto& [attributes, kind] : cases) {
     SCOPED_TRACE(testing::Message()
                  << "attributes 0x" << std::hex << int{attributes});
-    EXPECT_EQ(Build({.attributes = attributes})[R::kAreaKind], kind);
+    EXPECT_EQ(Build({.attributes = attributes})[R::kAreaKind.offset], kind);
   }
 }
 
@@ -217,8 +221,8 @@ TEST(BuildAreaRecordTest, NameAndShortName) {
     SCOPED_TRACE(c.area.name + " / " + c.area.description);
     const Bytes record =
         Build(c.area, {}, {.use_description = c.use_description});
-    EXPECT_EQ(TextAt(record, R::kName, 60), c.name);
-    EXPECT_EQ(TextAt(record, R::kShortName, 12), c.short_name);
+    EXPECT_EQ(TextAt(record, R::kName.offset, 60), c.name);
+    EXPECT_EQ(TextAt(record, R::kShortName.offset, 12), c.short_name);
   }
 }
 
@@ -227,25 +231,25 @@ TEST(BuildAreaRecordTest, GroupTextFromTheTemplateOrTheImailGroup) {
   const std::pair<uint8_t, std::string> numbers[] = {
       {0, "000"}, {7, "007"}, {42, "042"}, {255, "255"}};
   for (const auto& [group, text] : numbers) {
-    EXPECT_EQ(TextAt(Build({.group = group}, from_imail), R::kGroupText, 3),
+    EXPECT_EQ(TextAt(Build({.group = group}, from_imail), R::kGroupText.offset, 3),
               text);
   }
   GroupTemplate own;
   own.group.Assign("A");
-  EXPECT_EQ(TextAt(Build({.group = 7}, own), R::kGroupText, 3), "A");
-  EXPECT_EQ(TextAt(Build({.group = 7}), R::kGroupText, 3), "");
+  EXPECT_EQ(TextAt(Build({.group = 7}, own), R::kGroupText.offset, 3), "A");
+  EXPECT_EQ(TextAt(Build({.group = 7}), R::kGroupText.offset, 3), "");
 }
 
 TEST(BuildAreaRecordTest, OriginFromTheTemplateOrTheImailOrigin) {
   const std::string thirty(30, 'o');
   const std::string sixty_four(64, 'O');
-  EXPECT_EQ(TextAt(Build({.origin = thirty}, FromImail()), R::kOrigin, 60),
+  EXPECT_EQ(TextAt(Build({.origin = thirty}, FromImail()), R::kOrigin.offset, 60),
             thirty);
-  EXPECT_EQ(TextAt(Build({.origin = sixty_four}, FromImail()), R::kOrigin, 60),
+  EXPECT_EQ(TextAt(Build({.origin = sixty_four}, FromImail()), R::kOrigin.offset, 60),
             sixty_four.substr(0, 60));
   GroupTemplate own;
   own.origin.Assign("Our own BBS");
-  EXPECT_EQ(TextAt(Build({.origin = thirty}, own), R::kOrigin, 60),
+  EXPECT_EQ(TextAt(Build({.origin = thirty}, own), R::kOrigin.offset, 60),
             "Our own BBS");
 }
 
@@ -273,13 +277,13 @@ TEST(BuildAreaRecordTest, LimitsAndAkaFromTheTemplateOrImail) {
     t.max_msgs = c.max_msgs;
     t.aka = c.aka;
     const Bytes record = Build(area, t);
-    EXPECT_EQ(Get16(record, R::kDaysOld), c.want_days);
-    EXPECT_EQ(Get16(record, R::kMaxMessages), c.want_max);
-    EXPECT_EQ(record[R::kAkaNumber], c.want_aka);
+    EXPECT_EQ(Get16(record, R::kDaysOld.offset), c.want_days);
+    EXPECT_EQ(Get16(record, R::kMaxMessages.offset), c.want_max);
+    EXPECT_EQ(record[R::kAkaNumber.offset], c.want_aka);
   }
   GroupTemplate t;
   t.days_rcvd = 250;
-  EXPECT_EQ(Get16(Build(area, t), R::kDaysReceived), 250);
+  EXPECT_EQ(Get16(Build(area, t), R::kDaysReceived.offset), 250);
 }
 
 TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
@@ -301,33 +305,39 @@ TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
   const Bytes as_template(t.read_sec.bytes.begin(), t.read_sec.bytes.end());
 
   Bytes record = Build(area, t);
-  EXPECT_EQ(security(record, R::kReadSecurity), as_template);
-  EXPECT_EQ(security(record, R::kWriteSecurity), as_template);
+  EXPECT_EQ(security(record, R::kReadSecurity.offset), as_template);
+  EXPECT_EQ(security(record, R::kWriteSecurity.offset), as_template);
 
   t.read_sec_from_imail = 1;
   record = Build(area, t);
-  EXPECT_EQ(security(record, R::kReadSecurity), with_level(t.read_sec, 0x1234));
-  EXPECT_EQ(security(record, R::kWriteSecurity), as_template);
+  EXPECT_EQ(security(record, R::kReadSecurity.offset), with_level(t.read_sec, 0x1234));
+  EXPECT_EQ(security(record, R::kWriteSecurity.offset), as_template);
 
   t.read_sec_from_imail = 0;
   t.write_sec_from_imail = 1;
   record = Build(area, t);
-  EXPECT_EQ(security(record, R::kReadSecurity), as_template);
-  EXPECT_EQ(security(record, R::kWriteSecurity),
+  EXPECT_EQ(security(record, R::kReadSecurity.offset), as_template);
+  EXPECT_EQ(security(record, R::kWriteSecurity.offset),
             with_level(t.write_sec, 0x5678));
-  EXPECT_EQ(security(record, R::kSysopSecurity), as_template);
+  EXPECT_EQ(security(record, R::kSysopSecurity.offset), as_template);
 }
 
-TEST(AttributeFlagsTest, OneBitPerOption) {
-  const uint32_t bits[kOptionCount] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010,
-                                       0x0020, 0x0040, 0x0080, 0x0800, 0x1000};
-  for (size_t option = 0; option < kOptionCount; ++option) {
-    GroupTemplate t;
-    t.options[option] = 1;
-    EXPECT_EQ(AttributeFlags(t), bits[option]) << "option " << option;
-  }
+// From the keyword on a block line to its bit in the record, so the group
+// block reader and the record builder are held to the same flags.
+TEST(AttributeFlagsTest, EachYesKeywordSetsItsBit) {
+  const std::pair<std::string_view, uint32_t> flags[] = {
+      {"ACTIVE", 0x0001},   {"DELETE", 0x0002}, {"TAGLINE", 0x0004},
+      {"ATTACHES", 0x0008}, {"SELECT", 0x0010}, {"CTRLCHAR", 0x0020},
+      {"DEFAULT", 0x0040},  {"FORCE", 0x0080},  {"FOLLOW", 0x0800},
+      {"RECEIPT", 0x1000}};
   GroupTemplate all;
-  all.options.fill(1);
+  for (const auto& [keyword, bit] : flags) {
+    GroupTemplate t;
+    ConfigLine line(std::string(keyword) + " YES");
+    ApplyBlockLine(line, t);
+    ApplyBlockLine(line, all);
+    EXPECT_EQ(Get32(Build({}, t), R::kAttributeFlags.offset), bit) << keyword;
+  }
   EXPECT_EQ(AttributeFlags(all), 0x18FFu);
   EXPECT_EQ(AttributeFlags(GroupTemplate{}), 0u);
 }

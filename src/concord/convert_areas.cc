@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/area_record.h"
+#include "concord/concord_area.h"
 #include "console/display.h"
 #include "imail/imail_area.h"
 #include "platform/dos_error.h"
@@ -108,11 +110,12 @@ class RecordReader {
   bool file_ended_ = false;
 };
 
-// Copies the first `count` records of MAREAS.DAT, unread and unchanged.
+// Copies the first `count` records of MAREAS.DAT, in units of the layout's
+// record size, unread and unchanged.
 void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
-               size_t record_size, RecordWriter& mareas_tmp) {
+               const AreaRecordLayout& layout, RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
-  RecordReader reader(files, old_areas, record_size, mareas_tmp);
+  RecordReader reader(files, old_areas, layout.record_size, mareas_tmp);
   for (uint16_t i = 0; i < count; ++i) mareas_tmp.Add(reader.Next());
   mareas_tmp.WriteBatch();
   old_areas.Close();
@@ -126,18 +129,21 @@ void ConvertRecords(Console& console, Files& files,
                     uint16_t total, RecordWriter& mareas_tmp) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
   ImailAreaRecord area;
-  std::vector<uint8_t> record(RecordSize(settings.layout));
+  ConcordAreaRecord record(LayoutOf(settings.layout));
   int32_t number = 0;
   do {
     ++number;
     const std::span<const uint8_t> bytes = reader.Next();
     std::copy(bytes.begin(), bytes.end(), area.bytes.begin());
-    ShowAreaProgress(console, CharFieldText(area.AreaName()), number,
-                     total);
+    ShowAreaProgress(console,
+                     CharFieldText(FieldBytes<ImailAreaRecord::kAreaName>(
+                         area.bytes)),
+                     number, total);
     if (!AreaAccepted(area, settings)) continue;
-    BuildAreaRecord(area, templates[area.AreaGroup()], image.SharedBasePath(),
-                    settings.use_description, record);
-    mareas_tmp.Add(record);
+    BuildAreaRecord(area,
+                    templates[GetField<ImailAreaRecord::kAreaGroup>(area.bytes)],
+                    image.SharedBasePath(), settings.use_description, record);
+    mareas_tmp.Add(record.bytes);
   } while (!reader.AtEnd());
   mareas_tmp.WriteBatch();
 }
@@ -155,10 +161,11 @@ void ConvertAreas(Console& console, Files& files, const RunFiles& names,
   console.MoveCursor(1, kStageRow);
   console.WriteText(kStageLine);
 
-  RecordWriter batches(mareas_tmp, RecordSize(settings.layout));
+  const AreaRecordLayout& layout = LayoutOf(settings.layout);
+  RecordWriter batches(mareas_tmp, layout.record_size);
   if (settings.keep_area_count != 0) {
-    CarryOver(files, names.mareas.data, settings.keep_area_count,
-              RecordSize(settings.layout), batches);
+    CarryOver(files, names.mareas.data, settings.keep_area_count, layout,
+              batches);
   }
   BeginAreaProgress(console);
   ConvertRecords(console, files, settings, templates, image, imail_ar, total,

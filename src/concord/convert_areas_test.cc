@@ -85,10 +85,10 @@ class ConvertAreasTest : public ::testing::Test {
       const Bytes bytes = test::ImailAreaBytes(area);
       ImailAreaRecord record;
       std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-      Bytes out(RecordSize(settings_.layout));
+      ConcordAreaRecord out(LayoutOf(settings_.layout));
       BuildAreaRecord(record, templates_[area.group], image_.SharedBasePath(),
                       settings_.use_description, out);
-      all.insert(all.end(), out.begin(), out.end());
+      all.insert(all.end(), out.bytes.begin(), out.bytes.end());
     }
     return all;
   }
@@ -125,8 +125,8 @@ TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
   const Bytes tmp = dir_.Read("MA/MAREAS.TMP");
   EXPECT_EQ(tmp, Converted({kEcho, kShared, kLocal}));
   // The template of the area's own group, and the shared base path.
-  EXPECT_EQ(tmp[ConcordAreaRecord::kPassword], 5);
-  EXPECT_EQ(tmp[344 + ConcordAreaRecord::kPath], kSharedBase.size());
+  EXPECT_EQ(tmp[ConcordAreaRecord::kPassword.offset], 5);
+  EXPECT_EQ(tmp[344 + ConcordAreaRecord::kPath.offset], kSharedBase.size());
   EXPECT_EQ(Row(10), kStageDone);
   EXPECT_EQ(console_.screen().RowText(10).substr(46, 12), ", Done.     ");
   EXPECT_EQ(Row(11), ProgressRow("LOCAL.CHAT", "(4/4)"));
@@ -202,7 +202,7 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
   const std::vector<ImailArea> areas = {kEcho, kSkipped, kShared};
   Bytes out[2];
   for (AreaLayout layout : {AreaLayout::kStandard, AreaLayout::kGamma2}) {
-    const size_t size = RecordSize(layout);
+    const size_t size = LayoutOf(layout).record_size;
     settings_.layout = layout;
     dir_.Write("MA/MAREAS.DAT", test::MareasFile(4, layout, 3));
     settings_.keep_area_count = 3;

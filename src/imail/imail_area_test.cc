@@ -18,8 +18,16 @@ ImailAreaRecord RecordOf(const test::ImailArea& area) {
   return record;
 }
 
-std::string Text(std::span<const uint8_t> field) {
-  return std::string(TextFromCharField(field).View());
+using R = ImailAreaRecord;
+
+template <const RecordField& kField>
+std::string Text(const ImailAreaRecord& record) {
+  return std::string(TextFromCharField(FieldBytes<kField>(record.bytes)).View());
+}
+
+template <const RecordField& kField>
+auto Number(const ImailAreaRecord& record) {
+  return GetField<kField>(record.bytes);
 }
 
 TEST(ImailAreaRecordTest, ReadsEveryFieldWhereTheWriterPutIt) {
@@ -36,19 +44,19 @@ TEST(ImailAreaRecordTest, ReadsEveryFieldWhereTheWriterPutIt) {
                                            .message_limit = 0xBEEF,
                                            .read_level = 0x1234,
                                            .write_level = 0xFEDC});
-  EXPECT_EQ(Text(record.AreaName()), "FIDO.SYSOP");
-  EXPECT_EQ(Text(record.AreaDescription()), "Sysop chat");
-  EXPECT_EQ(Text(record.AreaOrigin()), "Somewhere BBS");
-  EXPECT_EQ(Text(record.AreaPath()), "C:\\MAIL\\SYSOP\\");
-  EXPECT_EQ(record.AreaGroup(), 0xC7);
-  EXPECT_EQ(record.AreaAka(), 0x2A);
-  EXPECT_EQ(record.AreaAttributes(), 0x93);
-  EXPECT_EQ(record.AreaBoard(), 0xB5);
-  EXPECT_EQ(record.AreaOptions(), 0x6C);
-  EXPECT_EQ(record.AreaDayLimit(), 0xD1);
-  EXPECT_EQ(record.AreaMessageLimit(), 0xBEEF);
-  EXPECT_EQ(record.AreaReadLevel(), 0x1234);
-  EXPECT_EQ(record.AreaWriteLevel(), 0xFEDC);
+  EXPECT_EQ(Text<R::kAreaName>(record), "FIDO.SYSOP");
+  EXPECT_EQ(Text<R::kAreaDescription>(record), "Sysop chat");
+  EXPECT_EQ(Text<R::kAreaOrigin>(record), "Somewhere BBS");
+  EXPECT_EQ(Text<R::kAreaPath>(record), "C:\\MAIL\\SYSOP\\");
+  EXPECT_EQ(Number<R::kAreaGroup>(record), 0xC7);
+  EXPECT_EQ(Number<R::kAreaAka>(record), 0x2A);
+  EXPECT_EQ(Number<R::kAreaAttributes>(record), 0x93);
+  EXPECT_EQ(Number<R::kAreaBoard>(record), 0xB5);
+  EXPECT_EQ(Number<R::kAreaOptions>(record), 0x6C);
+  EXPECT_EQ(Number<R::kAreaDayLimit>(record), 0xD1);
+  EXPECT_EQ(Number<R::kAreaMessageLimit>(record), 0xBEEF);
+  EXPECT_EQ(Number<R::kAreaReadLevel>(record), 0x1234);
+  EXPECT_EQ(Number<R::kAreaWriteLevel>(record), 0xFEDC);
   // Little-endian words in the file.
   EXPECT_EQ(record.bytes[315], 0xEF);
   EXPECT_EQ(record.bytes[316], 0xBE);
@@ -61,16 +69,16 @@ TEST(ImailAreaRecordTest, FieldsThatFillTheirWidthKeepEveryCharacter) {
                                            .description = description,
                                            .origin = origin,
                                            .path = path});
-  EXPECT_EQ(Text(record.AreaName()), name);
-  EXPECT_EQ(Text(record.AreaDescription()), description);
-  EXPECT_EQ(Text(record.AreaOrigin()), origin);
-  EXPECT_EQ(Text(record.AreaPath()), path);
+  EXPECT_EQ(Text<R::kAreaName>(record), name);
+  EXPECT_EQ(Text<R::kAreaDescription>(record), description);
+  EXPECT_EQ(Text<R::kAreaOrigin>(record), origin);
+  EXPECT_EQ(Text<R::kAreaPath>(record), path);
 }
 
 TEST(ImailAreaRecordTest, EmptyNameIsEmptyText) {
   ImailAreaRecord record = RecordOf({.name = ""});
   record.bytes[1] = 'X';  // behind the first NUL: not part of the text
-  EXPECT_EQ(Text(record.AreaName()), "");
+  EXPECT_EQ(Text<R::kAreaName>(record), "");
 }
 
 TEST(ImailAreaRecordTest, DerivedValuesOfTheAttributes) {

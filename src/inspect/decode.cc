@@ -10,8 +10,10 @@
 
 #include "common/bytes.h"
 #include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
+#include "concord/concord_area.h"
 #include "imail/imail_area.h"
 #include "imail/imail_config.h"
 #include "inspect/inspect_error.h"
@@ -21,6 +23,7 @@
 namespace balvore::inspect {
 namespace {
 
+using Area = ImailAreaRecord;
 using Record = ConcordAreaRecord;
 using Layout = ConcordConfigLayout;
 
@@ -52,6 +55,16 @@ Field CountedField(std::string name, std::span<const uint8_t> record,
 
 Field CharField(std::string name, std::span<const uint8_t> field) {
   return TextField(std::move(name), Utf8(CharFieldText(field)));
+}
+
+// A field of an IMAIL.AR record under its own name.
+template <const RecordField& kField>
+Field CharField(const ImailAreaRecord& area) {
+  return CharField(std::string(kField.name), FieldBytes<kField>(area.bytes));
+}
+template <const RecordField& kField>
+Field NumberOf(const ImailAreaRecord& area) {
+  return NumberField(std::string(kField.name), GetField<kField>(area.bytes));
 }
 
 std::string Hex(std::span<const uint8_t> bytes) {
@@ -109,9 +122,9 @@ void AddAddressFields(FieldList& fields, std::span<const uint8_t> address) {
 // The AkaName of a ConcordAkaRecord: the characters behind its length byte
 // up to the first NUL among them (the import keeps IMAIL's NUL padding).
 std::string AkaNameText(std::span<const uint8_t> aka) {
-  const size_t length = std::min<size_t>(aka[ConcordAkaRecord::kAkaName],
-                                         ConcordAkaRecord::kAkaNameCapacity);
-  return Utf8(CharFieldText(aka.subspan(ConcordAkaRecord::kAkaName + 1, length)));
+  constexpr RecordField kName = ConcordAkaRecord::kAkaName;
+  const size_t length = std::min<size_t>(aka[kName.offset], kName.size - 1);
+  return Utf8(CharFieldText(aka.subspan(kName.offset + 1, length)));
 }
 
 }  // namespace
@@ -162,8 +175,8 @@ std::optional<AreaLayout> LayoutFromName(std::string_view name) {
 AreaLayout ChooseLayout(std::string_view file, size_t size,
                         std::optional<AreaLayout> given) {
   if (given) return *given;
-  const bool standard = size % Record::kStandardSize == 0;
-  const bool gamma2 = size % Record::kGamma2Size == 0;
+  const bool standard = size % kStandardAreaLayout.record_size == 0;
+  const bool gamma2 = size % kGamma2AreaLayout.record_size == 0;
   if (size == 0 || (standard && !gamma2)) return AreaLayout::kStandard;
   if (gamma2 && !standard) return AreaLayout::kGamma2;
   if (standard && gamma2) {
@@ -197,58 +210,59 @@ FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
   std::copy_n(bytes.begin(), ImailAreaRecord::kSize, area.bytes.begin());
   FieldList fields;
   fields.push_back(NumberField("Number", static_cast<int64_t>(number)));
-  fields.push_back(CharField("AreaName", area.AreaName()));
-  fields.push_back(CharField("AreaDescription", area.AreaDescription()));
-  fields.push_back(CharField("AreaOrigin", area.AreaOrigin()));
-  fields.push_back(NumberField("AreaGroup", area.AreaGroup()));
-  fields.push_back(NumberField("AreaAka", area.AreaAka()));
-  fields.push_back(NumberField("AreaAttributes", area.AreaAttributes()));
+  fields.push_back(CharField<Area::kAreaName>(area));
+  fields.push_back(CharField<Area::kAreaDescription>(area));
+  fields.push_back(CharField<Area::kAreaOrigin>(area));
+  fields.push_back(NumberOf<Area::kAreaGroup>(area));
+  fields.push_back(NumberOf<Area::kAreaAka>(area));
+  fields.push_back(NumberOf<Area::kAreaAttributes>(area));
   fields.push_back(TextField("Kind", AreaKindName(AreaKind(area))));
   fields.push_back(NumberField("BaseType", area.ImailBaseType()));
-  fields.push_back(NumberField("AreaBoard", area.AreaBoard()));
-  fields.push_back(CharField("AreaPath", area.AreaPath()));
-  fields.push_back(NumberField("AreaOptions", area.AreaOptions()));
+  fields.push_back(NumberOf<Area::kAreaBoard>(area));
+  fields.push_back(CharField<Area::kAreaPath>(area));
+  fields.push_back(NumberOf<Area::kAreaOptions>(area));
   fields.push_back(FlagField("Hidden", area.Hidden()));
-  fields.push_back(NumberField("AreaDayLimit", area.AreaDayLimit()));
-  fields.push_back(NumberField("AreaMessageLimit", area.AreaMessageLimit()));
-  fields.push_back(NumberField("AreaReadLevel", area.AreaReadLevel()));
-  fields.push_back(NumberField("AreaWriteLevel", area.AreaWriteLevel()));
+  fields.push_back(NumberOf<Area::kAreaDayLimit>(area));
+  fields.push_back(NumberOf<Area::kAreaMessageLimit>(area));
+  fields.push_back(NumberOf<Area::kAreaReadLevel>(area));
+  fields.push_back(NumberOf<Area::kAreaWriteLevel>(area));
   return fields;
+}
+
+// One field of a MAREAS record, decoded by its kind. AttributeFlags shows
+// in hexadecimal and AreaKind by its name.
+Field MareasField(std::span<const uint8_t> r, const RecordField& field) {
+  std::string name(field.name);
+  switch (field.kind) {
+    case FieldKind::kCountedText:
+      return CountedField(std::move(name), r, field.offset, field.size - 1);
+    case FieldKind::kSecuritySpec:
+      return SecurityField(std::move(name), r, field.offset);
+    case FieldKind::kCharField:
+      return CharField(std::move(name), r.subspan(field.offset, field.size));
+    case FieldKind::kNodeAddress:
+      return TextField(std::move(name),
+                       AddressText(r.subspan(field.offset, field.size)));
+    case FieldKind::kNumber:
+    case FieldKind::kZero:
+      break;
+  }
+  const uint32_t value = FieldValue(r, field);
+  Field number = NumberField(std::move(name), value);
+  if (field.offset == Record::kAttributeFlags.offset) {
+    number.text = fmt::format("0x{:08X}", value);
+  } else if (field.offset == Record::kAreaKind.offset) {
+    number.text = AreaKindName(static_cast<uint8_t>(value));
+  }
+  return number;
 }
 
 FieldList MareasRecordFields(std::span<const uint8_t> r, size_t number) {
   FieldList f;
   f.push_back(NumberField("Record", static_cast<int64_t>(number)));
-  f.push_back(NumberField("RecordMark1", Get16(r, Record::kRecordMark1)));
-  f.push_back(NumberField("RecordMark2", Get16(r, Record::kRecordMark2)));
-  Field flags = NumberField("AttributeFlags", Get32(r, Record::kAttributeFlags));
-  flags.text = fmt::format("0x{:08X}", Get32(r, Record::kAttributeFlags));
-  f.push_back(std::move(flags));
-  f.push_back(NumberField("BaseType", Get8(r, Record::kBaseType)));
-  f.push_back(CountedField("Path", r, Record::kPath, 79));
-  f.push_back(CountedField("Name", r, Record::kName, 60));
-  f.push_back(CountedField("ShortName", r, Record::kShortName, 12));
-  f.push_back(CountedField("GroupText", r, Record::kGroupText, 3));
-  f.push_back(CountedField("Password", r, Record::kPassword, 15));
-  f.push_back(NumberField("BoardNumber", Get8(r, Record::kBoardNumber)));
-  Field kind = NumberField("AreaKind", Get8(r, Record::kAreaKind));
-  kind.text = AreaKindName(Get8(r, Record::kAreaKind));
-  f.push_back(std::move(kind));
-  f.push_back(NumberField("Status", Get8(r, Record::kStatus)));
-  f.push_back(NumberField("Reply", Get8(r, Record::kReply)));
-  f.push_back(NumberField("Users", Get8(r, Record::kUsers)));
-  f.push_back(SecurityField("ReadSecurity", r, Record::kReadSecurity));
-  f.push_back(SecurityField("WriteSecurity", r, Record::kWriteSecurity));
-  f.push_back(SecurityField("SysopSecurity", r, Record::kSysopSecurity));
-  f.push_back(NumberField("DaysOld", Get16(r, Record::kDaysOld)));
-  f.push_back(NumberField("DaysReceived", Get16(r, Record::kDaysReceived)));
-  f.push_back(NumberField("MaxMessages", Get16(r, Record::kMaxMessages)));
-  f.push_back(NumberField("Unused", Get16(r, Record::kUnused)));
-  f.push_back(NumberField("AkaNumber", Get8(r, Record::kAkaNumber)));
-  f.push_back(NumberField("CharTable", Get8(r, Record::kCharTable)));
-  f.push_back(CountedField("Origin", r, Record::kOrigin, 60));
-  f.push_back(NumberField("OpenFrom", Get16(r, Record::kOpenFrom)));
-  f.push_back(NumberField("OpenTo", Get16(r, Record::kOpenTo)));
+  for (const RecordField& field : Record::kFields) {
+    f.push_back(MareasField(r, field));
+  }
   f.push_back(TextField("Tail", Hex(r.subspan(Record::kTail))));
   return f;
 }
@@ -304,7 +318,7 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
 
 Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
                      AreaLayout layout) {
-  const size_t size = RecordSize(layout);
+  const size_t size = LayoutOf(layout).record_size;
   Listing listing{std::move(file), "mareas", {}, "records", {}};
   const size_t count = bytes.size() / size;
   listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
@@ -352,8 +366,7 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {
     FieldList fields;
     fields.push_back(NumberField("Number", static_cast<int64_t>(n + 1)));
     fields.push_back(TextField("AkaName", AkaNameText(aka)));
-    AddAddressFields(fields, aka.subspan(ConcordAkaRecord::kAkaAddress,
-                                         ConcordAkaRecord::kAkaAddressSize));
+    AddAddressFields(fields, FieldBytes<ConcordAkaRecord::kAkaAddress>(aka));
     listing.records.push_back(std::move(fields));
   }
   s.push_back(FlagField("Truncated", listing.records.size() < aka_count));

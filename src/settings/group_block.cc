@@ -49,23 +49,6 @@ constexpr ValueWords kReplyWords{{{"BOTH", kReplyBoth},
                                   {"NORMAL", kReplyNormal},
                                   {"NONE", kReplyNone}}};
 
-struct OptionKeyword {
-  std::string_view keyword;
-  AreaOption option;
-};
-constexpr std::array<OptionKeyword, kOptionCount> kOptionKeywords{{
-    {"ACTIVE", kOptionActive},
-    {"DELETE", kOptionDelete},
-    {"TAGLINE", kOptionTagline},
-    {"ATTACHES", kOptionAttaches},
-    {"SELECT", kOptionSelect},
-    {"CTRLCHAR", kOptionCtrlChar},
-    {"DEFAULT", kOptionDefault},
-    {"FORCE", kOptionForce},
-    {"FOLLOW", kOptionFollow},
-    {"RECEIPT", kOptionReceipt},
-}};
-
 // Upper-cases the line, then the last value word found decides; none found
 // leaves `field` unchanged.
 void DecideByValueWord(ConfigLine& line, std::string_view keyword,
@@ -148,11 +131,11 @@ void ApplyNumberLines(const ConfigLine& line, GroupTemplate& working,
 
 void ApplyOptionLines(const ConfigLine& line, GroupTemplate& working,
                       SettingsObserver* observer) {
-  for (const OptionKeyword& entry : kOptionKeywords) {
-    if (FindKeyword(line, entry.keyword, observer)) {
-      working.options[entry.option] = YesFlag(line);
-      Tell(observer, entry.keyword,
-           working.options[entry.option] != 0 ? "YES" : "NO");
+  for (size_t option = 0; option < kOptionCount; ++option) {
+    const std::string_view keyword = kAreaOptions[option].keyword;
+    if (FindKeyword(line, keyword, observer)) {
+      working.options[option] = YesFlag(line);
+      Tell(observer, keyword, working.options[option] != 0 ? "YES" : "NO");
     }
   }
 }

@@ -56,7 +56,7 @@ GroupTemplate Start() {
   t.status = kStatusPublic;
   t.users = kUsersRealName;
   t.reply = kReplyNormal;
-  t.options[kOptionActive] = 1;
+  t.options[OptionIndex("ACTIVE")] = 1;
   t.group.Assign("ZZ");
   t.origin.Assign("old");
   t.read_sec_from_imail = 1;
@@ -111,7 +111,7 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
        [](GroupTemplate& t) { t.status = kStatusReadOnly; }},
       // STATUS upper-cases the line for the tests after it.
       {"status public delete yes",
-       [](GroupTemplate& t) { t.options[kOptionDelete] = 1; }},
+       [](GroupTemplate& t) { t.options[OptionIndex("DELETE")] = 1; }},
       // STATUS is tested before USERS upper-cases the line.
       {"users ask status private",
        [](GroupTemplate& t) { t.users = kUsersAsk; }},
@@ -128,8 +128,8 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
       {"CHARTABLE 257", [](GroupTemplate& t) { t.char_table = 1; }},
       {"OPENFROM 480", [](GroupTemplate& t) { t.open_from = 480; }},
       {"OPENTO -1", [](GroupTemplate& t) { t.open_to = 0xFFFF; }},
-      {"ACTIVE", [](GroupTemplate& t) { t.options[kOptionActive] = 0; }},
-      {"ACTIVE no", [](GroupTemplate& t) { t.options[kOptionActive] = 0; }},
+      {"ACTIVE", [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
+      {"ACTIVE no", [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
       {"AKA 3", [](GroupTemplate& t) { t.aka = 3; }},
       {"AKA -1", [](GroupTemplate& t) { t.aka = -1; }},
       {"GROUP -1", [](GroupTemplate& t) { t.group.Assign("-1"); }},
@@ -154,20 +154,6 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
     c.expect(expected);
     ApplyBlockLine(line, working);
     EXPECT_TRUE(working == expected) << c.read;
-  }
-}
-
-TEST(ApplyBlockLineTest, EveryOptionFlagHasItsKeyword) {
-  const std::string_view keywords[kOptionCount] = {
-      "ACTIVE",   "DELETE",  "TAGLINE", "ATTACHES", "SELECT",
-      "CTRLCHAR", "DEFAULT", "FORCE",   "FOLLOW",   "RECEIPT"};
-  for (size_t option = 0; option < kOptionCount; ++option) {
-    ConfigLine line = Cleaned(std::string(keywords[option]) + " yes");
-    GroupTemplate working;
-    ApplyBlockLine(line, working);
-    GroupTemplate expected;
-    expected.options[option] = 1;
-    EXPECT_TRUE(working == expected) << keywords[option];
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/counted_text.h"
 #include "settings/security_spec.h"
@@ -22,20 +23,36 @@ inline constexpr uint8_t kUsersBoth = 0, kUsersAlias = 1, kUsersRealName = 2,
 inline constexpr uint8_t kReplyBoth = 0, kReplyNet = 1, kReplyNormal = 2,
                          kReplyNone = 3;
 
-// The ten YES/NO option flags, in the order of their keywords.
-enum AreaOption : size_t {
-  kOptionActive,
-  kOptionDelete,
-  kOptionTagline,
-  kOptionAttaches,
-  kOptionSelect,
-  kOptionCtrlChar,
-  kOptionDefault,
-  kOptionForce,
-  kOptionFollow,
-  kOptionReceipt,
-  kOptionCount
+// The YES/NO options of a group block: the keyword that sets one and the
+// bit it sets in the AttributeFlags of a MAREAS.DAT record. A template keeps
+// one flag per row, in this order, which is also the order in which a block
+// line is tested for the keywords. A new option is one more row.
+struct AreaOption {
+  std::string_view keyword;
+  uint32_t attribute_flag;
 };
+inline constexpr std::array kAreaOptions = std::to_array<AreaOption>({
+    {"ACTIVE", 0x0001},
+    {"DELETE", 0x0002},
+    {"TAGLINE", 0x0004},
+    {"ATTACHES", 0x0008},
+    {"SELECT", 0x0010},
+    {"CTRLCHAR", 0x0020},
+    {"DEFAULT", 0x0040},
+    {"FORCE", 0x0080},
+    {"FOLLOW", 0x0800},
+    {"RECEIPT", 0x1000},
+});
+inline constexpr size_t kOptionCount = kAreaOptions.size();
+
+// The row of the option that `keyword` sets; a keyword without a row does
+// not compile.
+consteval size_t OptionIndex(std::string_view keyword) {
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    if (kAreaOptions[i].keyword == keyword) return i;
+  }
+  throw "no option has this keyword";
+}
 
 struct GroupTemplate {
   SecuritySpec read_sec;
@@ -53,7 +70,7 @@ struct GroupTemplate {
   uint8_t char_table = 0;
   uint16_t open_from = 0;
   uint16_t open_to = 0;
-  std::array<uint8_t, kOptionCount> options{};  // each 0 or 1
+  std::array<uint8_t, kOptionCount> options{};  // by kAreaOptions row, 0 or 1
   int16_t aka = 0;
   CountedText<3> group;
   CountedText<60> origin;

@@ -274,19 +274,19 @@ TEST_F(ReadSettingsTest, GroupZeroIsTheDefaultOfLaterBlocks) {
   Read(
       ":BEGINGROUP 0\nACTIVE YES\n:END\n"
       ":BEGINGROUP 5\nDELETE YES\n:END\n");
-  EXPECT_EQ(templates_[5].options[kOptionActive], 1);
-  EXPECT_EQ(templates_[5].options[kOptionDelete], 1);
-  EXPECT_EQ(templates_[7].options[kOptionActive], 1);
-  EXPECT_EQ(templates_[7].options[kOptionDelete], 0);
-  EXPECT_EQ(templates_[0].options[kOptionDelete], 0);
+  EXPECT_EQ(templates_[5].options[OptionIndex("ACTIVE")], 1);
+  EXPECT_EQ(templates_[5].options[OptionIndex("DELETE")], 1);
+  EXPECT_EQ(templates_[7].options[OptionIndex("ACTIVE")], 1);
+  EXPECT_EQ(templates_[7].options[OptionIndex("DELETE")], 0);
+  EXPECT_EQ(templates_[0].options[OptionIndex("DELETE")], 0);
 }
 
 TEST_F(ReadSettingsTest, GroupZeroBlockOverwritesEarlierBlocks) {
   Read(
       ":BEGINGROUP 5\nDELETE YES\n:END\n"
       ":BEGINGROUP 0\nACTIVE YES\n:END\n");
-  EXPECT_EQ(templates_[5].options[kOptionActive], 1);
-  EXPECT_EQ(templates_[5].options[kOptionDelete], 0);
+  EXPECT_EQ(templates_[5].options[OptionIndex("ACTIVE")], 1);
+  EXPECT_EQ(templates_[5].options[OptionIndex("DELETE")], 0);
   for (int g = 1; g < 256; ++g) EXPECT_TRUE(templates_[g] == templates_[0]);
 }
 
@@ -294,8 +294,8 @@ TEST_F(ReadSettingsTest, LaterBlockForTheSameGroupStartsAgainFromEntry0) {
   Read(
       ":BEGINGROUP 5\nDELETE YES\n:END\n"
       ":BEGINGROUP 5\nTAGLINE YES\n:END\n");
-  EXPECT_EQ(templates_[5].options[kOptionDelete], 0);
-  EXPECT_EQ(templates_[5].options[kOptionTagline], 1);
+  EXPECT_EQ(templates_[5].options[OptionIndex("DELETE")], 0);
+  EXPECT_EQ(templates_[5].options[OptionIndex("TAGLINE")], 1);
 }
 
 TEST_F(ReadSettingsTest, BlockLines) {
@@ -321,14 +321,14 @@ TEST_F(ReadSettingsTest, BlockLines) {
   EXPECT_EQ(t.write_sec.Level(), 0xFFFF);
   EXPECT_EQ(t.write_sec_from_imail, 1);
   EXPECT_EQ(t.status, kStatusPublic);
-  EXPECT_EQ(t.options[kOptionDelete], 1);
+  EXPECT_EQ(t.options[OptionIndex("DELETE")], 1);
   EXPECT_EQ(t.users, kUsersRealName);
   EXPECT_EQ(t.reply, kReplyNet);
   EXPECT_EQ(t.group.View(), "ABC");
   EXPECT_EQ(t.origin.View(), "My BBS");
   EXPECT_EQ(t.max_msgs, -1);
   EXPECT_EQ(t.days_rcvd, 44);
-  EXPECT_EQ(t.options[kOptionActive], 0);
+  EXPECT_EQ(t.options[OptionIndex("ACTIVE")], 0);
   EXPECT_EQ(t.password.View(), "secret");
   EXPECT_FALSE(settings_.no_net);
 }
@@ -359,7 +359,7 @@ TEST_F(ReadSettingsTest, FileEndingInsideABlockClosesIt) {
         "NONET\n:BEGINGROUP 6\nACTIVE YES\n\x1A:END\n"}) {
     Read(text);
     EXPECT_EQ(ChangedGroups(), std::set<int>{6}) << text;
-    EXPECT_EQ(templates_[6].options[kOptionActive], 1) << text;
+    EXPECT_EQ(templates_[6].options[OptionIndex("ACTIVE")], 1) << text;
     EXPECT_EQ(console_.screen().TrimmedRowText(7), kStageDone);
   }
 }

@@ -1,5 +1,6 @@
 #include "e2e/standard_installation.h"
 
+#include "concord/concord_area.h"
 #include "support/mareas_writer.h"
 
 namespace balvore::test {
@@ -139,7 +140,7 @@ Bytes ConvertedAreaFile(AreaLayout layout, size_t count) {
   Bytes file;
   const std::vector<ConcordArea> areas = ConvertedAreas();
   for (size_t i = 0; i < count; ++i) {
-    const Bytes record = ConcordAreaBytes(areas[i], MareasRecordSize(layout));
+    const Bytes record = ConcordAreaBytes(areas[i], LayoutOf(layout).record_size);
     file.insert(file.end(), record.begin(), record.end());
   }
   return file;

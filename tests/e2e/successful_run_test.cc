@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "concord/concord_area.h"
 #include "e2e/standard_installation.h"
 #include "support/mareas_writer.h"
 
@@ -26,7 +27,7 @@ struct SuccessCase {
 // The first `count` records of the old MAREAS.DAT, as KEEPAREA carries them.
 Bytes LeadingOldRecords(AreaLayout layout, size_t count) {
   const Bytes old = OldMareasDat(layout);
-  return Bytes(old.begin(), old.begin() + count * MareasRecordSize(layout));
+  return Bytes(old.begin(), old.begin() + count * LayoutOf(layout).record_size);
 }
 
 Bytes Join(Bytes first, const Bytes& second) {

@@ -1,13 +1,11 @@
 #include "support/mareas_writer.h"
 
+#include "concord/concord_area.h"
+
 namespace balvore::test {
 
-size_t MareasRecordSize(AreaLayout layout) {
-  return layout == AreaLayout::kGamma2 ? 340 : 344;
-}
-
 Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed) {
-  Bytes record(MareasRecordSize(layout));
+  Bytes record(LayoutOf(layout).record_size);
   const size_t number = index + 1;
   record[0] = static_cast<uint8_t>(number);
   record[1] = static_cast<uint8_t>(number >> 8);
@@ -20,7 +18,7 @@ Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed) {
 
 Bytes MareasFile(size_t records, AreaLayout layout, uint8_t seed) {
   Bytes file;
-  file.reserve(records * MareasRecordSize(layout));
+  file.reserve(records * LayoutOf(layout).record_size);
   for (size_t i = 0; i < records; ++i) {
     const Bytes record = MareasRecordBytes(i, layout, seed);
     file.insert(file.end(), record.begin(), record.end());

@@ -12,11 +12,9 @@
 
 namespace balvore::test {
 
-// 344 bytes for the standard layout, 340 for Gamma 2.
-size_t MareasRecordSize(AreaLayout layout);
-
-// Record `index` (from 0): bytes 0-1 hold index + 1 (little-endian), byte 2
-// the seed, byte j from 3 on (seed + index + j) mod 256.
+// Record `index` (from 0), of the layout's record size: bytes 0-1 hold
+// index + 1 (little-endian), byte 2 the seed, byte j from 3 on
+// (seed + index + j) mod 256.
 Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed);
 
 // `records` such records, index 0 first.
