@@ -1,10 +1,10 @@
 // Console: the console operations over one Screen model, and their rendering.
 //
 // Every operation changes the Screen model. A Rendering, chosen once at
-// start-up, shows the operations: the terminal rendering sends each one at
-// once as control sequences (one write per operation), the plain rendering
-// prints the screen once, as it stands, when the run ends. Tests use no
-// rendering and read the model.
+// start-up, shows the operations: the terminal rendering draws them in
+// frames, at most 60 a second and always before the run waits or ends; the
+// plain rendering prints the screen once, as it stands, when the run ends.
+// Tests use no rendering and read the model.
 //
 // Texts are code page 437 bytes. Every screen write first notices a pending
 // user break (platform/signals.h): it then shows "^C" and a line break and
@@ -38,6 +38,14 @@ class Rendering {
   virtual void RunTimeMessage(const Screen& screen, std::string_view text) = 0;
   // The run is over; `after_run_time_error` tells how it ended.
   virtual void Finish(const Screen& screen, bool after_run_time_error) = 0;
+
+  // Frames, for a rendering that draws in them. Tick: a console operation
+  // is complete, so a frame may go out now. FrameDue: whether Tick would
+  // send one. ShowNow: the run is about to wait; whatever is not shown yet
+  // goes out at once.
+  virtual void Tick(const Screen&) {}
+  virtual bool FrameDue() const { return false; }
+  virtual void ShowNow(const Screen&) {}
 };
 
 class Console {
@@ -58,7 +66,10 @@ class Console {
   // Writes the run-time error message at the cursor, outside the console
   // operations (it goes to standard output as it stands).
   void WriteRunTimeMessage(std::string_view text);
-  // Called once by Run when the run is over, whichever way it ended.
+  // Shows at once what is not shown yet: the run is about to wait.
+  void ShowNow();
+  // Called once by Run when the run is over, whichever way it ended. A
+  // screen that cannot be written to then ends the run (RunEnd).
   void Finish();
 
   const Screen& screen() const { return screen_; }
@@ -67,6 +78,8 @@ class Console {
 
  private:
   void NoticeUserBreak();
+  // The end of every console operation: a frame may go out.
+  void Tick();
 
   Screen screen_;
   std::unique_ptr<Rendering> rendering_;

@@ -1,11 +1,16 @@
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/run_end.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/decoded_terminal.h"
 #include "console/plain_rendering.h"
 #include "console/terminal_rendering.h"
 #include "platform/standard_output.h"
@@ -13,10 +18,14 @@
 namespace balvore {
 namespace {
 
-// An 80 x 25 terminal that keeps every byte written to it in `bytes`.
+using test::DecodedTerminal;
+using test::Difference;
+
+// An 80 x 25 terminal that keeps each write made to it, or takes none.
 class RecordedTerminal : public StandardOutput {
  public:
-  explicit RecordedTerminal(std::string& bytes) : bytes_(bytes) {}
+  RecordedTerminal(std::vector<std::string>& writes, bool broken = false)
+      : writes_(writes), broken_(broken) {}
   bool IsTerminal() const override { return true; }
   std::optional<TerminalSize> Size() const override {
     return TerminalSize{80, 25};
@@ -24,24 +33,41 @@ class RecordedTerminal : public StandardOutput {
   void QuietKeyboard() override {}
   void RestoreKeyboard() override {}
   bool Write(std::string_view bytes) override {
-    bytes_ += bytes;
+    if (broken_) return false;
+    writes_.emplace_back(bytes);
     return true;
   }
 
  private:
-  std::string& bytes_;
+  std::vector<std::string>& writes_;
+  bool broken_;
 };
 
-// Runs `draw` on a console with a terminal rendering and returns what the
-// rendering wrote.
-template <typename Draw>
-std::string TerminalBytes(Draw draw) {
-  std::string bytes;
-  Console console(std::make_unique<TerminalRendering>(
-      std::make_unique<RecordedTerminal>(bytes)));
-  draw(console);
-  console.Finish();
-  return bytes;
+// A console drawing on a RecordedTerminal in frames, on a clock the test
+// moves.
+struct FramedConsole {
+  explicit FramedConsole(bool colour = true, bool broken = false) {
+    TerminalRendering::Options options;
+    options.colour = colour;
+    options.clock = [this] { return now; };
+    console = std::make_unique<Console>(std::make_unique<TerminalRendering>(
+        std::make_unique<RecordedTerminal>(writes, broken), options));
+  }
+  std::string Bytes() const {
+    std::string bytes;
+    for (const std::string& write : writes) bytes += write;
+    return bytes;
+  }
+
+  std::chrono::steady_clock::time_point now;
+  std::vector<std::string> writes;
+  std::unique_ptr<Console> console;
+};
+
+DecodedTerminal Decoded(std::string_view bytes) {
+  DecodedTerminal terminal;
+  terminal.Apply(bytes);
+  return terminal;
 }
 
 TEST(Cp437Test, BlockCornerAndControlCodesBecomePrintableUtf8) {
@@ -52,38 +78,128 @@ TEST(Cp437Test, BlockCornerAndControlCodesBecomePrintableUtf8) {
   EXPECT_EQ(Cp437ToUtf8(std::string(1, '\0')), " ");
 }
 
-TEST(TerminalRenderingTest, EachOperationIsSentAsItsControlSequence) {
-  const std::string bytes = TerminalBytes([](Console& console) {
-    console.ClearScreen();
-    console.SetForeground(9);
-    console.SetForeground(4);
-    console.SetBackground(1);
-    console.MoveCursor(24, 1);
-    console.WriteText(" \xFE ok");
-    console.MoveCursor(0, 3);  // outside the screen: nothing is sent
-    console.EndLine();
-    console.ClearToLineEnd();
-  });
-  EXPECT_EQ(bytes,
-            "\x1b[0m\x1b[2J\x1b[H"  // the first clear: the terminal's colours
-            "\x1b[94m\x1b[31m\x1b[44m"  // light blue, red, blue
-            "\x1b[1;24H \u25A0 ok"
-            "\r\n\x1b[K");
+// The reference streams are what the first design sent, one write per
+// operation, each operation as its own control sequence: the frames must
+// leave the terminal showing exactly the same.
+TEST(TerminalRenderingTest, FramesShowWhatTheOperationsOwnSequencesShowed) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> draw;
+    std::string reference;
+  };
+  const Case cases[] = {
+      {"colours, a move, a move outside, a line end and a clear to its end",
+       [](Console& console) {
+         console.ClearScreen();
+         console.SetForeground(9);
+         console.SetForeground(4);
+         console.SetBackground(1);
+         console.MoveCursor(24, 1);
+         console.WriteText(" \xFE ok");
+         console.MoveCursor(0, 3);
+         console.EndLine();
+         console.ClearToLineEnd();
+       },
+       "\x1b[0m\x1b[2J\x1b[H\x1b[94m\x1b[31m\x1b[44m\x1b[1;24H \u25A0 ok"
+       "\r\n\x1b[K"},
+      {"a wrap after column 80",
+       [](Console& console) {
+         console.ClearScreen();
+         console.MoveCursor(78, 1);
+         console.WriteText("abcd");
+         console.MoveCursor(80, 2);
+         console.WriteText("x");
+       },
+       "\x1b[0m\x1b[2J\x1b[H\x1b[1;78Habc\r\nd\x1b[2;80Hx\r\n"},
+      {"a second clear in the current colours and a scroll at the bottom",
+       [](Console& console) {
+         console.ClearScreen();
+         console.WriteText("top");
+         console.SetForeground(12);
+         console.SetBackground(0);
+         console.ClearScreen();
+         console.WriteText("first");
+         console.MoveCursor(1, 25);
+         console.WriteText("last");
+         console.EndLine();
+         console.WriteText("below");
+       },
+       "\x1b[0m\x1b[2J\x1b[Htop\x1b[91m\x1b[40m\x1b[91m\x1b[40m\x1b[2J\x1b[H"
+       "first\x1b[25;1Hlast\r\nbelow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramedConsole framed;
+    c.draw(*framed.console);
+    framed.console->Finish();
+    EXPECT_EQ(Difference(Decoded(framed.Bytes()), Decoded(c.reference)), "");
+  }
 }
 
-TEST(TerminalRenderingTest, AWrapIsSentAsCrLf) {
-  EXPECT_EQ(TerminalRendering::TextSequence(78, "abcd"), "abc\r\nd");
-  EXPECT_EQ(TerminalRendering::TextSequence(80, "x"), "x\r\n");
-  EXPECT_EQ(TerminalRendering::TextSequence(1, std::string(81, 'y')),
-            std::string(80, 'y') + "\r\ny");
+TEST(TerminalRenderingTest, AFrameGoesOutAtMostEverySixtiethOfASecond) {
+  FramedConsole framed;
+  Console& console = *framed.console;
+  console.ClearScreen();  // the first operation: a frame at once
+  ASSERT_EQ(framed.writes.size(), 1u);
+  EXPECT_EQ(framed.writes[0], "\x1b[0m\x1b[2J\x1b[H");
+  console.WriteText("one");
+  framed.now += TerminalRendering::kFrameInterval / 2;
+  console.WriteText(" two");
+  EXPECT_EQ(framed.writes.size(), 1u);
+  framed.now += TerminalRendering::kFrameInterval / 2;
+  console.WriteText(" three");  // the interval is over: one frame of all
+  ASSERT_EQ(framed.writes.size(), 2u);
+  EXPECT_EQ(Decoded(framed.Bytes()).RowText(1), "one two three");
+  console.WriteText(" four");
+  EXPECT_EQ(framed.writes.size(), 2u);
+  console.ShowNow();  // the run is about to wait
+  ASSERT_EQ(framed.writes.size(), 3u);
+  EXPECT_EQ(framed.writes[2], "\x1b[Cfour");  // the blank is there already
+  console.ShowNow();  // nothing new: nothing sent
+  EXPECT_EQ(framed.writes.size(), 3u);
+  console.EndLine();
+  console.Finish();  // the last frame, then the terminal's own colours
+  ASSERT_EQ(framed.writes.size(), 5u);
+  EXPECT_EQ(framed.writes[3], "\r\n");
+  EXPECT_EQ(framed.writes[4], "\x1b[0m");
 }
 
-TEST(TerminalRenderingTest, RunTimeMessageFollowsWhereTheCursorStands) {
-  const std::string bytes = TerminalBytes([](Console& console) {
-    console.WriteText("row");
-    console.WriteRunTimeMessage("Runtime error 002 at 0000:0001.\r\n");
-  });
-  EXPECT_EQ(bytes, "rowRuntime error 002 at 0000:0001.\r\n");
+TEST(TerminalRenderingTest, RunTimeMessageFollowsTheScreenWhereTheCursorStands) {
+  FramedConsole framed;
+  Console& console = *framed.console;
+  console.ClearScreen();
+  console.SetForeground(10);
+  console.WriteText("row");
+  console.WriteRunTimeMessage("Runtime error 002 at 0000:0001.\r\n");
+  console.Finish();
+  const std::string reference =
+      "\x1b[0m\x1b[2J\x1b[H\x1b[92mrowRuntime error 002 at 0000:0001.\r\n";
+  EXPECT_EQ(Difference(Decoded(framed.Bytes()), Decoded(reference)), "");
+  EXPECT_TRUE(framed.Bytes().ends_with("0001.\r\n\x1b[0m"));
+}
+
+TEST(TerminalRenderingTest, WithoutColourNoColourIsSelected) {
+  FramedConsole framed(/*colour=*/false);
+  Console& console = *framed.console;
+  console.ClearScreen();
+  console.SetForeground(12);
+  console.SetBackground(0);
+  console.MoveCursor(5, 2);
+  console.WriteText("text");
+  console.WriteRunTimeMessage("message");
+  console.Finish();
+  const std::string bytes = framed.Bytes();
+  EXPECT_EQ(bytes, "\x1b[2J\x1b[H\x1b[2;5Htextmessage");
+}
+
+TEST(TerminalRenderingTest, ATerminalThatTakesNothingEndsTheRun) {
+  FramedConsole framed(/*colour=*/true, /*broken=*/true);
+  try {
+    framed.console->ClearScreen();
+    FAIL() << "the run went on";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.exit_code, 162);
+  }
 }
 
 TEST(PlainRenderingTest, PrintsRowsUpToTheLastTextWithoutTrailingBlanks) {

@@ -4,34 +4,20 @@
 #include <utility>
 
 #include "common/run_end.h"
-#include "console/cp437.h"
 #include "platform/dos_error.h"
 
 namespace balvore {
-namespace {
 
-// The text palette numbers its colours blue, green, cyan, red, ...; the
-// terminal's SGR colours run red, green, yellow, blue, ...
-constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// SGR: foreground 0-7 as 30-37 and 8-15 (the bright ones) as 90-97,
-// background 0-7 as 40-47.
-std::string ForegroundSequence(const Screen& screen) {
-  const int fg = screen.Foreground();
-  const int code = (fg < 8 ? 30 : 90) + kSgrColour[fg & 7];
-  return "\x1b[" + std::to_string(code) + "m";
-}
-
-std::string BackgroundSequence(const Screen& screen) {
-  return "\x1b[" + std::to_string(40 + kSgrColour[screen.Background() & 7]) + "m";
-}
-
-}  // namespace
+TerminalRendering::TerminalRendering(std::unique_ptr<StandardOutput> output)
+    : TerminalRendering(std::move(output), Options{}) {}
 
 // The keyboard stays quiet while the rendering is in use: the terminal
 // shows only what the console sends.
-TerminalRendering::TerminalRendering(std::unique_ptr<StandardOutput> output)
-    : output_(std::move(output)) {
+TerminalRendering::TerminalRendering(std::unique_ptr<StandardOutput> output,
+                                     Options options)
+    : output_(std::move(output)),
+      options_(std::move(options)),
+      encoder_(options_.colour) {
   output_->QuietKeyboard();
 }
 
@@ -39,66 +25,78 @@ TerminalRendering::~TerminalRendering() { output_->RestoreKeyboard(); }
 
 // The first clear uses the terminal's own colours; a later one the current.
 void TerminalRendering::ClearScreen(const Screen& screen) {
-  const std::string colours =
-      cleared_once_ ? ForegroundSequence(screen) + BackgroundSequence(screen)
-                    : "\x1b[0m";
+  picture_.Clear(cleared_once_
+                     ? TerminalColours{static_cast<int8_t>(screen.Foreground()),
+                                       static_cast<int8_t>(screen.Background())}
+                     : TerminalColours{});
   cleared_once_ = true;
-  Send(colours + "\x1b[2J\x1b[H");
 }
 
 void TerminalRendering::MoveCursor(const Screen& screen) {
-  Send("\x1b[" + std::to_string(screen.CursorRow()) + ";" +
-       std::to_string(screen.CursorColumn()) + "H");
+  picture_.MoveCursor(screen.CursorColumn(), screen.CursorRow());
 }
 
 void TerminalRendering::SetForeground(const Screen& screen) {
-  Send(ForegroundSequence(screen));
+  picture_.SetColours({static_cast<int8_t>(screen.Foreground()),
+                       picture_.Colours().bg});
 }
 
 void TerminalRendering::SetBackground(const Screen& screen) {
-  Send(BackgroundSequence(screen));
+  picture_.SetColours({picture_.Colours().fg,
+                       static_cast<int8_t>(screen.Background())});
 }
 
-void TerminalRendering::WriteText(const Screen&, int start_column,
-                                  std::string_view cp437) {
-  Send(TextSequence(start_column, cp437));
+void TerminalRendering::WriteText(const Screen&, int, std::string_view cp437) {
+  picture_.Write(cp437);
 }
 
-std::string TerminalRendering::TextSequence(int start_column,
-                                            std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size() + 8);
-  int column = start_column;
-  while (!cp437.empty()) {
-    const size_t room = static_cast<size_t>(Screen::kColumns - column + 1);
-    const std::string_view piece = cp437.substr(0, room);
-    AppendCp437AsUtf8(out, piece);
-    cp437.remove_prefix(piece.size());
-    column += static_cast<int>(piece.size());
-    if (column > Screen::kColumns) {
-      out += "\r\n";
-      column = 1;
-    }
-  }
-  return out;
+void TerminalRendering::EndLine(const Screen&) { picture_.EndLine(); }
+
+void TerminalRendering::ClearToLineEnd(const Screen&) {
+  picture_.ClearToLineEnd();
 }
 
-void TerminalRendering::EndLine(const Screen&) { Send("\r\n"); }
-
-void TerminalRendering::ClearToLineEnd(const Screen&) { Send("\x1b[K"); }
-
+// The message goes out as it stands, after the screen and in the colours
+// in effect, where the cursor stands; nothing is drawn after it.
 void TerminalRendering::RunTimeMessage(const Screen&, std::string_view text) {
-  Send(text);
+  std::string bytes = encoder_.Frame(picture_);
+  bytes += encoder_.SelectColours(picture_.Colours());
+  bytes += text;
+  message_sent_ = true;
+  Send(bytes);
 }
 
 void TerminalRendering::Finish(const Screen&, bool) {
+  if (!message_sent_) SendFrame();
+  message_sent_ = true;  // the screen is final
+  if (options_.colour) Send("\x1b[0m");
   output_->RestoreKeyboard();
 }
 
-// One write per operation. A screen that cannot be written to ends the run;
-// there is nowhere left to show a message.
-// One write per operation. A screen that cannot be written to ends the run;
-// there is nowhere left to show a message.
+bool TerminalRendering::FrameDue() const {
+  return !message_sent_ &&
+         (!framed_once_ || options_.clock() - last_frame_ >= kFrameInterval);
+}
+
+void TerminalRendering::Tick(const Screen&) {
+  if (FrameDue()) SendFrame();
+}
+
+void TerminalRendering::ShowNow(const Screen&) {
+  if (!message_sent_) SendFrame();
+}
+
+// A frame that finds nothing changed sends nothing, and still counts: the
+// next comparison waits for the next interval.
+void TerminalRendering::SendFrame() {
+  framed_once_ = true;
+  last_frame_ = options_.clock();
+  const std::string frame = encoder_.Frame(picture_);
+  if (!frame.empty()) Send(frame);
+}
+
+// A screen that cannot be written to ends the run; there is nowhere left to
+// show a message.
 void TerminalRendering::Send(std::string_view bytes) {
   if (!output_->Write(bytes)) throw RunEnd{dos::kGeneralFailure.number()};
 }

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/plain_rendering.h"
-#include "console/terminal_rendering.h"
+#include "console/rendering_choice.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "platform/host_file_system.h"
@@ -23,13 +22,6 @@ int main(int argc, char** argv) {
   }
 
   balvore::InstallSignalHandlers();
-  std::unique_ptr<balvore::StandardOutput> output = balvore::OpenStandardOutput();
-  std::unique_ptr<balvore::Rendering> rendering;
-  if (output->IsTerminal()) {
-    rendering = std::make_unique<balvore::TerminalRendering>(std::move(output));
-  } else {
-    rendering = std::make_unique<balvore::PlainRendering>(std::move(output));
-  }
-  balvore::Console console(std::move(rendering));
+  balvore::Console console(balvore::RenderingFor(balvore::OpenStandardOutput()));
   return balvore::Run(arguments, console, fs);
 }

@@ -199,7 +199,11 @@ int Run(std::span<const std::string> arguments, Console& console,
   } catch (const RunEnd& end) {
     exit_code = end.exit_code;
   }
-  console.Finish();
+  try {
+    console.Finish();
+  } catch (const RunEnd& end) {
+    exit_code = end.exit_code;  // the last frame found no screen to go to
+  }
   return exit_code;
 }
 

@@ -47,7 +47,9 @@ bool File::AtEnd(Where where) {
   return at_end;
 }
 
+// A flush can take a while: the screen is shown first.
 void File::Flush(Where where) {
+  files_->console_.ShowNow();
   files_->Check(files_->file_system().Flush(id_), where);
 }
 
@@ -145,6 +147,7 @@ DosError Files::TryRename(std::string_view from, std::string_view to) {
 }
 
 void Files::FlushDirectory(std::string_view name, Where where) {
+  console_.ShowNow();
   Check(fs_.FlushDirectory(name), where);
 }
 

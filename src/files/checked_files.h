@@ -105,6 +105,7 @@ class Files {
   FileSystem& file_system() { return fs_; }
 
  private:
+  friend class File;
   FileSystem& fs_;
   Console& console_;
 };

@@ -1,5 +1,6 @@
 // The terminal rendering on a pseudo terminal with the host's own standard
 // output: what the keyboard does while the console draws.
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,24 @@
 
 namespace balvore {
 namespace {
+
+// The text of terminal output: the bytes without the control sequences
+// (ESC [ parameters final) that place the cursor and select colours.
+std::string WithoutSequences(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      text += bytes[i];
+      continue;
+    }
+    i += 2;
+    while (i < bytes.size() && (bytes[i] == ';' || std::isdigit(
+                                    static_cast<unsigned char>(bytes[i])))) {
+      ++i;
+    }
+  }
+  return text;
+}
 
 // A child on a pseudo terminal of its own, as a program started from a shell
 // runs on its terminal: Ctrl-C and a typed key go in at the keyboard side,
@@ -82,7 +101,7 @@ TEST(TerminalRenderingTest, KeyboardIsNotEchoedAndCtrlCShowsOnlyTheBreakMark) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // The terminal's own output processing makes the LF of "\r\n" a CR LF.
-  EXPECT_EQ(shown, "before^C\r\r\n");
+  EXPECT_EQ(WithoutSequences(shown), "before^C\r\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "console/rendering_choice.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "console/plain_rendering.h"
+#include "console/screen.h"
+#include "console/terminal_rendering.h"
+
+namespace balvore {
+
+RenderingChoice ChooseRendering(bool is_terminal,
+                                std::optional<TerminalSize> size,
+                                const char* term, const char* no_color) {
+  if (!is_terminal) return {};
+  if (term != nullptr && std::string_view(term) == "dumb") return {};
+  if (size && (size->columns < Screen::kColumns || size->rows < Screen::kRows)) {
+    return {};
+  }
+  return {true, no_color == nullptr || *no_color == '\0'};
+}
+
+std::unique_ptr<Rendering> RenderingFor(std::unique_ptr<StandardOutput> output) {
+  const RenderingChoice choice =
+      ChooseRendering(output->IsTerminal(), output->Size(),
+                      std::getenv("TERM"), std::getenv("NO_COLOR"));
+  if (!choice.terminal) return std::make_unique<PlainRendering>(std::move(output));
+  TerminalRendering::Options options;
+  options.colour = choice.colour;
+  return std::make_unique<TerminalRendering>(std::move(output),
+                                             std::move(options));
+}
+
+}  // namespace balvore
