@@ -117,10 +117,11 @@ void BM_AreaAccepted(benchmark::State& state) {
   }
   settings.excluded_areas.count = names;
   const std::vector<ImailAreaRecord> records = MixRecords();
+  const AreaFilters filters(settings);  // once per run, as the area import
   size_t next = 0;
   int64_t accepted = 0;
   for (auto _ : state) {
-    accepted += AreaAccepted(records[next], settings);
+    accepted += filters.Accept(records[next]);
     if (++next == records.size()) next = 0;
   }
   benchmark::DoNotOptimize(accepted);

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace balvore::fuzz;
   const AreaInput input = DecodeAreaInput({data, size});
   const bool accepted = AreaAccepted(input.area, input.settings);
-  const uint8_t base_type = input.area.ImailBaseType();
+  const uint8_t base_type = input.area.View().ImailBaseType();
   Require(!accepted || (base_type != 2 && base_type != 15),
           "base types 2 and 15 are skipped");
 

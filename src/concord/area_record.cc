@@ -10,7 +10,7 @@
 namespace balvore {
 namespace {
 
-using Area = ImailAreaRecord;
+using Area = ImailAreaLayout;
 using Record = ConcordAreaRecord;
 
 // The template text that asks for IMAIL's value (GROUP, ORIGIN).
@@ -21,15 +21,8 @@ constexpr std::string_view kFromImail = "-1";
 constexpr uint8_t kImailSharedBase = 3;
 
 template <const RecordField& kField>
-std::string_view CharField(const ImailAreaRecord& area) {
+std::string_view CharField(ImailAreaView area) {
   return CharFieldText(FieldBytes<kField>(area.bytes));
-}
-
-bool NameExcluded(std::string_view name, const ExcludedAreas& excluded) {
-  for (size_t i = 0; i < excluded.count; ++i) {
-    if ((*excluded.entries)[i].View() == name) return true;
-  }
-  return false;
 }
 
 // IMAIL 1 gives CONCORD 2, IMAIL 4 gives 1; 3 and every other type give 0.
@@ -60,7 +53,7 @@ void PutSecurity(std::span<uint8_t> record, SecuritySpec spec,
 
 // Path, BoardNumber, BaseType, Name, ShortName, AreaKind: the fields taken
 // from the IMAIL record itself.
-void PutAreaFields(const ImailAreaRecord& area,
+void PutAreaFields(ImailAreaView area,
                    std::span<const uint8_t, 80> shared_base_path,
                    bool use_description, std::span<uint8_t> record) {
   const uint8_t base_type = area.ImailBaseType();
@@ -79,7 +72,7 @@ void PutAreaFields(const ImailAreaRecord& area,
 }
 
 // Fields from the template, some of which may defer to IMAIL's value.
-void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
+void PutTemplateFields(ImailAreaView area, const GroupTemplate& t,
                        std::span<uint8_t> record) {
   PutField<Record::kAttributeFlags>(record, AttributeFlags(t));
   const std::array<char, 3> group_number =
@@ -122,7 +115,7 @@ void PutTemplateFields(const ImailAreaRecord& area, const GroupTemplate& t,
 }  // namespace
 
 // Net before local before echo: a net or local area also has bit 7 set.
-uint8_t AreaKind(const ImailAreaRecord& area) {
+uint8_t AreaKind(ImailAreaView area) {
   if (area.NetPattern()) return Record::kKindNet;
   if (area.LocalPattern()) return Record::kKindLocal;
   if (area.EchoPattern()) return Record::kKindEcho;
@@ -139,33 +132,42 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
   return flags;
 }
 
-AreaFilter FirstFilterHolding(const ImailAreaRecord& area,
-                              const ConverterSettings& settings) {
-  if (settings.excluded_groups[GetField<Area::kAreaGroup>(area.bytes)]) {
+AreaFilters::AreaFilters(const ConverterSettings& settings)
+    : settings_(settings) {
+  const ExcludedAreas& names = settings.excluded_areas;
+  excluded_names_.reserve(names.count);
+  for (size_t i = 0; i < names.count; ++i) {
+    excluded_names_.insert((*names.entries)[i].View());
+  }
+}
+
+AreaFilter AreaFilters::FirstHolding(ImailAreaView area) const {
+  if (settings_.excluded_groups[GetField<Area::kAreaGroup>(area.bytes)]) {
     return AreaFilter::kExcludedGroup;
   }
-  if (NameExcluded(CharField<Area::kAreaName>(area), settings.excluded_areas)) {
+  if (!excluded_names_.empty() &&
+      excluded_names_.contains(CharField<Area::kAreaName>(area))) {
     return AreaFilter::kExcludedArea;
   }
-  if (settings.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
-  if (settings.no_local && area.LocalPattern()) return AreaFilter::kNoLocal;
-  if (settings.no_net && area.NetPattern()) return AreaFilter::kNoNet;
-  if (settings.no_hidden && area.Hidden()) return AreaFilter::kNoHidden;
+  if (settings_.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
+  if (settings_.no_local && area.LocalPattern()) return AreaFilter::kNoLocal;
+  if (settings_.no_net && area.NetPattern()) return AreaFilter::kNoNet;
+  if (settings_.no_hidden && area.Hidden()) return AreaFilter::kNoHidden;
   // Base types 2 and 15 have no CONCORD counterpart.
   const uint8_t base_type = area.ImailBaseType();
   if (base_type == 2 || base_type == 15) return AreaFilter::kBaseType;
   return AreaFilter::kNone;
 }
 
-void BuildAreaRecord(const ImailAreaRecord& area,
+void BuildAreaRecord(ImailAreaView area,
                      const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,
-                     bool use_description, ConcordAreaRecord& record) {
-  std::fill(record.bytes.begin(), record.bytes.end(), uint8_t{0});
-  PutField<Record::kRecordMark1>(record.bytes, Record::kMark1);
-  PutField<Record::kRecordMark2>(record.bytes, Record::kMark2);
-  PutAreaFields(area, shared_base_path, use_description, record.bytes);
-  PutTemplateFields(area, group_template, record.bytes);
+                     bool use_description, std::span<uint8_t> record) {
+  std::fill(record.begin(), record.end(), uint8_t{0});
+  PutField<Record::kRecordMark1>(record, Record::kMark1);
+  PutField<Record::kRecordMark2>(record, Record::kMark2);
+  PutAreaFields(area, shared_base_path, use_description, record);
+  PutTemplateFields(area, group_template, record);
 }
 
 }  // namespace balvore

@@ -384,6 +384,17 @@ TEST_F(AreaAcceptedTest, ExcludedAreasMatchWholeNamesWithTheirCase) {
   EXPECT_TRUE(Accepted({.name = fifty_one.substr(0, 50)}));
 }
 
+TEST_F(AreaAcceptedTest, AllOf255ExcludedNamesAndTheEmptyOne) {
+  for (int i = 1; i < 255; ++i) Exclude("AREA." + std::to_string(i));
+  Exclude("");
+  const AreaFilters filters(settings_);
+  for (const std::string name : {"AREA.1", "AREA.128", "AREA.254", ""}) {
+    EXPECT_FALSE(filters.Accept(RecordOf({.name = name}))) << name;
+  }
+  EXPECT_TRUE(filters.Accept(RecordOf({.name = "AREA.255"})));
+  EXPECT_TRUE(filters.Accept(RecordOf({.name = "AREA.1 "})));
+}
+
 TEST_F(AreaAcceptedTest, KindSwitchesAreMaskTests) {
   enum Switch { kNone, kNoEcho, kNoLocal, kNoNet };
   struct Case {

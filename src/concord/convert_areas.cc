@@ -25,8 +25,13 @@ constexpr std::string_view kStageDone = ", Done.     ";
 constexpr int kStageRow = 10;
 constexpr int kStageDoneColumn = 47;
 
-// Records fetched from the file per read.
-constexpr size_t kRecordsPerRead = 64;
+// The input files are read in blocks of this size, and the records are taken
+// where they lie in the block.
+constexpr size_t kReadBlock = size_t{1} << 20;
+// After every this many bytes written to MAREAS.TMP the host is asked to
+// start writing them to disk, so the flush before the rename has little
+// left to do.
+constexpr size_t kWritebackInterval = size_t{4} << 20;
 
 // Collects the records for MAREAS.TMP and writes them in one write per
 // batch. RecordReader writes the batch before each read it makes and before
@@ -34,28 +39,37 @@ constexpr size_t kRecordsPerRead = 64;
 // before it in MAREAS.TMP.
 class RecordWriter {
  public:
-  RecordWriter(File& file, size_t record_size) : file_(file) {
-    batch_.reserve(record_size * kRecordsPerRead);
-  }
+  RecordWriter(File& file, size_t record_size)
+      : file_(file), record_size_(record_size) {}
 
-  void Add(std::span<const uint8_t> record) {
-    batch_.insert(batch_.end(), record.begin(), record.end());
+  // Room for one more record at the end of the batch.
+  std::span<uint8_t> Append() {
+    const size_t at = batch_.size();
+    batch_.resize(at + record_size_);
+    return std::span<uint8_t>(batch_).subspan(at);
   }
 
   void WriteBatch(Where where = Where::current()) {
     if (batch_.empty()) return;
     file_.Write(batch_, where);
+    unsynced_ += batch_.size();
     batch_.clear();
+    if (unsynced_ >= kWritebackInterval) {
+      file_.StartWriteback(where);
+      unsynced_ = 0;
+    }
   }
 
  private:
   File& file_;
+  const size_t record_size_;
   std::vector<uint8_t> batch_;
+  size_t unsynced_ = 0;  // written since writeback was last started
 };
 
-// Hands out the whole records of an open file in order, reading many at a
-// time. Asking for a record when only part of one, or nothing, is left is a
-// read past the end of the file, checked at the asking call site.
+// Hands out the whole records of an open file in order, reading a block at
+// a time. Asking for a record when only part of one, or nothing, is left is
+// a read past the end of the file, checked at the asking call site.
 class RecordReader {
  public:
   RecordReader(Files& files, File& file, size_t record_size,
@@ -64,8 +78,9 @@ class RecordReader {
         file_(file),
         pending_(pending),
         record_size_(record_size),
-        buffer_(record_size * kRecordsPerRead) {}
+        buffer_(record_size + kReadBlock) {}
 
+  // The next record, valid until the next call of Next or AtEnd.
   std::span<const uint8_t> Next(Where where = Where::current()) {
     Fill();
     if (end_ - begin_ < record_size_) {
@@ -85,7 +100,9 @@ class RecordReader {
   }
 
  private:
-  // Tops the buffer up when less than one record is left in it.
+  // When less than one record is left in the buffer, moves that rest to the
+  // front and reads the next block behind it, so every read of the file
+  // starts at a multiple of the block size.
   void Fill() {
     if (file_ended_ || end_ - begin_ >= record_size_) return;
     pending_.WriteBatch();
@@ -94,10 +111,10 @@ class RecordReader {
               buffer_.begin());
     end_ -= begin_;
     begin_ = 0;
-    const std::span<uint8_t> free(buffer_.data() + end_, buffer_.size() - end_);
-    const size_t moved = file_.ReadSome(free);
+    const std::span<uint8_t> block(buffer_.data() + end_, kReadBlock);
+    const size_t moved = file_.ReadSome(block);
     end_ += moved;
-    file_ended_ = moved < free.size();
+    file_ended_ = moved < block.size();
   }
 
   Files& files_;
@@ -116,7 +133,10 @@ void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
                const AreaRecordLayout& layout, RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
   RecordReader reader(files, old_areas, layout.record_size, mareas_tmp);
-  for (uint16_t i = 0; i < count; ++i) mareas_tmp.Add(reader.Next());
+  for (uint16_t i = 0; i < count; ++i) {
+    const std::span<const uint8_t> record = reader.Next();
+    std::ranges::copy(record, mareas_tmp.Append().begin());
+  }
   mareas_tmp.WriteBatch();
   old_areas.Close();
 }
@@ -128,22 +148,20 @@ void ConvertRecords(Console& console, Files& files,
                     const ImailConfigImage& image, File& imail_ar,
                     uint16_t total, RecordWriter& mareas_tmp) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
-  ImailAreaRecord area;
-  ConcordAreaRecord record(LayoutOf(settings.layout));
+  const AreaFilters filters(settings);
   int32_t number = 0;
   do {
     ++number;
-    const std::span<const uint8_t> bytes = reader.Next();
-    std::copy(bytes.begin(), bytes.end(), area.bytes.begin());
+    const ImailAreaView area(reader.Next().first<ImailAreaRecord::kSize>());
     ShowAreaProgress(console,
                      CharFieldText(FieldBytes<ImailAreaRecord::kAreaName>(
                          area.bytes)),
                      number, total);
-    if (!AreaAccepted(area, settings)) continue;
+    if (!filters.Accept(area)) continue;
     BuildAreaRecord(area,
                     templates[GetField<ImailAreaRecord::kAreaGroup>(area.bytes)],
-                    image.SharedBasePath(), settings.use_description, record);
-    mareas_tmp.Add(record.bytes);
+                    image.SharedBasePath(), settings.use_description,
+                    mareas_tmp.Append());
   } while (!reader.AtEnd());
   mareas_tmp.WriteBatch();
 }

@@ -14,10 +14,11 @@ namespace balvore {
 // shows the row-10 stage line, copies the first keep_area_count records of
 // MAREAS.DAT unchanged (which must then exist), then for every IMAIL.AR
 // record in file order shows it on the progress row, and converts it when
-// the filters accept it. The records reach MAREAS.TMP in one write per read
-// of the input (up to 64 records), always before the next read, so a run
-// that ends early leaves every record taken before the failing read in
-// MAREAS.TMP. The record loop runs at least once and stops at the end of
+// the filters accept it. The input is read in blocks of 1 MiB and its
+// records converted where they lie; they reach MAREAS.TMP in one write per
+// block read, always before the next read, so a run that ends early leaves
+// every record taken before the failing read in MAREAS.TMP. Every few MiB
+// written, the host is asked to start writing MAREAS.TMP to disk. The record loop runs at least once and stops at the end of
 // IMAIL.AR; a partial record or an empty file ends the run with error 100,
 // as does a MAREAS.DAT with fewer than keep_area_count records.
 // Finally flushes MAREAS.TMP, closes IMAIL.AR and MAREAS.TMP, and shows

@@ -154,24 +154,50 @@ TEST_F(ConvertAreasTest, EmptyImailArFailsBeforeAnyAreaIsShown) {
   EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Bytes{});
 }
 
-// Whole reads of many records at once must still stop exactly at the end,
-// also when the file ends on a read boundary.
+// IMAIL.AR is read in blocks of 1 MiB: 470 records lie whole in the first,
+// the 471st straddles the first two, 941 end within the second.
+constexpr size_t kWholeInFirstBlock = 470;
+
+std::vector<ImailArea> NumberedAreas(size_t count) {
+  std::vector<ImailArea> areas;
+  for (size_t i = 0; i < count; ++i) {
+    areas.push_back({.name = "AREA" + std::to_string(i + 1),
+                     .path = "P",
+                     .group = static_cast<uint8_t>(i)});
+  }
+  return areas;
+}
+
+std::string CountText(size_t number, size_t total) {
+  return "(" + std::to_string(number) + "/" + std::to_string(total) + ")";
+}
+
+// Records taken where they lie in the read buffer, also across the end of a
+// block, and the loop stops exactly at the end of the file.
 TEST_F(ConvertAreasTest, ManyRecordsAllConvertedInOrder) {
-  for (size_t count : {63u, 64u, 65u, 128u, 129u}) {
+  for (size_t count : {kWholeInFirstBlock, kWholeInFirstBlock + 1,
+                       size_t{941}, size_t{942}}) {
     SCOPED_TRACE(count);
-    std::vector<ImailArea> areas;
-    for (size_t i = 0; i < count; ++i) {
-      areas.push_back({.name = "AREA" + std::to_string(i),
-                       .path = "P",
-                       .group = static_cast<uint8_t>(i)});
-    }
+    const std::vector<ImailArea> areas = NumberedAreas(count);
     WriteImailAr(areas);
     EXPECT_EQ(Convert(), std::nullopt);
     EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted(areas));
-    const std::string count_text =
-        "(" + std::to_string(count) + "/" + std::to_string(count) + ")";
-    EXPECT_EQ(Row(11), ProgressRow(areas.back().name, count_text));
+    EXPECT_EQ(Row(11), ProgressRow(areas.back().name, CountText(count, count)));
   }
+}
+
+// A file of exactly two blocks: the second read fills the buffer to the
+// end, a third finds nothing, and the partial record behind the whole ones
+// is a read past the end.
+TEST_F(ConvertAreasTest, FileEndingOnABlockBoundary) {
+  constexpr size_t kTwoBlocks = size_t{2} << 20;
+  const std::vector<ImailArea> areas = NumberedAreas(941);
+  WriteImailAr(areas, kTwoBlocks - 941 * ImailAreaRecord::kSize);
+  ASSERT_EQ(dir_.Read("IM/IMAIL.AR").size(), kTwoBlocks);
+  EXPECT_EQ(Convert(), 100);
+  EXPECT_TRUE(RunTimeErrorShown(100));
+  EXPECT_EQ(Row(11), ProgressRow("AREA941", CountText(941, 941)));
+  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted(areas));
 }
 
 TEST_F(ConvertAreasTest, CarriesOverTheFirstKeptRecords) {
@@ -225,30 +251,80 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
   }
 }
 
-// Converted records go out in one write per read of IMAIL.AR: a failed
-// write leaves the batches before it, and the progress row shows the last
-// record whose batch was being written.
-TEST_F(ConvertAreasTest, FailedWriteLeavesTheBatchesBeforeIt) {
-  std::vector<ImailArea> areas;
-  for (int i = 0; i < 130; ++i) {
-    areas.push_back({.name = "AREA" + std::to_string(i), .path = "P"});
-  }
+// Converted records go out in one write per block read from IMAIL.AR,
+// before the next read: a failed read or write leaves in MAREAS.TMP every
+// record taken before it, and the progress row shows the last record taken.
+TEST_F(ConvertAreasTest, FailedReadOrWriteLeavesTheRecordsTakenBeforeIt) {
+  const std::vector<ImailArea> areas = NumberedAreas(1000);
   WriteImailAr(areas);
   FaultyFileSystem counting(host_, 0, dos::kOk);
   ASSERT_EQ(Convert(&counting), std::nullopt);
   const std::vector<std::string>& log = counting.log();
-  std::vector<int> writes;  // operation numbers of the writes, from 1
+  // Operation numbers (from 1) of the reads of IMAIL.AR and the writes.
+  std::vector<int> reads, writes;
   for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    if (log[i].starts_with("ReadSome ")) reads.push_back(i + 1);
     if (log[i].starts_with("Write ")) writes.push_back(i + 1);
   }
-  ASSERT_EQ(writes.size(), 3u);  // 64, 64 and 2 records
-  EXPECT_EQ(log[writes[0] - 1], "Write " + std::to_string(64 * 344));
+  ASSERT_EQ(reads.size(), 3u);   // 1 MiB, 1 MiB and the rest
+  ASSERT_EQ(writes.size(), 3u);  // 470, 471 and 59 records
+  EXPECT_EQ(log[reads[0] - 1], "ReadSome 1048576");
+  EXPECT_EQ(log[writes[0] - 1], "Write " + std::to_string(470 * 344));
 
-  FaultyFileSystem failing(host_, writes[1], dos::kDiskFull);
-  EXPECT_EQ(Convert(&failing), dos::kDiskFull.number());
-  EXPECT_EQ(Row(11), ProgressRow("AREA127", "(128/130)"));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
-            Converted({areas.begin(), areas.begin() + 64}));
+  struct Case {
+    const char* what;
+    int fail_at;
+    DosError error;
+    size_t records_kept;  // in MAREAS.TMP
+    size_t last_shown;
+  };
+  const Case cases[] = {
+      {"second read", reads[1], dos::kGeneralFailure, 470, 470},
+      {"third read", reads[2], dos::kGeneralFailure, 941, 941},
+      {"second write", writes[1], dos::kDiskFull, 470, 941},
+      {"last write", writes[2], dos::kDiskFull, 941, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_ = Console();  // no longer count of the run before on row 11
+    FaultyFileSystem failing(host_, c.fail_at, c.error);
+    EXPECT_EQ(Convert(&failing), c.error.number());
+    EXPECT_TRUE(RunTimeErrorShown(c.error.number()));
+    EXPECT_EQ(Row(11), ProgressRow("AREA" + std::to_string(c.last_shown),
+                                   CountText(c.last_shown, 1000)));
+    EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
+              Converted({areas.begin(), areas.begin() + c.records_kept}));
+  }
+}
+
+// Every 4 MiB written the host is asked to start writing MAREAS.TMP to
+// disk; that request is checked like every file operation.
+TEST_F(ConvertAreasTest, StartsTheWritebackOfMareasTmpEveryFewMiB) {
+  constexpr size_t kAreas = 12500;  // 4.1 MiB of records
+  const std::vector<ImailArea> areas = NumberedAreas(kAreas);
+  WriteImailAr(areas);
+  FaultyFileSystem counting(host_, 0, dos::kOk);
+  ASSERT_EQ(Convert(&counting), std::nullopt);
+  const std::vector<std::string>& log = counting.log();
+  size_t written = 0;
+  int hint = 0;  // its operation number
+  size_t written_before_hint = 0;
+  for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    if (log[i].starts_with("Write ")) written += std::stoul(log[i].substr(6));
+    if (log[i] != "StartWriteback") continue;
+    EXPECT_EQ(hint, 0) << "a second writeback at operation " << i + 1;
+    EXPECT_TRUE(log[i - 1].starts_with("Write ")) << log[i - 1];
+    hint = i + 1;
+    written_before_hint = written;
+  }
+  ASSERT_NE(hint, 0);
+  EXPECT_GE(written_before_hint, size_t{4} << 20);
+  EXPECT_LT(written_before_hint, (size_t{4} << 20) + 471 * 344);
+  EXPECT_EQ(written, kAreas * 344);
+
+  FaultyFileSystem failing(host_, hint, dos::kGeneralFailure);
+  EXPECT_EQ(Convert(&failing), dos::kGeneralFailure.number());
+  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP").size(), written_before_hint);
 }
 
 TEST_F(ConvertAreasTest, MareasTmpReachesTheDiskBeforeItIsClosed) {

@@ -4,11 +4,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 #include "concord/aka_records.h"
 #include "console/display.h"
 #include "console/errors.h"
+#include "platform/dos_error.h"
 
 namespace balvore {
 namespace {
@@ -39,10 +41,14 @@ void RefuseOtherLayout(Console& console, Files& files,
 }
 
 // Copies CONFIG.DAT from its start up to `end` (A): first whole 2000-byte
-// chunks, as many as fit in the fixed block, then the rest byte by byte,
-// each unit with one indicator step.
-void CopyHead(Console& console, File& dat, File& tmp,
-              uint16_t fixed_block_length, uint32_t end, uint16_t& steps) {
+// chunks, as many as fit in the fixed block, then the rest in one block.
+// The indicator steps once per chunk and once per byte of the rest, as a
+// copy byte by byte would show it: when CONFIG.DAT ends before A, the bytes
+// up to its end reach CONFIG.TMP, the indicator takes the step of the byte
+// that is missing, and the read fails there.
+void CopyHead(Console& console, Files& files, File& dat, File& tmp,
+              uint16_t fixed_block_length, uint32_t end, uint16_t& steps,
+              Where where = Where::current()) {
   std::array<uint8_t, kChunkSize> chunk;
   const uint32_t chunks = fixed_block_length / kChunkSize;
   for (uint32_t i = 0; i < chunks; ++i) {
@@ -50,11 +56,15 @@ void CopyHead(Console& console, File& dat, File& tmp,
     tmp.Write(chunk);
     AdvanceSpinner(console, steps);
   }
-  std::array<uint8_t, 1> byte;
-  for (uint32_t at = chunks * kChunkSize; at < end; ++at) {
+  const uint32_t start = chunks * kChunkSize;
+  if (end <= start) return;
+  std::vector<uint8_t> rest(end - start);
+  const size_t moved = dat.ReadSome(rest);
+  if (moved != 0) tmp.Write(std::span<const uint8_t>(rest).first(moved));
+  for (size_t i = 0; i < moved; ++i) AdvanceSpinner(console, steps);
+  if (moved < rest.size()) {
     AdvanceSpinner(console, steps);
-    dat.Read(byte);
-    tmp.Write(byte);
+    files.Check(dos::kReadPastEnd, where);
   }
 }
 
@@ -115,7 +125,7 @@ void ImportAddresses(Console& console, Files& files, const RunFiles& names,
   const uint8_t leading_count = block[Layout::kLeadingArrayCountInBlock];
   const uint8_t old_aka_count = block[Layout::kAkaCountInBlock];
   uint16_t steps = 0;
-  CopyHead(console, dat, tmp, fixed_block_length,
+  CopyHead(console, files, dat, tmp, fixed_block_length,
            Layout::AkaArrayStart(leading_count), steps);
   dat.Seek(Layout::ConfigTailStart(leading_count, old_aka_count));
   for (const char mark : {'|', '/', '-', '\\'}) ShowSpinnerMark(console, mark);

@@ -7,12 +7,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "common/record_field.h"
 
 namespace balvore {
 
-struct ImailAreaRecord {
+// The layout: the fields read, each named with its offset and width, and
+// the masks over two of them.
+struct ImailAreaLayout {
   static constexpr size_t kSize = 2228;
 
   using K = FieldKind;
@@ -54,6 +57,13 @@ struct ImailAreaRecord {
   static constexpr uint8_t kLocalMask = 0x90;
   static constexpr uint8_t kNetMask = 0xA0;
   static constexpr uint8_t kHiddenMask = 0x08;
+};
+
+// One record where it lies: a view of its bytes in a buffer of the file, so
+// the area import reads records in its read buffer without copying them.
+struct ImailAreaView : ImailAreaLayout {
+  explicit ImailAreaView(std::span<const uint8_t, kSize> record)
+      : bytes(record) {}
 
   // What AreaAttributes and AreaOptions say. The base type is 0..15; 1, 3
   // and 4 have their own conversion rules, 2 and 15 are skipped.
@@ -65,13 +75,22 @@ struct ImailAreaRecord {
     return (GetField<kAreaOptions>(bytes) & kHiddenMask) != 0;
   }
 
-  std::array<uint8_t, kSize> bytes{};
+  std::span<const uint8_t, kSize> bytes;
 
  private:
   uint8_t Attributes() const { return GetField<kAreaAttributes>(bytes); }
   bool Matches(uint8_t mask) const { return (Attributes() & mask) == mask; }
 };
 
-static_assert(InOrderWithin(ImailAreaRecord::kFields, ImailAreaRecord::kSize));
+// A record that holds its own bytes (a test's record, a fuzz input); it is
+// read through its view, which it turns into wherever one is asked for.
+struct ImailAreaRecord : ImailAreaLayout {
+  ImailAreaView View() const { return ImailAreaView(bytes); }
+  operator ImailAreaView() const { return View(); }
+
+  std::array<uint8_t, kSize> bytes{};
+};
+
+static_assert(InOrderWithin(ImailAreaLayout::kFields, ImailAreaLayout::kSize));
 
 }  // namespace balvore

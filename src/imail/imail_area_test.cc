@@ -99,18 +99,18 @@ TEST(ImailAreaRecordTest, DerivedValuesOfTheAttributes) {
     SCOPED_TRACE(testing::Message()
                  << "attributes 0x" << std::hex << int{c.attributes});
     const ImailAreaRecord record = RecordOf({.attributes = c.attributes});
-    EXPECT_EQ(record.ImailBaseType(), c.base_type);
-    EXPECT_EQ(record.EchoPattern(), c.echo);
-    EXPECT_EQ(record.LocalPattern(), c.local);
-    EXPECT_EQ(record.NetPattern(), c.net);
+    EXPECT_EQ(record.View().ImailBaseType(), c.base_type);
+    EXPECT_EQ(record.View().EchoPattern(), c.echo);
+    EXPECT_EQ(record.View().LocalPattern(), c.local);
+    EXPECT_EQ(record.View().NetPattern(), c.net);
   }
 }
 
 TEST(ImailAreaRecordTest, HiddenIsBitThreeOfTheOptions) {
-  EXPECT_TRUE(RecordOf({.options = 0x08}).Hidden());
-  EXPECT_TRUE(RecordOf({.options = 0xFF}).Hidden());
-  EXPECT_FALSE(RecordOf({.options = 0xF7}).Hidden());
-  EXPECT_FALSE(RecordOf({.options = 0x00}).Hidden());
+  EXPECT_TRUE(RecordOf({.options = 0x08}).View().Hidden());
+  EXPECT_TRUE(RecordOf({.options = 0xFF}).View().Hidden());
+  EXPECT_FALSE(RecordOf({.options = 0xF7}).View().Hidden());
+  EXPECT_FALSE(RecordOf({.options = 0x00}).View().Hidden());
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ Field CharField(std::string name, std::span<const uint8_t> field) {
 
 // A field of an IMAIL.AR record under its own name.
 template <const RecordField& kField>
-Field CharField(const ImailAreaRecord& area) {
+Field CharField(ImailAreaView area) {
   return CharField(std::string(kField.name), FieldBytes<kField>(area.bytes));
 }
 template <const RecordField& kField>
-Field NumberOf(const ImailAreaRecord& area) {
+Field NumberOf(ImailAreaView area) {
   return NumberField(std::string(kField.name), GetField<kField>(area.bytes));
 }
 
@@ -206,8 +206,7 @@ std::string AreaKindName(uint8_t kind) {
 }
 
 FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
-  ImailAreaRecord area;
-  std::copy_n(bytes.begin(), ImailAreaRecord::kSize, area.bytes.begin());
+  const ImailAreaView area(bytes.first<ImailAreaRecord::kSize>());
   FieldList fields;
   fields.push_back(NumberField("Number", static_cast<int64_t>(number)));
   fields.push_back(CharField<Area::kAreaName>(area));
