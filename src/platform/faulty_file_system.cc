@@ -1,6 +1,8 @@
 #include "platform/faulty_file_system.h"
 
+#include <cstdint>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace balvore {
@@ -41,40 +43,54 @@ bool FaultyFileSystem::Fails(std::string entry) {
   ++operations_;
   if (crash_after_ >= 0 && operations_ > crash_after_) {
     crashed_ = true;
+    outcomes_.push_back("crash");
     // A call made while the stack unwinds (a destructor's close) must not
     // throw again; it only fails.
     if (std::uncaught_exceptions() == 0) throw Crashed{};
     return true;
   }
-  return operations_ == fail_at_;
+  if (operations_ != fail_at_) return false;
+  outcomes_.push_back(std::to_string(error_.number()));
+  return true;
+}
+
+DosError FaultyFileSystem::Passed(DosError result) {
+  outcomes_.push_back(std::to_string(result.number()));
+  return result;
+}
+
+DosError FaultyFileSystem::Passed(DosError result, uint64_t value) {
+  outcomes_.push_back(std::to_string(result.number()) + " " +
+                      std::to_string(value));
+  return result;
 }
 
 DosError FaultyFileSystem::OpenExisting(std::string_view name,
                                         FileHandle& file) {
   if (Fails(Named("OpenExisting", name))) return error_;
-  return inner_.OpenExisting(name, file);
+  return Passed(inner_.OpenExisting(name, file));
 }
 
 DosError FaultyFileSystem::OpenForReading(std::string_view name,
                                           FileHandle& file) {
   if (Fails(Named("OpenForReading", name))) return error_;
-  return inner_.OpenForReading(name, file);
+  return Passed(inner_.OpenForReading(name, file));
 }
 
 DosError FaultyFileSystem::Create(std::string_view name, FileHandle& file) {
   if (Fails(Named("Create", name))) return error_;
-  return inner_.Create(name, file);
+  return Passed(inner_.Create(name, file));
 }
 
 DosError FaultyFileSystem::TakeOwnerAndMode(FileHandle file,
                                             std::string_view model) {
   if (Fails(Named("TakeOwnerAndMode", model))) return error_;
-  return inner_.TakeOwnerAndMode(file, model);
+  return Passed(inner_.TakeOwnerAndMode(file, model));
 }
 
 DosError FaultyFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   if (Fails(Counted("Read", buffer.size()))) return error_;
-  return inner_.Read(file, buffer);
+  return Passed(inner_.Read(file, buffer));
 }
 
 DosError FaultyFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
@@ -83,79 +99,83 @@ DosError FaultyFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
     moved = 0;
     return error_;
   }
-  return inner_.ReadSome(file, buffer, moved);
+  const DosError result = inner_.ReadSome(file, buffer, moved);
+  return Passed(result, moved);
 }
 
 DosError FaultyFileSystem::Write(FileHandle file,
                                  std::span<const uint8_t> data) {
   if (Fails(Counted("Write", data.size()))) return error_;
-  return inner_.Write(file, data);
+  return Passed(inner_.Write(file, data));
 }
 
 DosError FaultyFileSystem::Seek(FileHandle file, uint32_t position) {
   if (Fails(Counted("Seek", position))) return error_;
-  return inner_.Seek(file, position);
+  return Passed(inner_.Seek(file, position));
 }
 
 DosError FaultyFileSystem::Size(FileHandle file, uint32_t& size) {
   if (Fails("Size")) return error_;
-  return inner_.Size(file, size);
+  const DosError result = inner_.Size(file, size);
+  return Passed(result, size);
 }
 
 DosError FaultyFileSystem::Position(FileHandle file, uint32_t& position) {
   if (Fails("Position")) return error_;
-  return inner_.Position(file, position);
+  const DosError result = inner_.Position(file, position);
+  return Passed(result, position);
 }
 
 DosError FaultyFileSystem::AtEnd(FileHandle file, bool& at_end) {
   if (Fails("AtEnd")) return error_;
-  return inner_.AtEnd(file, at_end);
+  const DosError result = inner_.AtEnd(file, at_end);
+  return Passed(result, at_end ? 1 : 0);
 }
 
 DosError FaultyFileSystem::Flush(FileHandle file) {
   if (Fails("Flush")) return error_;
-  return inner_.Flush(file);
+  return Passed(inner_.Flush(file));
 }
 
 DosError FaultyFileSystem::StartWriteback(FileHandle file) {
   if (Fails("StartWriteback")) return error_;
-  return inner_.StartWriteback(file);
+  return Passed(inner_.StartWriteback(file));
 }
 
 DosError FaultyFileSystem::Close(FileHandle file) {
   if (Fails("Close")) return error_;
-  return inner_.Close(file);
+  return Passed(inner_.Close(file));
 }
 
 DosError FaultyFileSystem::Delete(std::string_view name) {
   if (Fails(Named("Delete", name))) return error_;
-  return inner_.Delete(name);
+  return Passed(inner_.Delete(name));
 }
 
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   if (Fails(Paired("Rename", from, to))) return error_;
-  return inner_.Rename(from, to);
+  return Passed(inner_.Rename(from, to));
 }
 
 DosError FaultyFileSystem::Link(std::string_view from, std::string_view to) {
   if (Fails(Paired("Link", from, to))) return error_;
-  return inner_.Link(from, to);
+  return Passed(inner_.Link(from, to));
 }
 
 DosError FaultyFileSystem::RenameOver(std::string_view from,
                                       std::string_view to) {
   if (Fails(Paired("RenameOver", from, to))) return error_;
-  return inner_.RenameOver(from, to);
+  return Passed(inner_.RenameOver(from, to));
 }
 
 DosError FaultyFileSystem::FlushDirectory(std::string_view name) {
   if (Fails(Named("FlushDirectory", name))) return error_;
-  return inner_.FlushDirectory(name);
+  return Passed(inner_.FlushDirectory(name));
 }
 
 DosError FaultyFileSystem::LockDirectory(std::string_view name) {
   if (Fails(Named("LockDirectory", name))) return error_;
-  return inner_.LockDirectory(name);
+  return Passed(inner_.LockDirectory(name));
 }
 
 }  // namespace balvore

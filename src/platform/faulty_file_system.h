@@ -19,6 +19,7 @@
 // reaching the inner file system, so nothing more happens on disk.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class FaultyFileSystem : public FileSystem {
   int operations() const { return operations_; }
   // One line per call made so far, the failed one included.
   const std::vector<std::string>& log() const { return log_; }
+  // What each call of the log returned: its DOS error number, followed for
+  // ReadSome by the bytes moved, for Size and Position by the number, for
+  // AtEnd by 1 or 0; "crash" for the call the crash stopped.
+  const std::vector<std::string>& outcomes() const { return outcomes_; }
 
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
@@ -75,6 +80,9 @@ class FaultyFileSystem : public FileSystem {
   // Counts and logs one call; true when this call fails (error_ then holds
   // its result). Throws Crashed at the crash.
   bool Fails(std::string entry);
+  // Notes the outcome of a call passed through, and returns it.
+  DosError Passed(DosError result);
+  DosError Passed(DosError result, uint64_t value);
 
   FileSystem& inner_;
   int fail_at_ = 0;
@@ -83,6 +91,7 @@ class FaultyFileSystem : public FileSystem {
   bool crashed_ = false;
   int operations_ = 0;
   std::vector<std::string> log_;
+  std::vector<std::string> outcomes_;
 };
 
 }  // namespace balvore

@@ -139,6 +139,10 @@ TEST(FaultyFileSystemTest, CallsAfterTheFailedOnePassThrough) {
                           "Read 3", "ReadSome 3", "Close",
                           "OpenForReading D\\OLD.DAT", "Close",
                           "Delete D\\OLD.DAT"}));
+  // The failed call's error, and the numbers the calls gave back.
+  EXPECT_EQ(fs.outcomes(), (std::vector<std::string>{
+                               "0", "0", "101", "0", "0 8", "0 8", "0 1", "0",
+                               "0", "0 3", "0", "0", "0", "0"}));
 }
 
 // A crash after call k: calls 1 to k happen, call k + 1 throws, and no call
@@ -157,6 +161,7 @@ TEST(FaultyFileSystemTest, CrashStopsDeadAfterTheKthCall) {
   EXPECT_TRUE(fs.crashed());
   EXPECT_EQ(fs.Rename("D\\NEW.TMP", "D\\NEW.DAT"), dos::kGeneralFailure);
   EXPECT_EQ(fs.operations(), 3);
+  EXPECT_EQ(fs.outcomes(), (std::vector<std::string>{"0", "0", "crash"}));
   EXPECT_EQ(Contents(dir), (std::map<std::string, std::string>{
                                {"NEW.TMP", "data"}}));
 }

@@ -1,6 +1,8 @@
-// A fault at every file operation of a full run: the run is made once
-// cleanly to count and log its file operations, then once for each of them
-// with that operation failing. Every run must end with the exit code the
+// A fault at every distinct file operation of a full run: the run is made
+// once cleanly to log its file operations and their outcomes, then once for
+// each distinct one with that operation failing (the calls inside a loop
+// that repeats the same calls with the same outcomes are one: its first and
+// last rounds fail). Every run must end with the exit code the
 // failed operation calls for and lose nothing: the old CONFIG.DAT and
 // MAREAS.DAT stay under their names or as .BAK files, and a CONFIG.DAT or
 // MAREAS.DAT that holds new bytes holds the whole new file.
@@ -37,6 +39,7 @@ constexpr std::string_view kFinalRename =
 struct Outcome {
   int exit_code = 0;
   std::vector<std::string> log;
+  std::vector<std::string> outcomes;  // of each call of the log
   std::optional<Bytes> config_dat, config_bak, config_tmp;
   std::optional<Bytes> mareas_dat, mareas_bak, mareas_tmp;
 };
@@ -61,6 +64,7 @@ Outcome RunOnce(const test::Installation& installation, int fail_at,
     const std::vector<std::string> arguments = {"BALVORE.CFG"};
     outcome.exit_code = Run(arguments, console, fs);
     outcome.log = fs.log();
+    outcome.outcomes = fs.outcomes();
   }
   outcome.config_dat = ReadIfThere(dir, "CF/CONFIG.DAT");
   outcome.config_bak = ReadIfThere(dir, "CF/CONFIG.BAK");
@@ -130,6 +134,41 @@ std::optional<Expectation> Expect(const std::vector<std::string>& log,
   return Expectation{error, true};  // through the automatic check
 }
 
+// A loop repeats its calls in rounds of up to this many.
+constexpr size_t kLongestRound = 4;
+
+// The indexes of the clean run's calls to fail. A call is known by its log
+// line (operation, file name or byte count: what its call site asks) and its
+// outcome. Inside a stretch that repeats with a round of 1 to kLongestRound
+// calls (a copy loop: "Read 1", "Write 1", "Read 1", ...), the calls of the
+// rounds between the first and the last meet the same code in the same way
+// and are left out; every other call is failed once, so is each call whose
+// call or outcome differs from the one a round before.
+std::vector<size_t> CallsToFail(const std::vector<std::string>& log,
+                                const std::vector<std::string>& outcomes) {
+  std::vector<std::string> calls;
+  for (size_t i = 0; i < log.size(); ++i) {
+    calls.push_back(log[i] + " = " + outcomes[i]);
+  }
+  // True when calls[i - round] to calls[i + round] repeat with that round.
+  auto inside = [&](size_t i, size_t round) {
+    if (i < round || i + round >= calls.size()) return false;
+    for (size_t j = i - round; j <= i; ++j) {
+      if (calls[j] != calls[j + round]) return false;
+    }
+    return true;
+  };
+  std::vector<size_t> chosen;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    bool repeated = false;
+    for (size_t round = 1; round <= kLongestRound && !repeated; ++round) {
+      repeated = inside(i, round);
+    }
+    if (!repeated) chosen.push_back(i);
+  }
+  return chosen;
+}
+
 class FaultAtEveryOperationTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -196,9 +235,10 @@ std::string Tail(const std::vector<std::string>& log, size_t lines) {
 
 TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
   const int error = GetParam();
-  const size_t operations = clean_.log.size();
+  ASSERT_EQ(clean_.outcomes.size(), clean_.log.size());
+  const std::vector<size_t> calls = CallsToFail(clean_.log, clean_.outcomes);
   int failures = 0;
-  for (size_t index = 0; index < operations; ++index) {
+  for (const size_t index : calls) {
     const int k = static_cast<int>(index + 1);
     const std::optional<Expectation> expected = Expect(clean_.log, index, error);
     if (!expected) {
@@ -215,9 +255,11 @@ TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
         << "\nlast calls:\n" << Tail(run.log, 8);
     if (!problems.empty()) ++failures;
   }
-  std::cout << "fault runs: " << operations << ", failures: " << failures
-            << " (error " << error << ")\n";
-  RecordProperty("fault_runs", static_cast<int>(operations));
+  std::cout << "calls: " << clean_.log.size() << ", fault runs: "
+            << calls.size() << ", failures: " << failures << " (error "
+            << error << ")\n";
+  RecordProperty("calls", static_cast<int>(clean_.log.size()));
+  RecordProperty("fault_runs", static_cast<int>(calls.size()));
   RecordProperty("failures", failures);
   EXPECT_EQ(failures, 0);
 }
