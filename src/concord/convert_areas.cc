@@ -172,7 +172,8 @@ void ConvertAreas(Console& console, Files& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
                   const ImailConfigImage& image) {
-  File mareas_tmp = files.Create(names.mareas.temporary);
+  File mareas_tmp =
+      files.CreateInPlaceOf(names.mareas.temporary, names.mareas.data);
   File imail_ar = files.Open(names.imail_ar);
   const auto total =
       static_cast<uint16_t>(imail_ar.Size() / ImailAreaRecord::kSize);

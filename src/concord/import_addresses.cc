@@ -111,7 +111,7 @@ void ImportAddresses(Console& console, Files& files, const RunFiles& names,
   RefuseOtherLayout(console, files, names.config.data);
 
   File dat = files.Open(names.config.data);
-  File tmp = files.Create(names.config.temporary);
+  File tmp = files.CreateInPlaceOf(names.config.temporary, names.config.data);
   Header header;
   Block block;
   ShowSpinnerMark(console, '-');

@@ -299,12 +299,14 @@ TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
   FaultyFileSystem logged(host_, 0, dos::kOk);
   Import(ThreeAddresses(), &logged);
   const std::vector<std::string>& log = logged.log();
-  ASSERT_GE(log.size(), 8u);
-  EXPECT_EQ(std::vector(log.begin(), log.begin() + 8),
+  ASSERT_GE(log.size(), 9u);
+  // CONFIG.TMP takes the owner and mode of CONFIG.DAT before any write.
+  EXPECT_EQ(std::vector(log.begin(), log.begin() + 9),
             (std::vector<std::string>{
                 "OpenExisting CF\\CONFIG.DAT", "ReadSome 10", "Close",
                 "OpenExisting CF\\CONFIG.DAT", "Create CF\\CONFIG.TMP",
-                "Read 66", "Read 10369", "Seek 0"}));
+                "TakeOwnerAndMode CF\\CONFIG.DAT", "Read 66", "Read 10369",
+                "Seek 0"}));
   EXPECT_EQ(std::vector(log.end() - 3, log.end()),
             (std::vector<std::string>{"Flush", "Close", "Close"}));
 }

@@ -53,6 +53,7 @@ class Driver {
   void ReadImailHeader(File& imail_cf);
   void ApplyRevisionGate();
   void LoadImailImage(File& imail_cf);
+  void LockTargetDirectories();
   void ShowFarewell();
 
   std::span<const std::string> arguments_;
@@ -77,6 +78,7 @@ void Driver::Run() {
     ApplyRevisionGate();
     LoadImailImage(imail_cf);
   }
+  LockTargetDirectories();
   if (state_->settings.import_aka) {
     ImportAddresses(console_, files_, state_->files, state_->imail_image);
   } else {
@@ -176,6 +178,14 @@ void Driver::LoadImailImage(File& imail_cf) {
   File reopened = files_.Open(state_->files.imail_cf);
   reopened.Read(state_->imail_image.bytes);
   reopened.Close();
+}
+
+// One run at a time: the directories this run writes are locked before its
+// first write, so a second run ends here, having changed nothing.
+void Driver::LockTargetDirectories() {
+  const RunFiles& names = state_->files;
+  if (state_->settings.import_aka) files_.LockDirectory(names.config.data);
+  files_.LockDirectory(names.mareas.data);
 }
 
 void Driver::ShowFarewell() {

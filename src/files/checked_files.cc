@@ -128,6 +128,15 @@ File Files::Create(std::string_view name, Where where) {
   return File(*this, id);
 }
 
+File Files::CreateInPlaceOf(std::string_view name, std::string_view replaced,
+                            Where where) {
+  File file = Create(name, where);
+  // Before the first byte is written, so the data is never readable by
+  // anyone the old file kept out.
+  Check(fs_.TakeOwnerAndMode(file.id_, replaced), where);
+  return file;
+}
+
 TextFile Files::OpenText(std::string_view name, Where where) {
   FileHandle id;
   Check(fs_.OpenForReading(name, id), where);
@@ -144,6 +153,26 @@ void Files::Rename(std::string_view from, std::string_view to, Where where) {
 
 DosError Files::TryRename(std::string_view from, std::string_view to) {
   return fs_.Rename(from, to);
+}
+
+bool Files::TryLink(std::string_view from, std::string_view to, Where where) {
+  const DosError error = fs_.Link(from, to);
+  if (error == dos::kNotSupported) return false;
+  Check(error, where);
+  return true;
+}
+
+void Files::RenameOver(std::string_view from, std::string_view to,
+                       Where where) {
+  Check(fs_.RenameOver(from, to), where);
+}
+
+DosError Files::TryRenameOver(std::string_view from, std::string_view to) {
+  return fs_.RenameOver(from, to);
+}
+
+void Files::LockDirectory(std::string_view name, Where where) {
+  Check(fs_.LockDirectory(name), where);
 }
 
 void Files::FlushDirectory(std::string_view name, Where where) {

@@ -4,8 +4,10 @@
 // A failed operation ends the run with a run-time error carrying its DOS
 // error number and the location of the call site (each call takes its
 // std::source_location). Only the existence test (platform/file_exists.h) and
-// the final rename of MAREAS.TMP (Files::TryRename) take failures up
-// themselves and so talk to the FileSystem directly or through TryRename.
+// the final rename of MAREAS.TMP (Files::TryRename, Files::TryRenameOver)
+// take failures up themselves and so talk to the FileSystem directly or
+// through those two; Files::TryLink takes up only the answer that the file
+// system has no hard links.
 #pragma once
 
 #include <cstddef>
@@ -91,12 +93,28 @@ class Files {
 
   File Open(std::string_view name, Where where = Where::current());
   File Create(std::string_view name, Where where = Where::current());
+  // Creates the file `name` that is to replace `replaced`, with the
+  // permission bits, owner and group of `replaced` (when it is a file).
+  File CreateInPlaceOf(std::string_view name, std::string_view replaced,
+                       Where where = Where::current());
   TextFile OpenText(std::string_view name, Where where = Where::current());
   void Delete(std::string_view name, Where where = Where::current());
   void Rename(std::string_view from, std::string_view to,
               Where where = Where::current());
   // The final rename: returns the DOS error number instead of checking it.
   DosError TryRename(std::string_view from, std::string_view to);
+  // Makes `to` a hard link of `from`; false, and nothing done, where the
+  // file system has no hard links.
+  bool TryLink(std::string_view from, std::string_view to,
+               Where where = Where::current());
+  void RenameOver(std::string_view from, std::string_view to,
+                  Where where = Where::current());
+  // The final rename over an old MAREAS.DAT: returns the DOS error number
+  // instead of checking it.
+  DosError TryRenameOver(std::string_view from, std::string_view to);
+  // Locks the directory that holds `name` for the rest of the run; one held
+  // by another run is run-time error 32.
+  void LockDirectory(std::string_view name, Where where = Where::current());
   void FlushDirectory(std::string_view name, Where where = Where::current());
 
   // The one check: a non-zero error ends the run with a run-time error.

@@ -1,5 +1,10 @@
 #include "replace/replace_target_files.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,42 +21,85 @@ constexpr std::string_view kStageLine = " \xFE Renaming Files";
 constexpr std::string_view kStageDone = ", Done.";
 constexpr uint8_t kRenameFailed = 4;
 
+// Bulk comparisons and copies move chunks of this size.
+constexpr size_t kChunk = 2000;
+
 bool Exists(Files& files, const std::string& name) {
   return FileExists(files.file_system(), name);
 }
 
-// The old data file goes out of the way: deleted, or kept as the backup.
-void RetireDataFile(Files& files, const TargetFiles& names, bool no_backups) {
-  if (no_backups) {
-    files.Delete(names.data);
-  } else {
-    files.Rename(names.data, names.backup);
+// True when the two files hold the same bytes.
+bool SameContent(Files& files, const std::string& a, const std::string& b) {
+  File first = files.Open(a);
+  File second = files.Open(b);
+  bool same = first.Size() == second.Size();
+  std::array<uint8_t, kChunk> first_chunk;
+  std::array<uint8_t, kChunk> second_chunk;
+  while (same) {
+    const size_t moved = first.ReadSome(first_chunk);
+    if (moved == 0) break;
+    const std::span<uint8_t> part = std::span(second_chunk).first(moved);
+    second.Read(part);
+    same = std::ranges::equal(std::span(first_chunk).first(moved), part);
   }
+  first.Close();
+  second.Close();
+  return same;
 }
 
-// CONFIG.DAT was present at the start of the run, so it is not tested.
+// Where the file system has no hard links, the backup is a copy, on disk
+// before the data file's name moves on.
+void CopyToBackup(Files& files, const TargetFiles& names) {
+  File data = files.Open(names.data);
+  File backup = files.CreateInPlaceOf(names.backup, names.data);
+  std::array<uint8_t, kChunk> chunk;
+  while (const size_t moved = data.ReadSome(chunk)) {
+    backup.Write(std::span(chunk).first(moved));
+  }
+  backup.Flush();
+  data.Close();
+  backup.Close();
+}
+
+// The .BAK becomes a second name of the data file (or a copy of it), in
+// place of an earlier backup. The data file keeps its name throughout.
+void BackUp(Files& files, const TargetFiles& names) {
+  if (Exists(files, names.backup)) files.Delete(names.backup);
+  if (!files.TryLink(names.data, names.backup)) CopyToBackup(files, names);
+  files.FlushDirectory(names.backup);
+}
+
+// With a new file that equals the data file there is nothing to replace:
+// the data file and its backup stay as they are.
+bool DropIfUnchanged(Files& files, const TargetFiles& names) {
+  if (!SameContent(files, names.temporary, names.data)) return false;
+  files.Delete(names.temporary);
+  return true;
+}
+
+// CONFIG.DAT was present at the start of the run, so it is not tested. The
+// one rename that replaces a file puts the new one under its name.
 void ReplaceConfig(Files& files, const TargetFiles& config,
                    const ConverterSettings& settings) {
-  if (!settings.no_backups && Exists(files, config.backup)) {
-    files.Delete(config.backup);
-  }
-  RetireDataFile(files, config, settings.no_backups);
-  files.Rename(config.temporary, config.data);
+  if (DropIfUnchanged(files, config)) return;
+  if (!settings.no_backups) BackUp(files, config);
+  files.RenameOver(config.temporary, config.data);
   files.FlushDirectory(config.data);
 }
 
+// Without a MAREAS.DAT (or with one that is no writable file) the new file
+// takes the name with a rename that never replaces.
 void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
                    const ConverterSettings& settings) {
-  if (!settings.no_backups && Exists(files, mareas.data) &&
-      Exists(files, mareas.backup)) {
-    files.Delete(mareas.backup);
+  DosError renamed;
+  if (!Exists(files, mareas.data)) {
+    renamed = files.TryRename(mareas.temporary, mareas.data);
+  } else {
+    if (DropIfUnchanged(files, mareas)) return;
+    if (!settings.no_backups) BackUp(files, mareas);
+    renamed = files.TryRenameOver(mareas.temporary, mareas.data);
   }
-  if (Exists(files, mareas.data)) {
-    RetireDataFile(files, mareas, settings.no_backups);
-  }
-  if (files.TryRename(mareas.temporary, mareas.data)) {
-    FatalError(console, kRenameFailed);
-  }
+  if (renamed) FatalError(console, kRenameFailed);
   files.FlushDirectory(mareas.data);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,27 +175,119 @@ INSTANTIATE_TEST_SUITE_P(
               .old_mareas_dat = false},
              {{"CF/CONFIG.DAT", "cfg-new"}, {"MA/MAREAS.DAT", "ma-new"}}}));
 
+// The calls that change directory entries or flush them, in order.
+std::vector<std::string> Changes(const FaultyFileSystem& fs) {
+  std::vector<std::string> changes;
+  for (const std::string& entry : fs.log()) {
+    for (const char* call : {"Create", "Delete", "Rename", "Link", "Flush"}) {
+      if (entry.starts_with(call)) {
+        changes.push_back(entry);
+        break;
+      }
+    }
+  }
+  return changes;
+}
+
+// The backup is a second name of the old file, on disk before the new file
+// is renamed over the old name in one step.
 TEST_F(ReplaceTargetFilesTest, StepsInOrderAndDirectoriesFlushedAfterRenames) {
   Prepare({.import_aka = true});
   FaultyFileSystem logging(host_, 0, dos::kOk);
   ASSERT_EQ(Replace(&logging), std::nullopt);
-  std::vector<std::string> changes;
-  for (const std::string& entry : logging.log()) {
-    if (entry.starts_with("Delete") || entry.starts_with("Rename") ||
-        entry.starts_with("FlushDirectory")) {
-      changes.push_back(entry);
+  EXPECT_EQ(Changes(logging), (std::vector<std::string>{
+                                  "Delete CF\\CONFIG.BAK",
+                                  "Link CF\\CONFIG.DAT -> CF\\CONFIG.BAK",
+                                  "FlushDirectory CF\\CONFIG.BAK",
+                                  "RenameOver CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
+                                  "FlushDirectory CF\\CONFIG.DAT",
+                                  "Delete MA\\MAREAS.BAK",
+                                  "Link MA\\MAREAS.DAT -> MA\\MAREAS.BAK",
+                                  "FlushDirectory MA\\MAREAS.BAK",
+                                  "RenameOver MA\\MAREAS.TMP -> MA\\MAREAS.DAT",
+                                  "FlushDirectory MA\\MAREAS.DAT",
+                              }));
+}
+
+// A file system without hard links, for the copied backups; it logs the
+// other calls.
+class NoHardLinks : public FaultyFileSystem {
+ public:
+  explicit NoHardLinks(FileSystem& inner)
+      : FaultyFileSystem(inner, 0, dos::kOk) {}
+  DosError Link(std::string_view, std::string_view) override {
+    return dos::kNotSupported;
+  }
+};
+
+// There the backup is a flushed copy, with the old file's mode, made before
+// the new file is renamed over the old one.
+TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
+  Prepare({.import_aka = true});
+  // More than one chunk of the copy.
+  const std::string big(4500, 'x');
+  dir_.Write("MA/MAREAS.DAT", big);
+  NoHardLinks fs(host_);
+  ASSERT_EQ(Replace(&fs), std::nullopt);
+  EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
+                              {"CF/CONFIG.BAK", "cfg-old"},
+                              {"MA/MAREAS.DAT", "ma-new"},
+                              {"MA/MAREAS.BAK", big}}));
+  EXPECT_EQ(Changes(fs), (std::vector<std::string>{
+                             "Delete CF\\CONFIG.BAK",
+                             "Create CF\\CONFIG.BAK",
+                             "Flush",
+                             "FlushDirectory CF\\CONFIG.BAK",
+                             "RenameOver CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
+                             "FlushDirectory CF\\CONFIG.DAT",
+                             "Delete MA\\MAREAS.BAK",
+                             "Create MA\\MAREAS.BAK",
+                             "Flush",
+                             "FlushDirectory MA\\MAREAS.BAK",
+                             "RenameOver MA\\MAREAS.TMP -> MA\\MAREAS.DAT",
+                             "FlushDirectory MA\\MAREAS.DAT",
+                         }));
+}
+
+// A new file equal to the old one changes nothing, so a rerun keeps the
+// backups of the first run; the other file is replaced as usual.
+TEST_F(ReplaceTargetFilesTest, AnUnchangedResultChangesNothing) {
+  struct Unchanged {
+    const char* name;
+    Tree after;
+  };
+  const Unchanged cases[] = {
+      {"CF/CONFIG.TMP",
+       {{"CF/CONFIG.DAT", "cfg-old"},
+        {"CF/CONFIG.BAK", "cfg-bak"},
+        {"MA/MAREAS.DAT", "ma-new"},
+        {"MA/MAREAS.BAK", "ma-old"}}},
+      {"MA/MAREAS.TMP",
+       {{"CF/CONFIG.DAT", "cfg-new"},
+        {"CF/CONFIG.BAK", "cfg-old"},
+        {"MA/MAREAS.DAT", "ma-old"},
+        {"MA/MAREAS.BAK", "ma-bak"}}},
+  };
+  for (const Unchanged& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare({.import_aka = true});
+    const bool config = std::string_view(c.name).starts_with("CF");
+    dir_.Write(c.name, config ? "cfg-old" : "ma-old");
+    ShowAreaStageEnd();
+    EXPECT_EQ(Replace(), std::nullopt);
+    EXPECT_EQ(Contents(), c.after);
+    EXPECT_EQ(Row(11), kStageDone);
+    for (const char* name : {"CF/CONFIG.BAK", "MA/MAREAS.BAK", "CF/CONFIG.DAT",
+                             "MA/MAREAS.DAT"}) {
+      std::filesystem::remove(dir_ / name);
     }
   }
-  EXPECT_EQ(changes, (std::vector<std::string>{
-                         "Delete CF\\CONFIG.BAK",
-                         "Rename CF\\CONFIG.DAT -> CF\\CONFIG.BAK",
-                         "Rename CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
-                         "FlushDirectory CF\\CONFIG.DAT",
-                         "Delete MA\\MAREAS.BAK",
-                         "Rename MA\\MAREAS.DAT -> MA\\MAREAS.BAK",
-                         "Rename MA\\MAREAS.TMP -> MA\\MAREAS.DAT",
-                         "FlushDirectory MA\\MAREAS.DAT",
-                     }));
+  // Same size, other bytes: replaced.
+  Prepare({.import_aka = true});
+  dir_.Write("MA/MAREAS.TMP", "ma-OLD");
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(Contents().at("MA/MAREAS.DAT"), "ma-OLD");
+  EXPECT_EQ(Contents().at("MA/MAREAS.BAK"), "ma-old");
 }
 
 TEST_F(ReplaceTargetFilesTest, WriteProtectedConfigBakEndsWithError5) {

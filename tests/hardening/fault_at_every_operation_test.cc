@@ -32,8 +32,9 @@ constexpr size_t kAreas = 4;
 constexpr size_t kKeptRecords = 2;
 constexpr size_t kRecordSize = 344;
 
+// The final rename, over the old MAREAS.DAT.
 constexpr std::string_view kFinalRename =
-    "Rename MA\\MAREAS.TMP -> MA\\MAREAS.DAT";
+    "RenameOver MA\\MAREAS.TMP -> MA\\MAREAS.DAT";
 
 // What a run left behind.
 struct Outcome {
@@ -93,9 +94,10 @@ bool IsExistenceOpen(const std::vector<std::string>& log, size_t index) {
 // What the run does with "missing" from the `occurrence`-th existence test
 // of `name`: the argument check and the presence checks end the run with
 // their fatal errors; the presence check of MAREAS.DAT only drops the
-// carry-over; in the replacement stage a backup or data file taken as
-// missing stays where it is, so the rename onto its name fails: 5, or 4 for
-// the final rename.
+// carry-over; in the replacement stage a backup taken as missing stays
+// where it is, so the backup link finds its name taken (5), and a MAREAS.DAT
+// taken as missing makes the final rename one that never replaces, which
+// fails (4).
 std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
   struct Row {
     std::string_view name;
@@ -106,8 +108,7 @@ std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
       {"BALVORE.CFG", 1, {255, true}},   {"CF\\CONFIG.DAT", 1, {1, true}},
       {"IM\\IMAIL.CF", 1, {2, true}},    {"IM\\IMAIL.AR", 1, {3, true}},
       {"MA\\MAREAS.DAT", 1, {0, false}}, {"CF\\CONFIG.BAK", 1, {5, true}},
-      {"MA\\MAREAS.DAT", 2, {5, true}},  {"MA\\MAREAS.BAK", 1, {5, true}},
-      {"MA\\MAREAS.DAT", 3, {4, true}},
+      {"MA\\MAREAS.DAT", 2, {4, true}},  {"MA\\MAREAS.BAK", 1, {5, true}},
   };
   for (const Row& row : kRows) {
     if (row.name == name && row.occurrence == occurrence) return row.expectation;
