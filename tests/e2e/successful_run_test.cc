@@ -103,6 +103,29 @@ TEST_P(SuccessfulRunTest, PrintsTheWholeScreenAndLeavesTheExpectedFiles) {
   EXPECT_EQ(TreeDifferences(expected, ReadFileTree(installation.path())), "");
 }
 
+// A second run with the same settings makes the same files, so it changes
+// nothing: the .BAK files still hold the files from before the first run,
+// with and without KEEPAREA records carried over from the new MAREAS.DAT.
+TEST(SecondRunTest, SameSettingsLeaveEveryFileAsTheFirstRunDid) {
+  for (const std::vector<std::string>& extra_lines :
+       {std::vector<std::string>{"IMPORTAKA"},
+        std::vector<std::string>{"IMPORTAKA", "KEEPAREA 2"}}) {
+    SCOPED_TRACE(extra_lines.back());
+    Installation installation;
+    WriteStandardInstallation(installation, extra_lines);
+    ASSERT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 0);
+    const FileTree first = ReadFileTree(installation.path());
+    ASSERT_EQ(first.at(kConfigBak), installation.written().at(kConfigDat));
+    ASSERT_EQ(first.at(kMareasBak), installation.written().at(kMareasDat));
+
+    const ProgramResult second = RunBalvore(installation, {kSettingsFile});
+
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(second.output, PrintedScreen(SuccessfulRunRows(true)));
+    EXPECT_EQ(TreeDifferences(first, ReadFileTree(installation.path())), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<SuccessCase>& info) {

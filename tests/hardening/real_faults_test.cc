@@ -8,14 +8,10 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "child.h"
 #include "installation.h"
 #include "support/scratch_dir.h"
 
@@ -24,95 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using test::Bytes;
+using test::Child;
 
 // No wait of these tests takes longer, even on a slow sanitizer build.
 constexpr auto kPatience = std::chrono::seconds(60);
-
-// The program running in a directory.
-class Child {
- public:
-  // Starts the program in `dir` with the argument BALVORE.CFG. With a
-  // `file_size_limit`, the child's files cannot grow beyond it, and a write
-  // past it fails instead of raising SIGXFSZ.
-  Child(const test::ScratchDir& dir, std::optional<rlim_t> file_size_limit);
-  ~Child();
-
-  pid_t pid() const { return pid_; }
-  // True when the child has ended; its status is then kept.
-  bool Ended();
-  // Reads the output to its end and waits for the child, both bounded.
-  // Returns false (and kills the child) when it did not end in time.
-  bool Finish();
-
-  int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int output_fd_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
-  std::string output_;
-};
-
-Child::Child(const test::ScratchDir& dir, std::optional<rlim_t> file_size_limit) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return;
-  const std::string directory = dir.path().string();
-  pid_ = fork();
-  if (pid_ == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (chdir(directory.c_str()) != 0 || null_fd < 0) _exit(126);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    if (file_size_limit) {
-      struct sigaction ignore = {};
-      ignore.sa_handler = SIG_IGN;
-      const rlimit limit = {*file_size_limit, *file_size_limit};
-      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
-          setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        _exit(126);
-      }
-    }
-    execl(BALVORE_PROGRAM, BALVORE_PROGRAM, "BALVORE.CFG",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  output_fd_ = pipe_fds[0];
-}
-
-Child::~Child() {
-  if (pid_ > 0 && !ended_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-  }
-  if (output_fd_ >= 0) close(output_fd_);
-}
-
-bool Child::Ended() {
-  if (!ended_ && pid_ > 0) ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
-  return ended_;
-}
-
-bool Child::Finish() {
-  const auto deadline = Clock::now() + kPatience;
-  char buffer[4096];
-  while (output_fd_ >= 0 && Clock::now() < deadline) {
-    pollfd ready = {output_fd_, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    const ssize_t got = read(output_fd_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    output_.append(buffer, static_cast<size_t>(got));
-  }
-  while (!Ended() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return Ended();
-}
 
 off_t FileSize(const test::ScratchDir& dir, std::string_view name) {
   struct stat st;

@@ -1,0 +1,93 @@
+#include "child.h"
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace balvore::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No wait of these tests takes longer, even on a slow sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+}  // namespace
+
+Child::Child(const ScratchDir& dir, std::optional<rlim_t> file_size_limit) {
+  Start(dir, {BALVORE_PROGRAM, "BALVORE.CFG"}, file_size_limit);
+}
+
+Child::Child(const ScratchDir& dir, const std::vector<std::string>& command) {
+  Start(dir, command, std::nullopt);
+}
+
+void Child::Start(const ScratchDir& dir,
+                  const std::vector<std::string>& command,
+                  std::optional<rlim_t> file_size_limit) {
+  std::vector<char*> argv;
+  std::vector<std::string> words = command;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (argv.size() < 2 || pipe(pipe_fds) != 0) return;
+  const std::string directory = dir.path().string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (chdir(directory.c_str()) != 0 || null_fd < 0) _exit(126);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (file_size_limit) {
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      const rlimit limit = {*file_size_limit, *file_size_limit};
+      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
+          setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  output_fd_ = pipe_fds[0];
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+bool Child::Ended() {
+  if (!ended_ && pid_ > 0) ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+  return ended_;
+}
+
+bool Child::Finish() {
+  const auto deadline = Clock::now() + kPatience;
+  char buffer[4096];
+  while (output_fd_ >= 0 && Clock::now() < deadline) {
+    pollfd ready = {output_fd_, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(output_fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    output_.append(buffer, static_cast<size_t>(got));
+  }
+  while (!Ended() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return Ended();
+}
+
+}  // namespace balvore::test

@@ -1,0 +1,449 @@
+// Safe replacement, through the built program: killed at each of its
+// renames, links, deletes and flushes and then run again; symbolic links
+// planted in place of the data files; two runs started at once; the owner
+// and mode of the files it replaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child.h"
+#include "installation.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Child;
+
+// Relative path -> bytes, for every regular file below a directory (links
+// are not followed).
+using FileTree = std::map<std::string, Bytes>;
+
+constexpr char kConfigDat[] = "CF/CONFIG.DAT";
+constexpr char kConfigBak[] = "CF/CONFIG.BAK";
+constexpr char kMareasDat[] = "MA/MAREAS.DAT";
+constexpr char kMareasBak[] = "MA/MAREAS.BAK";
+constexpr size_t kRecordSize = 344;
+
+// strace runs the program for the kill tests; without it they are skipped,
+// except on the CI machine, which installs it.
+bool HaveStrace() { return std::string_view(BALVORE_STRACE) != ""; }
+
+#define REQUIRE_STRACE()                                    \
+  do {                                                      \
+    if (!HaveStrace()) {                                    \
+      if (std::getenv("CI") != nullptr) FAIL() << "no strace"; \
+      GTEST_SKIP() << "strace is not installed";            \
+    }                                                       \
+  } while (false)
+
+FileTree ReadTree(const fs::path& root) {
+  FileTree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_symlink() && entry.is_regular_file()) {
+      tree[fs::relative(entry.path(), root).generic_string()] =
+          test::ReadFileBytes(entry.path());
+    }
+  }
+  return tree;
+}
+
+// The names of the files that are missing, extra or different in `actual`.
+std::vector<std::string> Differences(const FileTree& expected,
+                                     const FileTree& actual) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) {
+      names.push_back(name + " missing");
+    } else if (found->second != bytes) {
+      names.push_back(name + " differs");
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.contains(name)) names.push_back(name + " unexpected");
+  }
+  return names;
+}
+
+std::optional<Bytes> Find(const FileTree& tree, const std::string& name) {
+  const auto found = tree.find(name);
+  if (found == tree.end()) return std::nullopt;
+  return found->second;
+}
+
+bool IsPrefix(const Bytes& part, const Bytes& whole) {
+  return part.size() <= whole.size() &&
+         std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// One run of the program under strace: `options` before the program, which
+// gets the argument BALVORE.CFG.
+struct Traced {
+  int exit_code = -1;
+  int signal = 0;
+  std::string output;
+};
+
+Traced RunTraced(const test::ScratchDir& dir,
+                 const std::vector<std::string>& options) {
+  std::vector<std::string> command = {BALVORE_STRACE, "-qq"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.insert(command.end(), {BALVORE_PROGRAM, "BALVORE.CFG"});
+  Child child(dir, command);
+  if (!child.Finish()) return {};
+  return {child.exit_code(), child.signal(), child.output()};
+}
+
+// The system calls that change directory entries or flush data.
+constexpr char kChangeCalls[] =
+    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync";
+
+// A call of the run: its name and which call of that name it is, from 1.
+struct Call {
+  std::string name;
+  int occurrence = 0;
+  std::string line;  // as strace wrote it
+};
+
+// The calls of kChangeCalls that one run makes, in order.
+std::vector<Call> TraceCalls(const test::Installation& installation,
+                             const std::vector<std::string>& conditions) {
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  test::ScratchDir log_dir;
+  const std::string log = (log_dir / "trace").string();
+  std::vector<std::string> options = {"-o", log, "-e",
+                                      std::string("trace=") + kChangeCalls};
+  options.insert(options.end(), conditions.begin(), conditions.end());
+  const Traced run = RunTraced(dir, options);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::vector<Call> calls;
+  std::map<std::string, int> seen;
+  const Bytes text = log_dir.Read("trace");
+  std::string line;
+  for (const uint8_t byte : text) {
+    if (byte != '\n') {
+      line.push_back(static_cast<char>(byte));
+      continue;
+    }
+    const std::string name = line.substr(0, line.find('('));
+    calls.push_back({name, ++seen[name], line});
+    line.clear();
+  }
+  return calls;
+}
+
+// How the file system behaves in one series of kills, as strace options.
+struct Conditions {
+  const char* name;
+  std::vector<std::string> options;
+  // The calls that fail here anyway; a kill there is a kill at the next.
+  std::vector<std::string> failing;
+  // Without hard links the backup is a copy, which is partial until it is
+  // flushed; MAREAS.DAT or CONFIG.DAT still holds the old file then.
+  bool copies_backups = false;
+};
+
+const Conditions kConditions[] = {
+    {"HostRenamesWithoutReplace", {}, {}, false},
+    // A file system that knows no rename without replace: the link and
+    // unlink fallback.
+    {"NoRenameWithoutReplace",
+     {"-e", "inject=renameat2:error=EINVAL"},
+     {"renameat2"},
+     false},
+    {"NoHardLinks",
+     {"-e", "inject=link,linkat:error=EPERM"},
+     {"link", "linkat"},
+     true},
+};
+
+void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
+
+// Every way `tree` (left by a killed run) breaks the promise: CONFIG.DAT and
+// MAREAS.DAT each hold the old or the new file, and a .BAK holds the old
+// file, its earlier content, or nothing; once a data file is the new one,
+// its .BAK is the old one.
+std::vector<std::string> Problems(const FileTree& tree,
+                                  const test::Installation& old,
+                                  const FileTree& finished,
+                                  bool copies_backups) {
+  std::vector<std::string> problems;
+  struct Pair {
+    const char* data;
+    const char* backup;
+    const Bytes& old_data;
+    const Bytes& old_backup;
+  };
+  for (const Pair& pair :
+       {Pair{kConfigDat, kConfigBak, old.config_dat, old.config_bak},
+        Pair{kMareasDat, kMareasBak, old.mareas_dat, old.mareas_bak}}) {
+    const std::optional<Bytes> data = Find(tree, pair.data);
+    const std::optional<Bytes> backup = Find(tree, pair.backup);
+    const Bytes& new_data = finished.at(pair.data);
+    const std::string name = pair.data;
+    if (!data) {
+      problems.push_back(name + " is missing");
+    } else if (*data != pair.old_data && *data != new_data) {
+      problems.push_back(name + " is neither the old nor the new file");
+    } else if (*data == new_data && backup != pair.old_data) {
+      problems.push_back(name + " is new, but its backup is not the old one");
+    }
+    const bool partial_copy = copies_backups && backup && data == pair.old_data &&
+                              IsPrefix(*backup, pair.old_data);
+    if (backup && *backup != pair.old_data && *backup != pair.old_backup &&
+        !partial_copy) {
+      problems.push_back(std::string(pair.backup) +
+                         " is neither the old file nor the earlier backup");
+    }
+  }
+  return problems;
+}
+
+class KilledRunTest : public ::testing::TestWithParam<Conditions> {};
+
+// Killed in place of each call in turn (strace delivers SIGKILL when the
+// call is entered, so it is not made), then run again under the same
+// conditions: nothing is lost at the kill, and the second run leaves exactly
+// the files of one uninterrupted run.
+TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
+  REQUIRE_STRACE();
+  const Conditions& conditions = GetParam();
+  const test::Installation installation = test::MakeInstallation(4);
+  FileTree finished;
+  {
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    const Traced run = RunTraced(dir, conditions.options);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    finished = ReadTree(dir.path());
+    ASSERT_EQ(finished.at(kConfigBak), installation.config_dat);
+    ASSERT_EQ(finished.at(kMareasBak), installation.mareas_dat);
+  }
+  const std::vector<Call> calls = TraceCalls(installation, conditions.options);
+  ASSERT_FALSE(calls.empty());
+  for (const Call& call : calls) {
+    if (std::ranges::count(conditions.failing, call.name) != 0) continue;
+    SCOPED_TRACE("killed at " + call.line);
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    std::vector<std::string> options = conditions.options;
+    options.insert(options.end(),
+                   {"-e", "inject=" + call.name + ":signal=KILL:when=" +
+                              std::to_string(call.occurrence)});
+    const Traced killed = RunTraced(dir, options);
+    ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
+    EXPECT_EQ(Problems(ReadTree(dir.path()), installation, finished,
+                       conditions.copies_backups),
+              std::vector<std::string>{});
+
+    const Traced rerun = RunTraced(dir, conditions.options);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.output;
+    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
+              std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRunTest,
+                         ::testing::ValuesIn(kConditions),
+                         [](const auto& info) { return info.param.name; });
+
+struct FileStatus {
+  Bytes bytes;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  struct timespec modified = {};
+
+  bool operator==(const FileStatus& other) const {
+    return bytes == other.bytes && mode == other.mode && uid == other.uid &&
+           gid == other.gid && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+FileStatus StatusOf(const fs::path& path) {
+  struct stat st = {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return {test::ReadFileBytes(path), st.st_mode, st.st_uid, st.st_gid,
+          st.st_mtim};
+}
+
+// A symbolic link planted in place of a data file, pointing at a file that
+// a run as root could read or overwrite through it.
+struct PlantedLink {
+  const char* name;
+  // The file the link points at: an installation file (moved away and
+  // replaced by the link when it is the link's own name).
+  const char* target;
+  int exit_code;
+};
+
+// The links of input files and of old CONCORD files point at the moved
+// original, so a run that followed them would succeed. Links of the
+// temporary files point at IMAIL's files, which a run must never write.
+const PlantedLink kPlantedLinks[] = {
+    {"IM/IMAIL.CF", "IM/IMAIL.CF", 2},
+    {"IM/IMAIL.AR", "IM/IMAIL.AR", 3},
+    {"CF/CONFIG.DAT", "CF/CONFIG.DAT", 1},
+    // A link is no backup that can be deleted; making the backup finds the
+    // name taken.
+    {"CF/CONFIG.BAK", "CF/CONFIG.BAK", 5},
+    {"MA/MAREAS.BAK", "MA/MAREAS.BAK", 5},
+    // No MAREAS.DAT: nothing is carried over, and the final rename finds
+    // the name taken.
+    {"MA/MAREAS.DAT", "MA/MAREAS.DAT", 4},
+    // A temporary file is always made anew: the link is removed.
+    {"CF/CONFIG.TMP", "IM/IMAIL.CF", 0},
+    {"MA/MAREAS.TMP", "IM/IMAIL.AR", 0},
+    // The argument, like every file opened for writing.
+    {"ARGUMENT", "BALVORE.CFG", 255},
+};
+
+void PrintTo(const PlantedLink& c, std::ostream* out) { *out << c.name; }
+
+class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {};
+
+TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
+  const PlantedLink& c = GetParam();
+  const test::Installation installation = test::MakeInstallation(4);
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  fs::path target = dir / c.target;
+  if (std::string_view(c.name) == c.target) {
+    dir.MakeDirectory("ELSEWHERE");
+    const fs::path moved = dir / "ELSEWHERE" / fs::path(c.target).filename();
+    fs::rename(target, moved);
+    target = moved;
+  }
+  // A file only its owner may read and write, as a victim of a run as root.
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  fs::create_symlink(target, dir / c.name);
+  const FileStatus before = StatusOf(target);
+
+  Child child(dir, {BALVORE_PROGRAM,
+                    std::string_view(c.name) == "ARGUMENT" ? "ARGUMENT"
+                                                           : "BALVORE.CFG"});
+  ASSERT_TRUE(child.Finish());
+
+  EXPECT_EQ(child.exit_code(), c.exit_code) << child.output();
+  EXPECT_TRUE(StatusOf(target) == before) << "the link's target changed";
+  const bool temporary = std::string_view(c.name).ends_with(".TMP");
+  EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir / c.name)), !temporary);
+  if (std::string_view(c.name) == "MA/MAREAS.DAT") {
+    // Three converted records and none carried over from the link's target.
+    EXPECT_EQ(dir.Read("MA/MAREAS.TMP").size(), 3 * kRecordSize);
+  }
+  if (temporary) {
+    EXPECT_EQ(dir.Read(kConfigBak), installation.config_dat);
+    EXPECT_EQ(dir.Read(kMareasBak), installation.mareas_dat);
+    EXPECT_EQ(dir.Read(kMareasDat).size(), 5 * kRecordSize);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFiles, PlantedLinkTest, ::testing::ValuesIn(kPlantedLinks),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::ranges::replace_if(
+          name, [](char c) { return c == '/' || c == '.'; }, '_');
+      return name;
+    });
+
+// Two runs started together in one installation, several times: one run
+// converts, the other finds the directories locked and ends with run-time
+// error 32 before it changes any file. 20,000 areas keep the first run busy
+// well past the moment the second one reaches the lock.
+TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
+  const test::Installation installation = test::MakeInstallation(20000);
+  FileTree finished;
+  {
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child child(dir, std::nullopt);
+    ASSERT_TRUE(child.Finish());
+    ASSERT_EQ(child.exit_code(), 0) << child.output();
+    finished = ReadTree(dir.path());
+  }
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child first(dir, std::nullopt);
+    Child second(dir, std::nullopt);
+    ASSERT_TRUE(first.Finish());
+    ASSERT_TRUE(second.Finish());
+    const Child& loser = first.exit_code() == 0 ? second : first;
+    EXPECT_EQ(std::min(first.exit_code(), second.exit_code()), 0);
+    EXPECT_EQ(loser.exit_code(), 32) << loser.output();
+    EXPECT_NE(loser.output().find("Runtime error 032 at "), std::string::npos)
+        << loser.output();
+    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
+              std::vector<std::string>{});
+  }
+}
+
+// As root, the new CONFIG.DAT and MAREAS.DAT keep the owner, group and mode
+// of the files they replace; a MAREAS.DAT without a predecessor gets the
+// mode of a new file.
+TEST(OwnerAndModeTest, NewFilesTakeThoseOfTheFilesTheyReplace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const test::Installation installation = test::MakeInstallation(4);
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  ASSERT_EQ(chown((dir / kConfigDat).c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod((dir / kConfigDat).c_str(), 0600), 0);
+  ASSERT_EQ(chown((dir / kMareasDat).c_str(), 3456, 4567), 0);
+  ASSERT_EQ(chmod((dir / kMareasDat).c_str(), 0640), 0);
+
+  Child child(dir, std::nullopt);
+  ASSERT_TRUE(child.Finish());
+  ASSERT_EQ(child.exit_code(), 0) << child.output();
+
+  struct Expected {
+    const char* name;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  for (const Expected& e : {Expected{kConfigDat, 1234, 2345, 0600},
+                            Expected{kConfigBak, 1234, 2345, 0600},
+                            Expected{kMareasDat, 3456, 4567, 0640},
+                            Expected{kMareasBak, 3456, 4567, 0640}}) {
+    SCOPED_TRACE(e.name);
+    const FileStatus status = StatusOf(dir / e.name);
+    EXPECT_EQ(status.uid, e.uid);
+    EXPECT_EQ(status.gid, e.gid);
+    EXPECT_EQ(status.mode & 07777, e.mode);
+  }
+  EXPECT_NE(dir.Read(kConfigDat), installation.config_dat);
+  EXPECT_EQ(dir.Read(kMareasDat).size(), 5 * kRecordSize);
+
+  // A first run: no MAREAS.DAT to take anything from.
+  fs::remove(dir / kMareasDat);
+  const mode_t mask = umask(0);
+  umask(mask);
+  Child first_run(dir, std::nullopt);
+  ASSERT_TRUE(first_run.Finish());
+  ASSERT_EQ(first_run.exit_code(), 0) << first_run.output();
+  const FileStatus created = StatusOf(dir / kMareasDat);
+  EXPECT_EQ(created.mode & 07777, 0666 & ~mask);
+  EXPECT_EQ(created.uid, geteuid());
+}
+
+}  // namespace
+}  // namespace balvore
