@@ -25,6 +25,7 @@
 #include "platform/host_file_system.h"
 #include "platform/posix_standard_output.h"
 #include "settings/read_settings.h"
+#include "support/imail_area_record.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::bench {
@@ -56,16 +57,11 @@ const Settings& SetupSettings() {
   return *settings;
 }
 
-ImailAreaRecord RecordOf(const test::ImailArea& area) {
-  const test::Bytes bytes = test::ImailAreaBytes(area);
-  ImailAreaRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
-
 std::vector<ImailAreaRecord> MixRecords() {
   std::vector<ImailAreaRecord> records;
-  for (size_t i = 0; i < kMixPeriod; ++i) records.push_back(RecordOf(Area(i)));
+  for (size_t i = 0; i < kMixPeriod; ++i) {
+    records.push_back(test::RecordOf(Area(i)));
+  }
   return records;
 }
 

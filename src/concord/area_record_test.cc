@@ -15,22 +15,17 @@
 #include "settings/config_line.h"
 #include "settings/group_block.h"
 #include "support/imail_ar_writer.h"
+#include "support/imail_area_record.h"
 
 namespace balvore {
 namespace {
 
 using test::Bytes;
 using test::ImailArea;
+using test::RecordOf;
 using R = ConcordAreaRecord;
 
 constexpr std::string_view kSharedBase = "D:\\IMAIL\\SHARED\\";
-
-ImailAreaRecord RecordOf(const ImailArea& area) {
-  const Bytes bytes = test::ImailAreaBytes(area);
-  ImailAreaRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
 
 std::array<uint8_t, 80> SharedBasePath(std::string_view text) {
   std::array<uint8_t, 80> field{};

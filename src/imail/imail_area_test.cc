@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "common/char_field.h"
-#include "support/imail_ar_writer.h"
+#include "support/imail_area_record.h"
 
 namespace balvore {
 namespace {
 
-ImailAreaRecord RecordOf(const test::ImailArea& area) {
-  const test::Bytes bytes = test::ImailAreaBytes(area);
-  ImailAreaRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
-
+using test::RecordOf;
 using R = ImailAreaRecord;
 
 template <const RecordField& kField>

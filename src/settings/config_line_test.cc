@@ -6,15 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "support/config_lines.h"
+
 namespace balvore {
 namespace {
 
-// What ReadConfigLine does to a line once it has been read.
-ConfigLine Cleaned(std::string_view text) {
-  ConfigLine line(text);
-  CleanConfigLine(line);
-  return line;
-}
+using test::Cleaned;
 
 TEST(ConfigLineTest, CleaningStripsCommentAndUppercasesUpToSecondWord) {
   struct Case {

@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/config_lines.h"
+
 namespace balvore {
 namespace {
 
-ConfigLine Cleaned(std::string_view text) {
-  ConfigLine line(text);
-  CleanConfigLine(line);
-  return line;
-}
+using test::Cleaned;
 
 std::set<int> Marked(const SelectedGroups& selected) {
   std::set<int> groups;
