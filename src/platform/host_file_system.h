@@ -28,6 +28,24 @@
 
 namespace balvore {
 
+// What a DOS name stands for on the host. For explanations only: the
+// converter decides by its file operations, never by this.
+struct HostEntry {
+  enum class Kind : uint8_t {
+    kNameTooLong,     // over dos::kMaxNameLength characters
+    kNoDirectory,     // a directory on the way is missing
+    kAbsent,          // the directory is there, the entry is not
+    kCaseAmbiguous,   // two or more entries differ from it only in letter case
+    kFile,            // a regular file whose owner-write bit is set
+    kWriteProtected,  // a regular file whose owner-write bit is clear
+    kDirectory,
+    kLink,            // a symbolic link in the last name part
+    kOther,           // a FIFO, a device, a socket
+  };
+  Kind kind = Kind::kAbsent;
+  std::string path;  // the host path the name maps to
+};
+
 class HostFileSystem : public FileSystem {
  public:
   explicit HostFileSystem(std::string base_directory = ".");
@@ -59,6 +77,9 @@ class HostFileSystem : public FileSystem {
   DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
   DosError LockDirectory(std::string_view name) override;
+
+  // What `name` names on the host, looked up as the operations look it up.
+  HostEntry Describe(std::string_view name) const;
 
  private:
   // The host's side: the base directory, the open files and the lookups.

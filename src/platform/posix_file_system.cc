@@ -648,4 +648,43 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
   return dos::kOk;
 }
 
+HostEntry HostFileSystem::Describe(std::string_view name) const {
+  HostEntry entry;
+  using Kind = HostEntry::Kind;
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  entry.path = !path.empty() && path.front() == '/'
+                   ? path
+                   : Join(host_->base_directory, path);
+  if (name.size() > dos::kMaxNameLength) {
+    entry.kind = Kind::kNameTooLong;
+    return entry;
+  }
+  HostName host;
+  if (host_->Resolve(name, host)) {
+    entry.kind = name.empty() ? Kind::kAbsent : Kind::kNoDirectory;
+    return entry;
+  }
+  entry.path = host.Path();
+  if (!host.exists) {
+    entry.kind = host.case_variants > 1 ? Kind::kCaseAmbiguous : Kind::kAbsent;
+    return entry;
+  }
+  struct stat st;
+  if (lstat(entry.path.c_str(), &st) != 0) {
+    entry.kind = Kind::kAbsent;
+  } else if (S_ISLNK(st.st_mode)) {
+    entry.kind = Kind::kLink;
+  } else if (S_ISDIR(st.st_mode)) {
+    entry.kind = Kind::kDirectory;
+  } else if (!S_ISREG(st.st_mode)) {
+    entry.kind = Kind::kOther;
+  } else {
+    entry.kind = (st.st_mode & S_IWUSR) != 0 ? Kind::kFile : Kind::kWriteProtected;
+  }
+  return entry;
+}
+
 }  // namespace balvore

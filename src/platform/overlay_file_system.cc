@@ -1,0 +1,318 @@
+#include "platform/overlay_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace balvore {
+
+OverlayFileSystem::OverlayFileSystem(FileSystem& base) : base_(base) {}
+
+OverlayFileSystem::~OverlayFileSystem() {
+  for (auto& [handle, open] : open_) {
+    if (!open.contents) IgnoreDosError(base_.Close(open.base));
+  }
+}
+
+std::string OverlayFileSystem::Key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+void OverlayFileSystem::MapName(std::string_view name, std::string target) {
+  mapped_[Key(name)] = std::move(target);
+}
+
+std::string OverlayFileSystem::Target(std::string_view name) const {
+  const auto mapped = mapped_.find(Key(name));
+  return mapped == mapped_.end() ? std::string(name) : mapped->second;
+}
+
+OverlayFileSystem::Entry* OverlayFileSystem::Find(std::string_view name) {
+  const auto found = entries_.find(Key(Target(name)));
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+const OverlayFileSystem::Entry* OverlayFileSystem::Find(
+    std::string_view name) const {
+  const auto found = entries_.find(Key(Target(name)));
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+OverlayFileSystem::Entry& OverlayFileSystem::Touch(std::string_view name,
+                                                   bool in_base) {
+  const std::string target = Target(name);
+  auto [it, made] = entries_.try_emplace(Key(target));
+  if (made) {
+    it->second.name = std::string(name);
+    it->second.in_base = in_base;
+    it->second.order = next_order_++;
+  }
+  return it->second;
+}
+
+bool OverlayFileSystem::BaseHas(std::string_view name) {
+  FileHandle file;
+  const DosError error = base_.OpenForReading(Target(name), file);
+  if (!error) {
+    IgnoreDosError(base_.Close(file));
+    return true;
+  }
+  // A directory, or an entry the base refuses to open: the name is taken.
+  return error == dos::kAccessDenied;
+}
+
+DosError OverlayFileSystem::ReadBase(std::string_view name,
+                                     Contents& contents) {
+  FileHandle file;
+  if (const DosError error = base_.OpenForReading(Target(name), file)) {
+    return error;
+  }
+  uint32_t size = 0;
+  DosError error = base_.Size(file, size);
+  if (!error) {
+    contents.resize(size);
+    error = base_.Read(file, contents);
+  }
+  const DosError closed = base_.Close(file);
+  return error ? error : closed;
+}
+
+FileHandle OverlayFileSystem::Issue(OpenFile open) {
+  const uint64_t value = next_handle_++;
+  open_.emplace(value, std::move(open));
+  return MakeHandle(value);
+}
+
+OverlayFileSystem::OpenFile* OverlayFileSystem::Opened(FileHandle file) {
+  const auto found = open_.find(HandleValue(file));
+  return found == open_.end() ? nullptr : &found->second;
+}
+
+DosError OverlayFileSystem::Open(std::string_view name, bool writable,
+                                 FileHandle& file) {
+  if (const Entry* entry = Find(name)) {
+    if (!entry->contents) return dos::kFileNotFound;
+    file = Issue(OpenFile{Key(Target(name)), {}, entry->contents, 0});
+    return dos::kOk;
+  }
+  FileHandle base;
+  const std::string target = Target(name);
+  const DosError error = writable ? base_.OpenExisting(target, base)
+                                  : base_.OpenForReading(target, base);
+  if (error) return error;
+  file = Issue(OpenFile{Key(target), base, nullptr, 0});
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::OpenExisting(std::string_view name,
+                                         FileHandle& file) {
+  return Open(name, true, file);
+}
+
+DosError OverlayFileSystem::OpenForReading(std::string_view name,
+                                           FileHandle& file) {
+  return Open(name, false, file);
+}
+
+DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
+  Entry* entry = Find(name);
+  if (entry == nullptr) {
+    // The base says whether the real create could replace what is there.
+    FileHandle base;
+    const DosError error = base_.OpenExisting(Target(name), base);
+    if (!error) IgnoreDosError(base_.Close(base));
+    if (error && error != dos::kFileNotFound) return error;
+    entry = &Touch(name, !error);
+  }
+  entry->contents = std::make_shared<Contents>();
+  file = Issue(OpenFile{Key(Target(name)), {}, entry->contents, 0});
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Materialize(OpenFile& open) {
+  uint32_t size = 0;
+  auto contents = std::make_shared<Contents>();
+  DosError error = base_.Size(open.base, size);
+  if (!error) error = base_.Seek(open.base, 0);
+  if (!error) {
+    contents->resize(size);
+    error = base_.Read(open.base, *contents);
+  }
+  if (error) return error;
+  IgnoreDosError(base_.Close(open.base));
+  open.base = {};
+  open.contents = contents;
+  const auto found = entries_.find(open.key);
+  Entry& entry = found != entries_.end() ? found->second
+                                         : entries_[open.key];
+  if (found == entries_.end()) {
+    entry.name = open.key;
+    entry.in_base = true;
+    entry.order = next_order_++;
+  }
+  entry.contents = contents;
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.Read(open->base, buffer);
+  size_t moved = 0;
+  if (const DosError error = ReadSome(file, buffer, moved)) return error;
+  return moved == buffer.size() ? dos::kOk : dos::kReadPastEnd;
+}
+
+DosError OverlayFileSystem::ReadSome(FileHandle file,
+                                     std::span<uint8_t> buffer,
+                                     size_t& moved) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.ReadSome(open->base, buffer, moved);
+  const Contents& contents = *open->contents;
+  const size_t start = std::min<size_t>(open->position, contents.size());
+  moved = std::min(buffer.size(), contents.size() - start);
+  std::copy_n(contents.begin() + static_cast<std::ptrdiff_t>(start), moved,
+              buffer.begin());
+  open->position = static_cast<uint32_t>(start + moved);
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Write(FileHandle file,
+                                  std::span<const uint8_t> data) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) {
+    uint32_t position = 0;
+    if (const DosError error = base_.Position(open->base, position)) {
+      return error;
+    }
+    if (const DosError error = Materialize(*open)) return error;
+    open->position = position;
+  }
+  Contents& contents = *open->contents;
+  const size_t end = size_t{open->position} + data.size();
+  if (end > UINT32_MAX) return dos::kDiskFull;
+  if (contents.size() < end) contents.resize(end);
+  std::copy(data.begin(), data.end(),
+            contents.begin() + static_cast<std::ptrdiff_t>(open->position));
+  open->position = static_cast<uint32_t>(end);
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Seek(FileHandle file, uint32_t position) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.Seek(open->base, position);
+  open->position = position;
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Size(FileHandle file, uint32_t& size) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.Size(open->base, size);
+  size = static_cast<uint32_t>(open->contents->size());
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Position(FileHandle file, uint32_t& position) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.Position(open->base, position);
+  position = open->position;
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::AtEnd(FileHandle file, bool& at_end) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  if (!open->contents) return base_.AtEnd(open->base, at_end);
+  at_end = open->position >= open->contents->size();
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Flush(FileHandle file) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Close(FileHandle file) {
+  OpenFile* open = Opened(file);
+  if (open == nullptr) return dos::kInvalidHandle;
+  DosError error = dos::kOk;
+  if (!open->contents) error = base_.Close(open->base);
+  open_.erase(HandleValue(file));
+  return error;
+}
+
+DosError OverlayFileSystem::Delete(std::string_view name) {
+  if (Entry* entry = Find(name)) {
+    if (!entry->contents) return dos::kFileNotFound;
+    entry->contents.reset();
+    return dos::kOk;
+  }
+  // The base says whether the real delete would be allowed.
+  FileHandle base;
+  if (const DosError error = base_.OpenExisting(Target(name), base)) {
+    return error;
+  }
+  IgnoreDosError(base_.Close(base));
+  Touch(name, true).contents.reset();
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Rename(std::string_view from,
+                                   std::string_view to) {
+  std::shared_ptr<Contents> moved;
+  if (const Entry* source = Find(from)) {
+    if (!source->contents) return dos::kFileNotFound;
+    moved = source->contents;
+  } else {
+    moved = std::make_shared<Contents>();
+    if (const DosError error = ReadBase(from, *moved)) return error;
+  }
+  if (const Entry* target = Find(to)) {
+    if (target->contents) return dos::kAccessDenied;
+  } else if (BaseHas(to)) {
+    return dos::kAccessDenied;
+  }
+  const bool from_in_base = Find(from) == nullptr || Find(from)->in_base;
+  Touch(from, from_in_base).contents.reset();
+  Touch(to, false).contents = std::move(moved);
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::FlushDirectory(std::string_view) {
+  return dos::kOk;
+}
+
+std::vector<OverlayFileSystem::Change> OverlayFileSystem::Changes() const {
+  std::vector<const Entry*> touched;
+  for (const auto& [key, entry] : entries_) touched.push_back(&entry);
+  std::sort(touched.begin(), touched.end(),
+            [](const Entry* a, const Entry* b) { return a->order < b->order; });
+  std::vector<Change> changes;
+  for (const Entry* entry : touched) {
+    if (entry->contents) {
+      changes.push_back(
+          {entry->name, entry->in_base ? Action::kReplace : Action::kCreate});
+    } else if (entry->in_base) {
+      changes.push_back({entry->name, Action::kDelete});
+    }
+  }
+  return changes;
+}
+
+const std::vector<uint8_t>* OverlayFileSystem::ChangedContents(
+    std::string_view name) const {
+  const Entry* entry = Find(name);
+  return entry != nullptr ? entry->contents.get() : nullptr;
+}
+
+}  // namespace balvore

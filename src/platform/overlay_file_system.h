@@ -1,0 +1,114 @@
+// OverlayFileSystem: a FileSystem that reads another one and keeps every
+// change in memory, so that a whole run of the converter can be watched
+// without writing a byte.
+//
+// Files are read from the base file system until they change. A file that is
+// created, written, renamed or deleted gets an entry of its own: its
+// contents in memory, or the mark that it is gone. Every operation on a name
+// first looks at these entries, then at the base, so the run sees the files
+// as its own writes left them. The base decides what the real operation
+// would refuse: a read-only file cannot be created over or deleted (5), a
+// name in a missing directory is not found (3), a rename never replaces an
+// existing name (5).
+//
+// Names are compared without regard to ASCII letter case and with "/" and
+// "\" alike, as the host finds them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace balvore {
+
+class OverlayFileSystem : public FileSystem {
+ public:
+  explicit OverlayFileSystem(FileSystem& base);
+  ~OverlayFileSystem() override;
+  OverlayFileSystem(const OverlayFileSystem&) = delete;
+  OverlayFileSystem& operator=(const OverlayFileSystem&) = delete;
+
+  // Every operation on `name` reaches `target` of the base instead (the
+  // settings file given to the inspector plays BALVORE.CFG).
+  void MapName(std::string_view name, std::string target);
+
+  enum class Action : uint8_t { kCreate, kReplace, kDelete };
+  struct Change {
+    std::string name;  // as the run first named it
+    Action action;
+  };
+  // What the run would have done to the base, in the order the names were
+  // first touched. A file created and renamed away again is no change.
+  std::vector<Change> Changes() const;
+  // The contents of `name` as the run left it; nullptr when it is gone or
+  // was never changed (then the base holds it).
+  const std::vector<uint8_t>* ChangedContents(std::string_view name) const;
+
+  DosError OpenExisting(std::string_view name, FileHandle& file) override;
+  DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError Create(std::string_view name, FileHandle& file) override;
+
+  DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
+  DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                    size_t& moved) override;
+  DosError Write(FileHandle file, std::span<const uint8_t> data) override;
+
+  DosError Seek(FileHandle file, uint32_t position) override;
+  DosError Size(FileHandle file, uint32_t& size) override;
+  DosError Position(FileHandle file, uint32_t& position) override;
+  DosError AtEnd(FileHandle file, bool& at_end) override;
+  DosError Flush(FileHandle file) override;
+  DosError Close(FileHandle file) override;
+
+  DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError FlushDirectory(std::string_view name) override;
+
+ private:
+  using Contents = std::vector<uint8_t>;
+
+  // A name the run has changed.
+  struct Entry {
+    std::string name;                   // as first given
+    std::shared_ptr<Contents> contents;  // nullptr: the file is gone
+    bool in_base = false;               // the base had a file of this name
+    size_t order = 0;                   // when it was first touched
+  };
+
+  // An open file: either still the base's, or contents in memory.
+  struct OpenFile {
+    std::string key;
+    FileHandle base;                    // while the base's file is read
+    std::shared_ptr<Contents> contents;  // once in memory
+    uint32_t position = 0;
+  };
+
+  static std::string Key(std::string_view name);
+  std::string Target(std::string_view name) const;
+  Entry* Find(std::string_view name);
+  const Entry* Find(std::string_view name) const;
+  // The entry of `name`, made when there is none yet.
+  Entry& Touch(std::string_view name, bool in_base);
+  // Whether the base has an entry of that name (a file or a directory).
+  bool BaseHas(std::string_view name);
+  // The whole of a base file, read through a handle of its own.
+  DosError ReadBase(std::string_view name, Contents& contents);
+  DosError Open(std::string_view name, bool writable, FileHandle& file);
+  OpenFile* Opened(FileHandle file);
+  // Moves an open base file into memory, for its first write.
+  DosError Materialize(OpenFile& open);
+  FileHandle Issue(OpenFile open);
+
+  FileSystem& base_;
+  std::map<std::string, std::string> mapped_;  // by Key
+  std::map<std::string, Entry> entries_;        // by Key
+  std::map<uint64_t, OpenFile> open_;
+  uint64_t next_handle_ = 1;
+  size_t next_order_ = 0;
+};
+
+}  // namespace balvore

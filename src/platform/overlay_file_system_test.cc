@@ -1,0 +1,150 @@
+#include "platform/overlay_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_file_system.h"
+#include "support/scratch_dir.h"
+
+namespace balvore {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Action = OverlayFileSystem::Action;
+
+Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  OverlayTest() : host_(dir_.path().string()), overlay_(host_) {
+    dir_.Write("OLD.DAT", "old contents");
+    dir_.Write("OLD.BAK", "older");
+    dir_.Write("RO.DAT", "read-only");
+    dir_.MakeReadOnly("RO.DAT");
+    dir_.MakeDirectory("SUB");
+  }
+
+  Bytes ReadAll(std::string_view name) {
+    FileHandle file;
+    EXPECT_FALSE(overlay_.OpenExisting(name, file)) << name;
+    uint32_t size = 0;
+    EXPECT_FALSE(overlay_.Size(file, size));
+    Bytes bytes(size);
+    EXPECT_FALSE(overlay_.Read(file, bytes));
+    EXPECT_FALSE(overlay_.Close(file));
+    return bytes;
+  }
+
+  void WriteNew(std::string_view name, std::string_view text) {
+    FileHandle file;
+    ASSERT_FALSE(overlay_.Create(name, file)) << name;
+    ASSERT_FALSE(overlay_.Write(file, B(text)));
+    ASSERT_FALSE(overlay_.Close(file));
+  }
+
+  std::vector<std::string> Tree() const { return dir_.List(); }
+
+  test::ScratchDir dir_;
+  HostFileSystem host_;
+  OverlayFileSystem overlay_;
+};
+
+// The replacement at the end of a run, as the converter makes it: the run
+// sees its own writes, the base directory keeps every byte.
+TEST_F(OverlayTest, ARunSeesItsWritesAndTheBaseStaysAsItWas) {
+  const std::vector<std::string> before = Tree();
+  WriteNew("NEW.TMP", "new contents");
+  EXPECT_FALSE(overlay_.Delete("OLD.BAK"));
+  EXPECT_FALSE(overlay_.Rename("OLD.DAT", "OLD.BAK"));
+  EXPECT_FALSE(overlay_.Rename("NEW.TMP", "OLD.DAT"));
+  EXPECT_FALSE(overlay_.FlushDirectory("OLD.DAT"));
+
+  EXPECT_EQ(ReadAll("OLD.DAT"), B("new contents"));
+  EXPECT_EQ(ReadAll("old.bak"), B("old contents"));  // letter case as the host
+  FileHandle file;
+  EXPECT_EQ(overlay_.OpenExisting("NEW.TMP", file), dos::kFileNotFound);
+
+  EXPECT_EQ(Tree(), before);
+  EXPECT_EQ(dir_.Read("OLD.DAT"), B("old contents"));
+  EXPECT_EQ(dir_.Read("OLD.BAK"), B("older"));
+  const auto changes = overlay_.Changes();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].name, "OLD.BAK");
+  EXPECT_EQ(changes[0].action, Action::kReplace);
+  EXPECT_EQ(changes[1].name, "OLD.DAT");
+  EXPECT_EQ(changes[1].action, Action::kReplace);
+  ASSERT_NE(overlay_.ChangedContents("OLD.DAT"), nullptr);
+  EXPECT_EQ(*overlay_.ChangedContents("OLD.DAT"), B("new contents"));
+}
+
+TEST_F(OverlayTest, CreatedAndDeletedFilesAreNamedAsChanges) {
+  WriteNew("FRESH.TMP", "x");
+  EXPECT_FALSE(overlay_.Delete("OLD.BAK"));
+  WriteNew("GONE.TMP", "y");
+  EXPECT_FALSE(overlay_.Delete("GONE.TMP"));
+  const auto changes = overlay_.Changes();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].name, "FRESH.TMP");
+  EXPECT_EQ(changes[0].action, Action::kCreate);
+  EXPECT_EQ(changes[1].name, "OLD.BAK");
+  EXPECT_EQ(changes[1].action, Action::kDelete);
+  EXPECT_TRUE(dir_.Exists("OLD.BAK"));
+  EXPECT_FALSE(dir_.Exists("FRESH.TMP"));
+}
+
+// What the real operations refuse, the overlay refuses with the same number.
+TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
+  FileHandle file;
+  EXPECT_EQ(overlay_.Create("RO.DAT", file), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.Create("SUB", file), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.Create("NODIR\\X.TMP", file), dos::kPathNotFound);
+  EXPECT_EQ(overlay_.Delete("RO.DAT"), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.Delete("MISSING.DAT"), dos::kFileNotFound);
+  EXPECT_EQ(overlay_.Rename("OLD.DAT", "OLD.BAK"), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.Rename("MISSING.DAT", "ANY.DAT"), dos::kFileNotFound);
+  EXPECT_EQ(overlay_.OpenExisting("RO.DAT", file), dos::kAccessDenied);
+  EXPECT_TRUE(overlay_.Changes().empty());
+}
+
+TEST_F(OverlayTest, ReadsPastTheEndOfAFileInMemoryGive100) {
+  WriteNew("A.TMP", "abc");
+  FileHandle file;
+  ASSERT_FALSE(overlay_.OpenExisting("A.TMP", file));
+  Bytes four(4);
+  EXPECT_EQ(overlay_.Read(file, four), dos::kReadPastEnd);
+  ASSERT_FALSE(overlay_.Seek(file, 1));
+  size_t moved = 0;
+  EXPECT_FALSE(overlay_.ReadSome(file, four, moved));
+  EXPECT_EQ(moved, 2u);
+  bool at_end = false;
+  EXPECT_FALSE(overlay_.AtEnd(file, at_end));
+  EXPECT_TRUE(at_end);
+  EXPECT_FALSE(overlay_.Close(file));
+}
+
+// A write to a file opened from the base moves it into memory first.
+TEST_F(OverlayTest, AWriteToABaseFileStaysInMemory) {
+  FileHandle file;
+  ASSERT_FALSE(overlay_.OpenExisting("OLD.DAT", file));
+  ASSERT_FALSE(overlay_.Seek(file, 4));
+  ASSERT_FALSE(overlay_.Write(file, B("NEW")));
+  ASSERT_FALSE(overlay_.Close(file));
+  EXPECT_EQ(ReadAll("OLD.DAT"), B("old NEWtents"));
+  EXPECT_EQ(dir_.Read("OLD.DAT"), B("old contents"));
+}
+
+TEST_F(OverlayTest, AMappedNameReadsItsTarget) {
+  dir_.Write("other.cfg", "settings");
+  overlay_.MapName("BALVORE.CFG", "other.cfg");
+  FileHandle file;
+  ASSERT_FALSE(overlay_.OpenForReading("BALVORE.CFG", file));
+  Bytes bytes(8);
+  EXPECT_FALSE(overlay_.Read(file, bytes));
+  EXPECT_EQ(bytes, B("settings"));
+  EXPECT_FALSE(overlay_.Close(file));
+}
+
+}  // namespace
+}  // namespace balvore
