@@ -6,9 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "inspect/check_command.h"
 #include "inspect/compare_command.h"
 #include "inspect/inspect_error.h"
 #include "inspect/list_command.h"
+#include "inspect/preview_command.h"
 
 #ifndef BALVORE_VERSION
 #define BALVORE_VERSION "unknown"
@@ -33,6 +35,35 @@ std::function<std::string(const std::string&)> Parsed(
   return [parse, what](const std::string& text) {
     return parse(text) ? std::string() : what + " must be one of the names shown";
   };
+}
+
+void AddCheck(CLI::App& app, CheckOptions& options,
+              std::function<int()>& command, Output& output) {
+  CLI::App* check = app.add_subcommand(
+      "check", "Show how balvore reads BALVORE.CFG, the settings it ends with, "
+               "and its traps");
+  check->add_option("--config", options.config,
+                    "The settings file (default BALVORE.CFG in the current "
+                    "directory); its paths are read from the current directory");
+  check->add_flag("--json", options.json, "One JSON document");
+  check->footer(kExitCodes);
+  check->callback([&] { command = [&] { return CheckCommand(options, output); }; });
+}
+
+void AddPreview(CLI::App& app, PreviewOptions& options,
+                std::function<int()>& command, Output& output) {
+  CLI::App* preview = app.add_subcommand(
+      "preview", "Show what a run of balvore would do, without writing anything");
+  preview->add_option("--config", options.config,
+                      "The settings file (default BALVORE.CFG in the current "
+                      "directory); its paths are read from the current directory");
+  preview->add_option("--argument", options.argument,
+                      "The command-line argument balvore is given (default "
+                      "BALVORE.CFG, which --config stands in for)");
+  preview->add_flag("--json", options.json, "One JSON document");
+  preview->footer(kExitCodes);
+  preview->callback(
+      [&] { command = [&] { return PreviewCommand(options, output); }; });
 }
 
 void AddList(CLI::App& app, ListOptions& options, std::string& type,
@@ -87,6 +118,10 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   CompareOptions compare;
   std::string list_type, list_layout, compare_layout;
   bool list_json = false, list_csv = false;
+  CheckOptions check;
+  AddCheck(app, check, command, output);
+  PreviewOptions preview;
+  AddPreview(app, preview, command, output);
   AddList(app, list, list_type, list_layout, list_json, list_csv, command, output);
   AddCompare(app, compare, compare_layout, command, output);
 

@@ -1,0 +1,28 @@
+// check: how balvore reads BALVORE.CFG, line by line, the settings it ends
+// with, the files they name, and the traps on the way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "inspect/inspect.h"
+#include "inspect/listing.h"
+#include "inspect/settings_check.h"
+
+namespace balvore::inspect {
+
+struct CheckOptions {
+  std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
+  bool json = false;
+};
+
+// Prints the check; returns 0 without warnings, 1 with any, 3 when the
+// settings file cannot be read.
+int CheckCommand(const CheckOptions& options, Output& output);
+
+// {"line": n or null, "code", "message"} for each warning.
+Json WarningsJson(const std::vector<Warning>& warnings);
+// "line 12  code  message" rows, warnings in their tone.
+void PrintWarnings(const std::vector<Warning>& warnings, Output& output);
+
+}  // namespace balvore::inspect

@@ -1,0 +1,249 @@
+// check, run as a process in a copy of the sample installation: each trap
+// of BALVORE.CFG and of the installation gives its warning, with its line,
+// and clean files give none.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/program_run.h"
+#include "inspect/inspect_test_support.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::inspect {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The sample's paths, the lines every case starts with.
+constexpr int kPathLines = 3;
+constexpr char kPaths[] =
+    "IMAILPATH imail\r\nMAREAPATH concord\\msgs\r\nCONFIGPATH concord\r\n";
+
+class CheckTest : public ::testing::Test {
+ protected:
+  CheckTest() {
+    const auto made =
+        test::RunProgram(BALVORE_MAKE_SAMPLE, {dir_.path().string()}, dir_.path());
+    EXPECT_EQ(made.exit_code, 0);
+  }
+
+  // check --json in the sample directory.
+  Json Check(int expected_exit = -1) {
+    const test::ProgramResult result =
+        test::RunProgram(BALVORE_INSPECT, {"check", "--json"}, dir_.path());
+    if (expected_exit >= 0) {
+      EXPECT_EQ(result.exit_code, expected_exit);
+    }
+    return Json::parse(result.output);
+  }
+
+  // The (line, code) pairs of the warnings; line 0 for none.
+  static std::vector<std::pair<int, std::string>> Codes(const Json& document) {
+    std::vector<std::pair<int, std::string>> codes;
+    for (const Json& warning : document["warnings"]) {
+      codes.emplace_back(warning["line"].is_null() ? 0 : warning["line"].get<int>(),
+                         warning["code"].get<std::string>());
+      EXPECT_FALSE(warning["message"].get<std::string>().empty());
+    }
+    return codes;
+  }
+
+  test::ScratchDir dir_;
+};
+
+TEST_F(CheckTest, TheSampleHasNoWarnings) {
+  const Json document = Check(0);
+  EXPECT_TRUE(document["warnings"].empty()) << document["warnings"].dump(2);
+  const Json& settings = document["settings"];
+  EXPECT_EQ(settings["keep_area"], 2);
+  EXPECT_EQ(settings["excluded_groups"], Json::array({9}));
+  EXPECT_EQ(settings["excluded_areas"], Json::array({"BADNEWS.ECHO"}));
+  EXPECT_EQ(settings["switches"]["IMPORTAKA"], true);
+  EXPECT_EQ(settings["switches"]["NONET"], false);
+  EXPECT_EQ(settings["paths"][1]["written"], "concord\\msgs");
+  EXPECT_EQ(settings["paths"][1]["value"], "concord\\msgs\\");
+  for (const Json& file : settings["files"]) {
+    const bool backup = file["file"].get<std::string>().ends_with(".BAK");
+    EXPECT_EQ(file["usable"], !backup) << file.dump();
+    EXPECT_EQ(file["state"], backup ? "absent" : "file") << file.dump();
+  }
+  // Groups 1, 2 and 3 have blocks of their own; the rest equal group 0.
+  ASSERT_EQ(settings["groups"].size(), 4u);
+  EXPECT_EQ(settings["groups"][0]["template"]["ACTIVE"], "YES");
+  EXPECT_EQ(settings["groups"][2]["group"], 2);
+  EXPECT_EQ(settings["groups"][2]["differs"]["STATUS"], "PRIVATE");
+  // Each line with what acted on it.
+  const Json& line = document["lines"][17];
+  EXPECT_EQ(line["line"], 18);
+  EXPECT_EQ(line["text"], "KEEPAREA 2");
+  EXPECT_EQ(line["keywords"][0]["keyword"], "KEEPAREA");
+  EXPECT_EQ(line["set"][0]["value"], "2");
+}
+
+TEST_F(CheckTest, LinesThatWorkAsWrittenHaveNoWarnings) {
+  dir_.Write("BALVORE.CFG",
+             std::string(kPaths) +
+                 "NONET NOLOCAL NOECHO\r\n"
+                 "KEEPAREA 0\r\n"
+                 "EXCLUDEGROUP $0A ; group 10\r\n"
+                 "EXCLUDEAREA Sysop.Chat\r\n"
+                 "   \r\n"
+                 ":BEGINGROUP 4 5\r\n"
+                 "PASSWORD \"secret\"\r\n"
+                 "ACTIVE yes\r\n"
+                 "ORIGIN \"The Sample BBS\"\r\n"
+                 "READSEC -1 0 0\r\n"
+                 ":END\r\n");
+  const Json document = Check(0);
+  EXPECT_TRUE(document["warnings"].empty()) << document["warnings"].dump(2);
+}
+
+struct LineCase {
+  std::string lines;  // after the three path lines
+  int line;           // of the warning, counted within `lines`
+  std::string code;
+};
+
+class LineWarningTest : public CheckTest,
+                        public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineWarningTest, GivesItsCodeOnItsLine) {
+  const LineCase& c = GetParam();
+  dir_.Write("BALVORE.CFG", std::string(kPaths) + c.lines);
+  const Json document = Check(1);
+  const auto codes = Codes(document);
+  const std::pair<int, std::string> expected{kPathLines + c.line, c.code};
+  EXPECT_NE(std::find(codes.begin(), codes.end(), expected), codes.end())
+      << document["warnings"].dump(2);
+}
+
+const std::string kLongLine = "NOHIDDEN " + std::string(260, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LineWarningTest,
+    ::testing::Values(
+        LineCase{"IMAILPTH imail\r\n", 1, "no-keyword"},
+        LineCase{"MAREAPATH C:\\NONET\\MSG\r\n", 1, "keyword-in-value"},
+        LineCase{"EXCLUDEAREA NOECHO.TEST\r\n", 1, "keyword-in-value"},
+        LineCase{":BEGINGROUP 1\r\nORIGIN \"THE GROUP BBS\"\r\n:END\r\n", 2,
+                 "keyword-in-value"},
+        LineCase{":BEGINGROUP 1\r\n:ENDGROUP\r\n", 2, "keyword-in-value"},
+        LineCase{"NONET KEEPAREA 5\r\n", 1, "value-not-after-keyword"},
+        LineCase{"\r\nnonet nolocal\r\n", 2, "lowercase-ignored"},
+        LineCase{"KEEPAREA\t5\r\n", 1, "tab-in-word"},
+        LineCase{"KEEPAREA=5\r\n", 1, "bad-number"},
+        LineCase{"KEEPAREA abc\r\n", 1, "bad-number"},
+        LineCase{":BEGINGROUP 1,2\r\n:END\r\n", 1, "bad-number"},
+        LineCase{"KEEPAREA 70000\r\n", 1, "number-cut"},
+        LineCase{"EXCLUDEGROUP 300\r\n", 1, "number-cut"},
+        LineCase{":BEGINGROUP 1\r\nDAYSRCVD 300\r\n:END\r\n", 2, "number-cut"},
+        LineCase{"NOBACKUPS NO\r\n", 1, "switch-value"},
+        LineCase{":BEGINGROUP 1\r\nACTIVE Y\r\n:END\r\n", 2, "flag-not-yes"},
+        LineCase{":BEGINGROUP 1\r\nACTIVE TRUE\r\n:END\r\n", 2, "flag-not-yes"},
+        LineCase{":BEGINGROUP 1\r\nACTIVE 1\r\n:END\r\n", 2, "flag-not-yes"},
+        LineCase{":BEGINGROUP 1\r\nPASSWORD secret\r\n:END\r\n", 2,
+                 "password-unquoted"},
+        LineCase{"EXCLUDEAREA " + std::string(60, 'A') + "\r\n", 1, "text-cut"},
+        LineCase{":BEGINGROUP 1\r\nORIGIN \"" + std::string(61, 'o') +
+                     "\"\r\n:END\r\n",
+                 2, "text-cut"},
+        LineCase{":BEGINGROUP 1\r\nGROUP ABCD\r\n:END\r\n", 2, "text-cut"},
+        LineCase{"ACTIVE YES\r\n", 1, "no-effect-here"},
+        LineCase{":BEGINGROUP 1\r\nNONET\r\n:END\r\n", 2, "no-effect-here"},
+        LineCase{":BEGINGROUP 1\r\n:END\r\n:BEGINGROUP 0\r\n:END\r\n", 3,
+                 "group0-not-first"},
+        LineCase{":BEGINGROUP 1 2\r\n:END\r\n:BEGINGROUP 2\r\n:END\r\n", 3,
+                 "group-redefined"},
+        LineCase{"\r\n:BEGINGROUP 1\r\nACTIVE YES\r\n", 2, "block-not-closed"},
+        LineCase{kLongLine + "\r\n", 1, "line-too-long"}));
+
+TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
+  dir_.Write("BALVORE.CFG", std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");
+  const auto codes = Codes(Check(1));
+  const std::vector<std::pair<int, std::string>> expected = {
+      {kPathLines + 1, "number-cut"}};
+  EXPECT_EQ(codes, expected);
+}
+
+struct InstallationCase {
+  std::string name;
+  std::string settings;  // after the three path lines
+  std::string code;
+};
+
+TEST_F(CheckTest, InstallationWarnings) {
+  using std::filesystem::remove;
+  const InstallationCase cases[] = {
+      {"keep", "KEEPAREA 4\r\n", "keep-too-many"},
+      {"layout", "CREATEGAMMA2\r\n", "layout-mismatch"},
+  };
+  for (const InstallationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("BALVORE.CFG", std::string(kPaths) + c.settings);
+    const auto codes = Codes(Check(1));
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0], (std::pair<int, std::string>{0, c.code}));
+  }
+
+  dir_.Write("BALVORE.CFG", "IMAILPATH C:\\IMAIL\r\nMAREAPATH\r\n");
+  const auto paths = Codes(Check(1));
+  for (const auto& expected : std::vector<std::pair<int, std::string>>{
+           {0, "drive-letter"}, {0, "root-path"}, {0, "missing-file"}}) {
+    EXPECT_NE(std::find(paths.begin(), paths.end(), expected), paths.end())
+        << expected.second;
+  }
+}
+
+TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
+  dir_.Write("BALVORE.CFG", std::string(kPaths) + "IMPORTAKA\r\n");
+  std::filesystem::remove(dir_ / "imail/IMAIL.CF");
+  dir_.MakeReadOnly("imail/IMAIL.AR");
+  std::filesystem::remove(dir_ / "concord/CONFIG.DAT");
+  dir_.MakeDirectory("concord/CONFIG.DAT");
+  dir_.Write("concord/msgs/MAREAS.BAK", "old");
+  const Json document = Check(1);
+  std::vector<std::string> messages;
+  for (const Json& warning : document["warnings"]) {
+    messages.push_back(warning["code"].get<std::string>() + ": " +
+                       warning["message"].get<std::string>());
+  }
+  ASSERT_EQ(messages.size(), 4u) << document["warnings"].dump(2);
+  EXPECT_NE(messages[0].find("missing-file: concord\\CONFIG.DAT"), std::string::npos);
+  EXPECT_NE(messages[0].find("a directory; the run would end with fatal error 1"),
+            std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("not there; the run would end with fatal error 2"),
+            std::string::npos) << messages[1];
+  EXPECT_NE(messages[2].find("write-protected; the run would end with fatal error 3"),
+            std::string::npos) << messages[2];
+  EXPECT_NE(messages[3].find("backup-replaced: a run would replace the existing "
+                             "concord\\msgs\\MAREAS.BAK"),
+            std::string::npos) << messages[3];
+}
+
+TEST_F(CheckTest, ASettingsFileThatCannotBeReadIsExitCode3) {
+  const test::ProgramResult result = test::RunProgram(
+      BALVORE_INSPECT, {"check", "--config", "NOSUCH.CFG"}, dir_.path());
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_TRUE(result.output.empty());
+  const std::string missing = (dir_ / "NOSUCH.CFG").string();
+  const InspectResult in_process = RunInspect({"check", "--config", missing});
+  EXPECT_EQ(in_process.exit_code, 3);
+  EXPECT_EQ(in_process.err,
+            "balvore-inspect: " + missing + " cannot be read (DOS error 2)\n");
+}
+
+TEST_F(CheckTest, ConfigNamesAnotherSettingsFile) {
+  dir_.Write("other.cfg", std::string(kPaths) + "KEEPAREA abc\r\n");
+  const test::ProgramResult result = test::RunProgram(
+      BALVORE_INSPECT, {"check", "--config", "other.cfg", "--json"}, dir_.path());
+  EXPECT_EQ(result.exit_code, 1);
+  const auto codes = Codes(Json::parse(result.output));
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0], (std::pair<int, std::string>{4, "bad-number"}));
+}
+
+}  // namespace
+}  // namespace balvore::inspect

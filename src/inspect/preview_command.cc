@@ -1,0 +1,307 @@
+#include "inspect/preview_command.h"
+
+#include <optional>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "common/char_field.h"
+#include "concord/area_record.h"
+#include "console/console.h"
+#include "console/plain_rendering.h"
+#include "driver/run.h"
+#include "imail/imail_area.h"
+#include "inspect/check_command.h"
+#include "inspect/inspect_error.h"
+#include "inspect/inspection_files.h"
+#include "inspect/settings_check.h"
+#include "inspect/text_output.h"
+
+namespace balvore::inspect {
+namespace {
+
+struct AreaFate {
+  int number;  // in IMAIL.AR, from 1
+  std::string name;  // code page 437
+  int group;
+  uint8_t kind;
+  int base_type;
+  AreaFilter filter;
+  std::optional<int> record;  // in the new MAREAS.DAT, from 1
+};
+
+struct KeptRecord {
+  int record;
+  std::string name;
+};
+
+struct Preview {
+  int exit_code = 0;
+  std::vector<std::string> screen;
+  std::vector<KeptRecord> kept;
+  std::vector<AreaFate> areas;
+  std::vector<OverlayFileSystem::Change> files;
+  std::vector<Warning> warnings;
+};
+
+std::string_view FilterName(AreaFilter filter) {
+  switch (filter) {
+    case AreaFilter::kExcludedGroup:
+      return "EXCLUDEGROUP";
+    case AreaFilter::kExcludedArea:
+      return "EXCLUDEAREA";
+    case AreaFilter::kNoEcho:
+      return "NOECHO";
+    case AreaFilter::kNoLocal:
+      return "NOLOCAL";
+    case AreaFilter::kNoNet:
+      return "NONET";
+    case AreaFilter::kNoHidden:
+      return "NOHIDDEN";
+    case AreaFilter::kBaseType:
+      return "BASETYPE";
+    case AreaFilter::kNone:
+      break;
+  }
+  return "";
+}
+
+std::string_view KindName(uint8_t kind) {
+  switch (kind) {
+    case ConcordAreaRecord::kKindEcho:
+      return "echo";
+    case ConcordAreaRecord::kKindNet:
+      return "net";
+    default:
+      return "local";
+  }
+}
+
+std::string_view ActionName(OverlayFileSystem::Action action) {
+  switch (action) {
+    case OverlayFileSystem::Action::kCreate:
+      return "create";
+    case OverlayFileSystem::Action::kReplace:
+      return "replace";
+    case OverlayFileSystem::Action::kDelete:
+      break;
+  }
+  return "delete";
+}
+
+// The whole of a file as the base holds it; nothing when it cannot be read.
+std::vector<uint8_t> ReadWhole(FileSystem& fs, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  FileHandle file;
+  if (fs.OpenForReading(name, file)) return bytes;
+  uint32_t size = 0;
+  if (!fs.Size(file, size)) {
+    bytes.resize(size);
+    if (fs.Read(file, bytes)) bytes.clear();
+  }
+  IgnoreDosError(fs.Close(file));
+  return bytes;
+}
+
+// The screen as balvore prints it to a file or pipe, one row per entry.
+std::vector<std::string> ScreenRows(const Console& console) {
+  const std::string& message = console.run_time_message();
+  std::string text =
+      PlainRendering::Render(console.screen(), !message.empty(), message);
+  if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    rows.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
+// The records the run carries over: the first KEEPAREA records of the old
+// MAREAS.DAT, as far as there are any.
+std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& settings,
+                                    uint16_t keep) {
+  std::vector<KeptRecord> kept;
+  if (keep == 0) return kept;
+  const std::vector<uint8_t> old = ReadWhole(
+      fs, std::string(settings.marea_path.View()) + "MAREAS.DAT");
+  const size_t size = RecordSize(settings.layout);
+  for (size_t i = 0; i < keep && (i + 1) * size <= old.size(); ++i) {
+    const uint8_t* record = old.data() + i * size;
+    const size_t length = std::min<size_t>(record[ConcordAreaRecord::kName], 60);
+    kept.push_back({static_cast<int>(i) + 1,
+                    std::string(reinterpret_cast<const char*>(
+                                    record + ConcordAreaRecord::kName + 1),
+                                length)});
+  }
+  return kept;
+}
+
+std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& settings,
+                                int first_record) {
+  std::vector<AreaFate> areas;
+  const std::vector<uint8_t> bytes =
+      ReadWhole(fs, std::string(settings.imail_path.View()) + "IMAIL.AR");
+  ImailAreaRecord area;
+  int record = first_record;
+  for (size_t i = 0; (i + 1) * ImailAreaRecord::kSize <= bytes.size(); ++i) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * ImailAreaRecord::kSize),
+                ImailAreaRecord::kSize, area.bytes.begin());
+    AreaFate fate{static_cast<int>(i) + 1,
+                  std::string(CharFieldText(area.AreaName())),
+                  area.AreaGroup(),
+                  AreaKind(area),
+                  area.ImailBaseType(),
+                  FirstFilterHolding(area, settings),
+                  std::nullopt};
+    if (fate.filter == AreaFilter::kNone) fate.record = record++;
+    areas.push_back(std::move(fate));
+  }
+  return areas;
+}
+
+Preview MakePreview(const PreviewOptions& options) {
+  InspectionFiles files(options.config);
+  Preview preview;
+  SettingsCheck check = CheckSettings(files.overlay(), options.config);
+  const Installation installation =
+      LookAtInstallation(check.settings, files.overlay(), files.host());
+  preview.warnings = check.warnings;
+  for (Warning& warning : InstallationWarnings(check, installation)) {
+    preview.warnings.push_back(std::move(warning));
+  }
+
+  // The run itself, on the overlay: everything it writes stays in memory.
+  Console console;
+  const std::vector<std::string> arguments = {options.argument};
+  preview.exit_code = Run(arguments, console, files.overlay());
+  preview.screen = ScreenRows(console);
+  preview.files = files.overlay().Changes();
+
+  // The driver carries nothing over when MAREAS.DAT is not there.
+  ConverterSettings& settings = check.settings;
+  if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
+  preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+  preview.areas = AreaFates(files.host(), settings, settings.keep_area_count + 1);
+  return preview;
+}
+
+struct Totals {
+  size_t read = 0, kept = 0, written = 0, left_out = 0;
+};
+
+Totals Count(const Preview& preview) {
+  Totals totals;
+  totals.read = preview.areas.size();
+  totals.kept = preview.kept.size();
+  for (const AreaFate& area : preview.areas) {
+    ++(area.record ? totals.written : totals.left_out);
+  }
+  return totals;
+}
+
+Json PreviewJson(const Preview& preview) {
+  Json screen = Json::array();
+  for (const std::string& row : preview.screen) screen.push_back(row);
+  Json kept = Json::array();
+  for (const KeptRecord& record : preview.kept) {
+    kept.push_back({{"record", record.record}, {"name", Utf8(record.name)}});
+  }
+  Json areas = Json::array();
+  for (const AreaFate& area : preview.areas) {
+    Json item = {{"number", area.number},
+                 {"name", Utf8(area.name)},
+                 {"group", area.group},
+                 {"kind", KindName(area.kind)},
+                 {"base_type", area.base_type},
+                 {"fate", area.record ? "written" : "left out"}};
+    if (area.record) {
+      item["record"] = *area.record;
+    } else {
+      item["reason"] = FilterName(area.filter);
+    }
+    areas.push_back(std::move(item));
+  }
+  const Totals totals = Count(preview);
+  Json files = Json::array();
+  for (const auto& change : preview.files) {
+    files.push_back({{"name", Utf8(change.name)}, {"action", ActionName(change.action)}});
+  }
+  return {{"exit_code", preview.exit_code},
+          {"screen", screen},
+          {"kept", kept},
+          {"areas", areas},
+          {"totals",
+           {{"read", totals.read},
+            {"kept", totals.kept},
+            {"written", totals.written},
+            {"left_out", totals.left_out}}},
+          {"files", files},
+          {"warnings", WarningsJson(preview.warnings)}};
+}
+
+void PrintPreview(const Preview& preview, Output& output) {
+  std::ostream& out = output.out;
+  const Style& style = output.style;
+  const bool clean = preview.exit_code == 0;
+  out << style.Paint(clean ? Tone::kGood : Tone::kBad,
+                     fmt::format("balvore would end with exit code {}",
+                                 preview.exit_code))
+      << '\n';
+  out << '\n' << style.Paint(Tone::kHeading, "Screen") << '\n';
+  for (const std::string& row : preview.screen) {
+    out << (row.empty() ? "" : "  " + row) << '\n';
+  }
+  if (!preview.kept.empty()) {
+    out << '\n' << style.Paint(Tone::kHeading, "Carried over from MAREAS.DAT") << '\n';
+    std::vector<Row> rows;
+    for (const KeptRecord& record : preview.kept) {
+      rows.push_back({std::to_string(record.record), Utf8(record.name)});
+    }
+    PrintTable(out, style, {"Record", "Name"}, rows);
+  }
+  out << '\n' << style.Paint(Tone::kHeading, "IMAIL areas") << '\n';
+  if (!clean && !preview.areas.empty()) {
+    out << "  (what the filters decide; the run would end before MAREAS.DAT "
+           "is replaced)\n";
+  }
+  std::vector<Row> rows;
+  std::vector<Tone> tones;
+  for (const AreaFate& area : preview.areas) {
+    rows.push_back({std::to_string(area.number), Utf8(area.name),
+                    std::to_string(area.group), std::string(KindName(area.kind)),
+                    std::to_string(area.base_type),
+                    area.record ? fmt::format("written as record {}", *area.record)
+                                : fmt::format("left out: {}", FilterName(area.filter))});
+    tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
+  }
+  PrintTable(out, style, {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
+  const Totals totals = Count(preview);
+  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out\n",
+                     totals.read, totals.kept, totals.written, totals.left_out);
+  out << '\n' << style.Paint(Tone::kHeading, "Files") << '\n';
+  if (preview.files.empty()) out << "  none changed\n";
+  for (const auto& change : preview.files) {
+    out << fmt::format("  {:<8} {}\n", ActionName(change.action), Utf8(change.name));
+  }
+  out << '\n';
+  PrintWarnings(preview.warnings, output);
+}
+
+}  // namespace
+
+int PreviewCommand(const PreviewOptions& options, Output& output) {
+  const Preview preview = MakePreview(options);
+  if (options.json) {
+    PrintJson(output.out, PreviewJson(preview));
+  } else {
+    PrintPreview(preview, output);
+  }
+  return preview.exit_code == 0 && preview.warnings.empty() ? kExitClean
+                                                            : kExitFindings;
+}
+
+}  // namespace balvore::inspect

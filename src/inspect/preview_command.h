@@ -1,0 +1,21 @@
+// preview: what a run of balvore in the current directory would do, found by
+// running the converter's own Run on files that are read but never written.
+#pragma once
+
+#include <string>
+
+#include "inspect/inspect.h"
+
+namespace balvore::inspect {
+
+struct PreviewOptions {
+  std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
+  std::string argument = "BALVORE.CFG";  // balvore's command-line argument
+  bool json = false;
+};
+
+// Prints the preview; returns 0 when the run would end with 0 and there is
+// no warning, 1 otherwise, 3 when the settings file cannot be read.
+int PreviewCommand(const PreviewOptions& options, Output& output);
+
+}  // namespace balvore::inspect
