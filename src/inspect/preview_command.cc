@@ -6,7 +6,9 @@
 #include <fmt/core.h>
 
 #include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/area_record.h"
+#include "concord/concord_area.h"
 #include "console/console.h"
 #include "console/plain_rendering.h"
 #include "driver/run.h"
@@ -128,14 +130,14 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   if (keep == 0) return kept;
   const std::vector<uint8_t> old = ReadWhole(
       fs, std::string(settings.marea_path.View()) + "MAREAS.DAT");
-  const size_t size = RecordSize(settings.layout);
+  const size_t size = LayoutOf(settings.layout).record_size;
+  constexpr const RecordField& kName = ConcordAreaRecord::kName;
   for (size_t i = 0; i < keep && (i + 1) * size <= old.size(); ++i) {
-    const uint8_t* record = old.data() + i * size;
-    const size_t length = std::min<size_t>(record[ConcordAreaRecord::kName], 60);
+    const std::span<const uint8_t> record(old.data() + i * size, size);
+    const size_t length = std::min<size_t>(record[kName.offset], kName.size - 1);
+    const auto characters = record.subspan(kName.offset + 1, length);
     kept.push_back({static_cast<int>(i) + 1,
-                    std::string(reinterpret_cast<const char*>(
-                                    record + ConcordAreaRecord::kName + 1),
-                                length)});
+                    std::string(characters.begin(), characters.end())});
   }
   return kept;
 }
@@ -151,8 +153,9 @@ std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& setting
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * ImailAreaRecord::kSize),
                 ImailAreaRecord::kSize, area.bytes.begin());
     AreaFate fate{static_cast<int>(i) + 1,
-                  std::string(CharFieldText(area.AreaName())),
-                  area.AreaGroup(),
+                  std::string(CharFieldText(
+                      FieldBytes<ImailAreaRecord::kAreaName>(area.bytes))),
+                  GetField<ImailAreaRecord::kAreaGroup>(area.bytes),
                   AreaKind(area),
                   area.ImailBaseType(),
                   FirstFilterHolding(area, settings),

@@ -10,7 +10,7 @@
 #include <fmt/core.h>
 
 #include "common/run_end.h"
-#include "concord/area_record.h"
+#include "concord/concord_area.h"
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "inspect/inspect_error.h"
@@ -704,7 +704,7 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
                     file->dos_name, file->host.path, Reason(file->host), fatal));
   }
   const InstallationFile& mareas = installation.mareas_dat;
-  const size_t record_size = RecordSize(settings.layout);
+  const size_t record_size = LayoutOf(settings.layout).record_size;
   if (mareas.usable && mareas.size) {
     const uint32_t records = *mareas.size / record_size;
     if (settings.keep_area_count > records) {
@@ -714,9 +714,10 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
                       settings.keep_area_count, records));
     }
     if (*mareas.size % record_size != 0) {
-      const size_t other = RecordSize(settings.layout == AreaLayout::kGamma2
-                                          ? AreaLayout::kStandard
-                                          : AreaLayout::kGamma2);
+      const size_t other = LayoutOf(settings.layout == AreaLayout::kGamma2
+                                        ? AreaLayout::kStandard
+                                        : AreaLayout::kGamma2)
+                               .record_size;
       add("layout-mismatch",
           fmt::format("MAREAS.DAT has {} bytes, no whole number of {}-byte "
                       "records{}",

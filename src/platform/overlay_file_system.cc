@@ -267,29 +267,82 @@ DosError OverlayFileSystem::Delete(std::string_view name) {
   return dos::kOk;
 }
 
+DosError OverlayFileSystem::Existing(std::string_view name,
+                                     std::shared_ptr<Contents>& contents) {
+  if (const Entry* entry = Find(name)) {
+    if (!entry->contents) return dos::kFileNotFound;
+    contents = entry->contents;
+    return dos::kOk;
+  }
+  contents = std::make_shared<Contents>();
+  return ReadBase(name, *contents);
+}
+
+DosError OverlayFileSystem::Free(std::string_view name) {
+  if (const Entry* entry = Find(name)) {
+    return entry->contents ? dos::kAccessDenied : dos::kOk;
+  }
+  return BaseHas(name) ? dos::kAccessDenied : dos::kOk;
+}
+
 DosError OverlayFileSystem::Rename(std::string_view from,
                                    std::string_view to) {
   std::shared_ptr<Contents> moved;
-  if (const Entry* source = Find(from)) {
-    if (!source->contents) return dos::kFileNotFound;
-    moved = source->contents;
-  } else {
-    moved = std::make_shared<Contents>();
-    if (const DosError error = ReadBase(from, *moved)) return error;
-  }
-  if (const Entry* target = Find(to)) {
-    if (target->contents) return dos::kAccessDenied;
-  } else if (BaseHas(to)) {
-    return dos::kAccessDenied;
-  }
-  const bool from_in_base = Find(from) == nullptr || Find(from)->in_base;
-  Touch(from, from_in_base).contents.reset();
+  if (const DosError error = Existing(from, moved)) return error;
+  if (const DosError error = Free(to)) return error;
+  const Entry* source = Find(from);
+  Touch(from, source == nullptr || source->in_base).contents.reset();
   Touch(to, false).contents = std::move(moved);
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::Link(std::string_view from, std::string_view to) {
+  std::shared_ptr<Contents> shared;
+  if (const DosError error = Existing(from, shared)) return error;
+  if (const DosError error = Free(to)) return error;
+  if (Find(from) == nullptr) {
+    // Both names share one file from now on, so `from` moves into memory.
+    Touch(from, true).contents = shared;
+  }
+  Touch(to, false).contents = std::move(shared);
+  return dos::kOk;
+}
+
+DosError OverlayFileSystem::RenameOver(std::string_view from,
+                                       std::string_view to) {
+  std::shared_ptr<Contents> moved;
+  if (const DosError error = Existing(from, moved)) return error;
+  if (const Entry* target = Find(to)) {
+    if (!target->contents) return dos::kFileNotFound;
+  } else {
+    // The base says whether `to` is a file that may be replaced.
+    FileHandle base;
+    if (const DosError error = base_.OpenExisting(Target(to), base)) {
+      return error;
+    }
+    IgnoreDosError(base_.Close(base));
+  }
+  const Entry* source = Find(from);
+  Touch(from, source == nullptr || source->in_base).contents.reset();
+  Touch(to, true).contents = std::move(moved);
   return dos::kOk;
 }
 
 DosError OverlayFileSystem::FlushDirectory(std::string_view) {
   return dos::kOk;
+}
+
+DosError OverlayFileSystem::LockDirectory(std::string_view name) {
+  return base_.LockDirectory(Target(name));
+}
+
+DosError OverlayFileSystem::TakeOwnerAndMode(FileHandle file,
+                                             std::string_view) {
+  return Opened(file) != nullptr ? dos::kOk : dos::kInvalidHandle;
+}
+
+DosError OverlayFileSystem::StartWriteback(FileHandle file) {
+  return Opened(file) != nullptr ? dos::kOk : dos::kInvalidHandle;
 }
 
 std::vector<OverlayFileSystem::Change> OverlayFileSystem::Changes() const {

@@ -51,6 +51,8 @@ class OverlayFileSystem : public FileSystem {
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
+  // The file in memory has no owner or mode to take.
+  DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override;
   DosError ReadSome(FileHandle file, std::span<uint8_t> buffer,
@@ -62,11 +64,18 @@ class OverlayFileSystem : public FileSystem {
   DosError Position(FileHandle file, uint32_t& position) override;
   DosError AtEnd(FileHandle file, bool& at_end) override;
   DosError Flush(FileHandle file) override;
+  DosError StartWriteback(FileHandle file) override;
   DosError Close(FileHandle file) override;
 
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  // The second name shares the contents in memory.
+  DosError Link(std::string_view from, std::string_view to) override;
+  DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
+  // Takes the base's lock: a run that holds it makes the preview fail as a
+  // second run would, and an advisory lock changes no file.
+  DosError LockDirectory(std::string_view name) override;
 
  private:
   using Contents = std::vector<uint8_t>;
@@ -95,6 +104,10 @@ class OverlayFileSystem : public FileSystem {
   Entry& Touch(std::string_view name, bool in_base);
   // Whether the base has an entry of that name (a file or a directory).
   bool BaseHas(std::string_view name);
+  // The contents of a file that must exist, from memory or the base.
+  DosError Existing(std::string_view name, std::shared_ptr<Contents>& contents);
+  // Whether `name` is free for a new name: 0, or 5 when it is taken.
+  DosError Free(std::string_view name);
   // The whole of a base file, read through a handle of its own.
   DosError ReadBase(std::string_view name, Contents& contents);
   DosError Open(std::string_view name, bool writable, FileHandle& file);

@@ -146,5 +146,21 @@ TEST_F(OverlayTest, AMappedNameReadsItsTarget) {
   EXPECT_FALSE(overlay_.Close(file));
 }
 
+// The backup by a second name and the atomic replacement over the old file.
+TEST_F(OverlayTest, LinkAndRenameOverReplaceInMemory) {
+  EXPECT_FALSE(overlay_.Delete("OLD.BAK"));
+  EXPECT_FALSE(overlay_.Link("OLD.DAT", "OLD.BAK"));
+  WriteNew("OLD.TMP", "new contents");
+  EXPECT_FALSE(overlay_.RenameOver("OLD.TMP", "OLD.DAT"));
+  EXPECT_EQ(ReadAll("OLD.DAT"), B("new contents"));
+  EXPECT_EQ(ReadAll("OLD.BAK"), B("old contents"));
+  EXPECT_EQ(overlay_.Link("OLD.DAT", "RO.DAT"), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.RenameOver("OLD.BAK", "MISSING.DAT"), dos::kFileNotFound);
+  EXPECT_EQ(overlay_.RenameOver("OLD.BAK", "RO.DAT"), dos::kAccessDenied);
+  EXPECT_EQ(dir_.Read("OLD.DAT"), B("old contents"));
+  EXPECT_EQ(dir_.Read("OLD.BAK"), B("older"));
+  EXPECT_EQ(overlay_.Changes().size(), 2u);
+}
+
 }  // namespace
 }  // namespace balvore
