@@ -147,15 +147,15 @@ std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& setting
   std::vector<AreaFate> areas;
   const std::vector<uint8_t> bytes =
       ReadWhole(fs, std::string(settings.imail_path.View()) + "IMAIL.AR");
-  ImailAreaRecord area;
   int record = first_record;
-  for (size_t i = 0; (i + 1) * ImailAreaRecord::kSize <= bytes.size(); ++i) {
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * ImailAreaRecord::kSize),
-                ImailAreaRecord::kSize, area.bytes.begin());
+  for (size_t i = 0; (i + 1) * ImailAreaView::kSize <= bytes.size(); ++i) {
+    const ImailAreaView area(
+        std::span<const uint8_t, ImailAreaView::kSize>(
+            bytes.data() + i * ImailAreaView::kSize, ImailAreaView::kSize));
     AreaFate fate{static_cast<int>(i) + 1,
                   std::string(CharFieldText(
-                      FieldBytes<ImailAreaRecord::kAreaName>(area.bytes))),
-                  GetField<ImailAreaRecord::kAreaGroup>(area.bytes),
+                      FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
+                  GetField<ImailAreaView::kAreaGroup>(area.bytes),
                   AreaKind(area),
                   area.ImailBaseType(),
                   FirstFilterHolding(area, settings),
