@@ -10,9 +10,11 @@ namespace balvore {
 Console::Console(std::unique_ptr<Rendering> rendering)
     : rendering_(std::move(rendering)) {}
 
-// A user break shows "^C" and a line break at the next screen write and ends
-// the run with exit code 255.
+// A termination request ends the run at the next screen write, showing
+// nothing; the process then ends by the request (main). A user break shows
+// "^C" and a line break there and ends the run with exit code 255.
 void Console::NoticeUserBreak() {
+  if (PendingTermination() != 0) throw RunEnd{255};
   if (!TakeUserBreak()) return;
   WriteText("^C");
   EndLine();

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -23,5 +22,11 @@ int main(int argc, char** argv) {
 
   balvore::InstallSignalHandlers();
   balvore::Console console(balvore::RenderingFor(balvore::OpenStandardOutput()));
-  return balvore::Run(arguments, console, fs);
+  const int exit_code = balvore::Run(arguments, console, fs);
+  // The run has ended and shown its screen; a termination request that came
+  // meanwhile now ends the process.
+  if (const int request = balvore::PendingTermination()) {
+    balvore::EndByTermination(request);
+  }
+  return exit_code;
 }

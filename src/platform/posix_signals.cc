@@ -1,25 +1,36 @@
-// POSIX implementation of the signal flags.
+// POSIX implementation of the signal flags: SIGINT is the user break,
+// SIGTERM and SIGHUP are termination requests.
 #include "platform/signals.h"
 
 #include <csignal>
+
+#include <unistd.h>
 
 namespace balvore {
 namespace {
 
 volatile std::sig_atomic_t user_break_requested = 0;
+volatile std::sig_atomic_t termination_requested = 0;  // the signal
 
 extern "C" void OnInterrupt(int) { user_break_requested = 1; }
+extern "C" void OnTermination(int signal) { termination_requested = signal; }
+
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
 void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  Catch(SIGINT, OnInterrupt);
+  Catch(SIGTERM, OnTermination);
+  Catch(SIGHUP, OnTermination);
 }
 
 bool TakeUserBreak() {
@@ -30,5 +41,17 @@ bool TakeUserBreak() {
 
 void RequestUserBreak() { user_break_requested = 1; }
 void ClearUserBreak() { user_break_requested = 0; }
+
+int PendingTermination() { return termination_requested; }
+
+void EndByTermination(int request) {
+  std::signal(request, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, request);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(request);
+  _exit(128 + request);  // the signal did not end the process after all
+}
 
 }  // namespace balvore

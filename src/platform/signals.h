@@ -2,8 +2,11 @@
 // program looks at when it is ready to.
 //
 // A user break (Ctrl-C) only sets a flag; the console takes it at its next
-// operation. Failed writes are reported by the file and output operations as
-// errors; they never end the process by a signal.
+// operation. So does a termination request (on POSIX SIGTERM and SIGHUP):
+// the run then ends at the console's next operation as any run ends, its
+// terminal's modes restored, and the process ends as the request asked.
+// Failed writes are reported by the file and output operations as errors;
+// they never end the process by a signal.
 #pragma once
 
 namespace balvore {
@@ -17,5 +20,11 @@ bool TakeUserBreak();
 void RequestUserBreak();
 // Clears a pending request (tests).
 void ClearUserBreak();
+
+// The termination request received (the host's number for it, on POSIX the
+// signal), or 0 when there is none. It stays pending once received.
+int PendingTermination();
+// Ends the process as `request` would have ended it had nothing caught it.
+[[noreturn]] void EndByTermination(int request);
 
 }  // namespace balvore

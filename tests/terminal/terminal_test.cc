@@ -40,9 +40,9 @@ class TerminalTest : public ::testing::Test {
     if (!tmux_) GTEST_SKIP() << "tmux is not installed";
   }
 
-  TerminalRun Run() {
+  TerminalRun Run(const TerminalSetup& setup = {}) {
     return RunInTerminal(*tmux_, BALVORE_PROGRAM, {kSettingsFile},
-                         installation_.path(), sockets_.path());
+                         installation_.path(), sockets_.path(), setup);
   }
 
   // Rows 1 to rows.size(): the text exactly, every row below empty, and
@@ -82,7 +82,24 @@ class TerminalTest : public ::testing::Test {
   ScratchDir sockets_;
 };
 
-TEST_F(TerminalTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
+// The screen map tests, each also on a terminal that takes the first frame
+// only after a while.
+class ScreenMapTest : public TerminalTest,
+                      public ::testing::WithParamInterface<bool> {
+ protected:
+  TerminalRun Run() {
+    TerminalSetup setup;
+    setup.slow_first_frame = GetParam();
+    return TerminalTest::Run(setup);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstFrame, ScreenMapTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Slow" : "AtOnce";
+                         });
+
+TEST_P(ScreenMapTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
   WriteStandardInstallation(installation_, {"IMPORTAKA"});
 
   const TerminalRun run = Run();
@@ -97,7 +114,7 @@ TEST_F(TerminalTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
   EXPECT_EQ(run.cursor_row, 14);
 }
 
-TEST_F(TerminalTest, FatalErrorLinesAreLightRedOnBlack) {
+TEST_P(ScreenMapTest, FatalErrorLinesAreLightRedOnBlack) {
   WriteStandardInstallation(installation_, {});
   installation_.Remove(kImailArFile);
 
@@ -115,7 +132,7 @@ TEST_F(TerminalTest, FatalErrorLinesAreLightRedOnBlack) {
                                   {kLightRed, kBlack}}));
 }
 
-TEST_F(TerminalTest, RevisionGateLinesAreLightRed) {
+TEST_P(ScreenMapTest, RevisionGateLinesAreLightRed) {
   WriteStandardInstallation(installation_, {});
   ImailCf cf = StandardImailCf();
   cf.config_revision = 4;
@@ -134,6 +151,59 @@ TEST_F(TerminalTest, RevisionGateLinesAreLightRed) {
   ExpectScreen(run, rows,
                WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightRed},
                                   {kLightRed}}));
+}
+
+// A terminal that cannot place the cursor, or is too small for the screen,
+// gets the screen printed once at the end, as a pipe does: plain lines in
+// the terminal's own colours.
+TEST_F(TerminalTest, DumbTerminalGetsThePlainScreen) {
+  WriteStandardInstallation(installation_, {"IMPORTAKA"});
+  TerminalSetup setup;
+  setup.environment = {"TERM=dumb"};
+
+  const TerminalRun run = Run(setup);
+
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<std::string> rows = SuccessfulRunRows(true);
+  ExpectScreen(run, rows, std::vector<RowColours>(rows.size()));
+  EXPECT_EQ(run.lines, rows);
+  EXPECT_EQ(run.cursor_column, 1);
+  EXPECT_EQ(run.cursor_row, 14);
+}
+
+TEST_F(TerminalTest, TerminalSmallerThanTheScreenGetsThePlainScreen) {
+  WriteStandardInstallation(installation_, {"IMPORTAKA"});
+  TerminalSetup setup;
+  setup.columns = 40;
+  setup.rows = 10;
+
+  const TerminalRun run = Run(setup);
+
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines, SuccessfulRunRows(true));  // wrapped lines joined
+  ASSERT_EQ(run.rows.size(), 10u);
+  for (size_t i = 0; i < run.rows.size(); ++i) {
+    ExpectRowColours(run.rows[i], RowColours{}, i + 1);
+  }
+}
+
+TEST_F(TerminalTest, NoColorDrawsTheScreenMapInTheTerminalsOwnColours) {
+  WriteStandardInstallation(installation_, {});
+  installation_.Remove(kImailArFile);
+  TerminalSetup setup;
+  setup.environment = {"NO_COLOR=1"};
+
+  const TerminalRun run = Run(setup);
+
+  EXPECT_EQ(run.exit_code, 3);
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("I/O Error while accessing \"imail\\IMAIL.AR\""),
+               Stage("Exiting with errorlevel #3")});
+  ExpectScreen(run, rows, std::vector<RowColours>(rows.size()));
+  EXPECT_EQ(run.cursor_column, 1);
+  EXPECT_EQ(run.cursor_row, 10);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSession[] = "balvore";
-constexpr int kRows = 25;
 constexpr auto kPatience = std::chrono::seconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 
@@ -28,6 +27,12 @@ constexpr auto kPoll = std::chrono::milliseconds(10);
 // the whole screen has arrived. Then it waits for a line of input and exits
 // with the program's exit code, so the pane dies with that status.
 constexpr char kWrapper[] =
+    "\"$@\"; rc=$?; printf '\\033]2;ended %d\\033\\\\' \"$rc\"; "
+    "read -r _; exit \"$rc\"";
+// For a slow first frame the wrapper first waits, without echo, for a line
+// that is typed after the output was stopped.
+constexpr char kWaitingWrapper[] =
+    "stty ixon -echo; read -r _; stty echo; "
     "\"$@\"; rc=$?; printf '\\033]2;ended %d\\033\\\\' \"$rc\"; "
     "read -r _; exit \"$rc\"";
 
@@ -90,18 +95,31 @@ void CollectMissedExit(TmuxServer& server) {
   }
 }
 
-// An 80 x 25 pane without a status line, kept after its process has ended.
+// A pane of the setup's size without a status line, kept after its process
+// has ended.
 void StartSession(TmuxServer& server, const fs::path& program,
                   const std::vector<std::string>& arguments,
-                  const fs::path& directory) {
+                  const fs::path& directory, const TerminalSetup& setup) {
   std::vector<std::string> start = {
       "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
       "set-option", "-g", "status", "off", ";",
-      "new-session", "-d", "-s", kSession, "-x", "80", "-y", "25",
-      "-c", directory.string(), "sh", "-c", kWrapper, "wrapper",
-      program.string()};
+      "new-session", "-d", "-s", kSession,
+      "-x", std::to_string(setup.columns), "-y", std::to_string(setup.rows),
+      "-c", directory.string(), "sh", "-c",
+      setup.slow_first_frame ? kWaitingWrapper : kWrapper, "wrapper"};
+  if (!setup.environment.empty()) {
+    start.push_back("env");
+    start.insert(start.end(), setup.environment.begin(),
+                 setup.environment.end());
+  }
+  start.push_back(program.string());
   start.insert(start.end(), arguments.begin(), arguments.end());
   server.Tmux(start);
+  if (setup.slow_first_frame) {
+    server.Tmux({"send-keys", "-t", kSession, "C-s", "Enter"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.Tmux({"send-keys", "-t", kSession, "C-q"});
+  }
 }
 
 // Lets the wrapper exit and returns the exit status tmux records for the
@@ -117,23 +135,31 @@ int EndPane(TmuxServer& server) {
   return std::stoi(status);
 }
 
-// The pane with its history. tmux writes "Pane is dead" on the row below the
-// last one, scrolling the screen up by one row, so the screen as the program
-// left it is the 25 rows before that line.
-std::vector<CapturedRow> ScreenBeforeDeathLine(const std::string& capture) {
+// The lines of a capture with its history, up to the "Pane is dead" line
+// that tmux writes on the row below the last one, scrolling the screen up by
+// one row.
+std::vector<std::string> LinesBeforeDeathLine(const std::string& capture) {
   std::vector<std::string> lines;
   std::istringstream in(capture);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  size_t death = 0;
-  while (death < lines.size() &&
-         lines[death].find("Pane is dead") == std::string::npos) {
-    ++death;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Pane is dead") != std::string::npos) return lines;
+    lines.push_back(line);
   }
-  if (death == lines.size() || death < kRows) {
+  throw std::runtime_error("no \"Pane is dead\" line in the pane");
+}
+
+// The screen as the program left it: the `rows` rows before that line.
+std::vector<CapturedRow> ScreenBeforeDeathLine(const std::string& capture,
+                                               int rows) {
+  const std::vector<std::string> lines = LinesBeforeDeathLine(capture);
+  if (lines.size() < static_cast<size_t>(rows)) {
     throw std::runtime_error("no screen above the \"Pane is dead\" line");
   }
   std::string screen;
-  for (size_t i = death - kRows; i < death; ++i) screen += lines[i] + "\n";
+  for (size_t i = lines.size() - static_cast<size_t>(rows); i < lines.size();
+       ++i) {
+    screen += lines[i] + "\n";
+  }
   return ParseCapture(screen);
 }
 
@@ -155,9 +181,10 @@ std::optional<fs::path> FindTmux() {
 TerminalRun RunInTerminal(const fs::path& tmux, const fs::path& program,
                           const std::vector<std::string>& arguments,
                           const fs::path& directory,
-                          const fs::path& socket_directory) {
+                          const fs::path& socket_directory,
+                          const TerminalSetup& setup) {
   TmuxServer server(tmux, socket_directory);
-  StartSession(server, program, arguments, directory);
+  StartSession(server, program, arguments, directory, setup);
   WaitUntil(server, [&] {
     return server.Format("#{pane_title}").starts_with("ended ");
   }, "the program to end");
@@ -172,7 +199,14 @@ TerminalRun RunInTerminal(const fs::path& tmux, const fs::path& program,
 
   run.exit_code = EndPane(server);
   run.rows = ScreenBeforeDeathLine(
-      server.Tmux({"capture-pane", "-p", "-e", "-S", "-", "-t", kSession}));
+      server.Tmux({"capture-pane", "-p", "-e", "-S", "-", "-t", kSession}),
+      setup.rows);
+  run.lines = LinesBeforeDeathLine(
+      server.Tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", kSession}));
+  while (!run.lines.empty() &&
+         run.lines.back().find_first_not_of(' ') == std::string::npos) {
+    run.lines.pop_back();
+  }
   return run;
 }
 

@@ -14,12 +14,27 @@ namespace balvore::test {
 // tmux from the PATH, or nothing when it is not installed.
 std::optional<std::filesystem::path> FindTmux();
 
+// How the pane is set up for the program.
+struct TerminalSetup {
+  int columns = 80;
+  int rows = 25;
+  // Variables set for the program, as "NAME=value".
+  std::vector<std::string> environment;
+  // The terminal takes the program's first write only after a while: its
+  // output is stopped (Ctrl-S) before the program starts and started again
+  // (Ctrl-Q) 200 ms later.
+  bool slow_first_frame = false;
+};
+
 struct TerminalRun {
   int exit_code = -1;
   // Where the cursor stood when the program had ended (column and row from 1).
   int cursor_column = 0;
   int cursor_row = 0;
-  std::vector<CapturedRow> rows;  // the 25 rows of the pane, with colours
+  std::vector<CapturedRow> rows;  // the rows of the pane, with colours
+  // Every line the pane showed, scrolled away or not, with wrapped lines
+  // joined and without colours, up to the last one that holds any text.
+  std::vector<std::string> lines;
 };
 
 // Runs `program` with `arguments` in `directory` inside tmux, waits (at most
@@ -31,6 +46,7 @@ TerminalRun RunInTerminal(const std::filesystem::path& tmux,
                           const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
                           const std::filesystem::path& directory,
-                          const std::filesystem::path& socket_directory);
+                          const std::filesystem::path& socket_directory,
+                          const TerminalSetup& setup = {});
 
 }  // namespace balvore::test
