@@ -9,6 +9,7 @@
 #include "e2e/file_tree.h"
 #include "e2e/program_run.h"
 #include "e2e/standard_installation.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::test {
@@ -133,11 +134,8 @@ TEST_P(SampleOptionTest, AnswersAndMakesNothing) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, SampleOptionTest, ::testing::ValuesIn(kOptionCases),
-    [](const ::testing::TestParamInfo<SampleOptionCase>& info) {
-      return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(CommandLines, SampleOptionTest,
+                         ::testing::ValuesIn(kOptionCases), CaseName());
 
 }  // namespace
 }  // namespace balvore::test

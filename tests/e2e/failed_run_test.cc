@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/standard_installation.h"
+#include "support/case_name.h"
 #include "support/imail_ar_writer.h"
 
 namespace balvore::test {
@@ -140,10 +141,7 @@ TEST_P(EarlyEndTest, ShowsItsLinesAndWritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, EarlyEndTest, ::testing::ValuesIn(kEarlyEnds),
-    [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
-      return info.param.name;
-    });
+    Runs, EarlyEndTest, ::testing::ValuesIn(kEarlyEnds), CaseName());
 
 TEST(RunTimeErrorTest, MissingSettingsFileEndsBehindTheSettingsStageText) {
   Installation installation;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/standard_installation.h"
+#include "support/case_name.h"
 
 namespace balvore::test {
 namespace {
@@ -124,10 +125,7 @@ TEST_P(OptionTest, AnswersOrRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLines, OptionTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<OptionCase>& info) {
-      return info.param.name;
-    });
+    CommandLines, OptionTest, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace
 }  // namespace balvore::test

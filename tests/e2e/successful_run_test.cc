@@ -9,6 +9,7 @@
 
 #include "concord/concord_area.h"
 #include "e2e/standard_installation.h"
+#include "support/case_name.h"
 #include "support/mareas_writer.h"
 
 namespace balvore::test {
@@ -127,10 +128,7 @@ TEST(SecondRunTest, SameSettingsLeaveEveryFileAsTheFirstRunDid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<SuccessCase>& info) {
-      return info.param.name;
-    });
+    Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace
 }  // namespace balvore::test
