@@ -19,6 +19,7 @@
 
 #include "child.h"
 #include "installation.h"
+#include "kept_promise.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
@@ -27,68 +28,28 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::Child;
+using test::Differences;
+using test::FileTree;
+using test::ReadTree;
+using test::kConfigBak;
+using test::kConfigDat;
+using test::kMareasBak;
+using test::kMareasDat;
 
-// Relative path -> bytes, for every regular file below a directory (links
-// are not followed).
-using FileTree = std::map<std::string, Bytes>;
-
-constexpr char kConfigDat[] = "CF/CONFIG.DAT";
-constexpr char kConfigBak[] = "CF/CONFIG.BAK";
-constexpr char kMareasDat[] = "MA/MAREAS.DAT";
-constexpr char kMareasBak[] = "MA/MAREAS.BAK";
 constexpr size_t kRecordSize = 344;
 
 // strace runs the program for the kill tests; without it they are skipped,
 // except on the CI machine, which installs it.
 bool HaveStrace() { return std::string_view(BALVORE_STRACE) != ""; }
 
-#define REQUIRE_STRACE()                                    \
-  do {                                                      \
-    if (!HaveStrace()) {                                    \
+#define REQUIRE_STRACE()                                       \
+  do {                                                         \
+    if (!HaveStrace()) {                                       \
       if (std::getenv("CI") != nullptr) FAIL() << "no strace"; \
-      GTEST_SKIP() << "strace is not installed";            \
-    }                                                       \
+      GTEST_SKIP() << "strace is not installed";               \
+    }                                                          \
   } while (false)
 
-FileTree ReadTree(const fs::path& root) {
-  FileTree tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_symlink() && entry.is_regular_file()) {
-      tree[fs::relative(entry.path(), root).generic_string()] =
-          test::ReadFileBytes(entry.path());
-    }
-  }
-  return tree;
-}
-
-// The names of the files that are missing, extra or different in `actual`.
-std::vector<std::string> Differences(const FileTree& expected,
-                                     const FileTree& actual) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : expected) {
-    const auto found = actual.find(name);
-    if (found == actual.end()) {
-      names.push_back(name + " missing");
-    } else if (found->second != bytes) {
-      names.push_back(name + " differs");
-    }
-  }
-  for (const auto& [name, bytes] : actual) {
-    if (!expected.contains(name)) names.push_back(name + " unexpected");
-  }
-  return names;
-}
-
-std::optional<Bytes> Find(const FileTree& tree, const std::string& name) {
-  const auto found = tree.find(name);
-  if (found == tree.end()) return std::nullopt;
-  return found->second;
-}
-
-bool IsPrefix(const Bytes& part, const Bytes& whole) {
-  return part.size() <= whole.size() &&
-         std::equal(part.begin(), part.end(), whole.begin());
-}
 
 // One run of the program under strace: `options` before the program, which
 // gets the argument BALVORE.CFG.
@@ -174,46 +135,6 @@ const Conditions kConditions[] = {
 
 void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
 
-// Every way `tree` (left by a killed run) breaks the promise: CONFIG.DAT and
-// MAREAS.DAT each hold the old or the new file, and a .BAK holds the old
-// file, its earlier content, or nothing; once a data file is the new one,
-// its .BAK is the old one.
-std::vector<std::string> Problems(const FileTree& tree,
-                                  const test::Installation& old,
-                                  const FileTree& finished,
-                                  bool copies_backups) {
-  std::vector<std::string> problems;
-  struct Pair {
-    const char* data;
-    const char* backup;
-    const Bytes& old_data;
-    const Bytes& old_backup;
-  };
-  for (const Pair& pair :
-       {Pair{kConfigDat, kConfigBak, old.config_dat, old.config_bak},
-        Pair{kMareasDat, kMareasBak, old.mareas_dat, old.mareas_bak}}) {
-    const std::optional<Bytes> data = Find(tree, pair.data);
-    const std::optional<Bytes> backup = Find(tree, pair.backup);
-    const Bytes& new_data = finished.at(pair.data);
-    const std::string name = pair.data;
-    if (!data) {
-      problems.push_back(name + " is missing");
-    } else if (*data != pair.old_data && *data != new_data) {
-      problems.push_back(name + " is neither the old nor the new file");
-    } else if (*data == new_data && backup != pair.old_data) {
-      problems.push_back(name + " is new, but its backup is not the old one");
-    }
-    const bool partial_copy = copies_backups && backup && data == pair.old_data &&
-                              IsPrefix(*backup, pair.old_data);
-    if (backup && *backup != pair.old_data && *backup != pair.old_backup &&
-        !partial_copy) {
-      problems.push_back(std::string(pair.backup) +
-                         " is neither the old file nor the earlier backup");
-    }
-  }
-  return problems;
-}
-
 class KilledRunTest : public ::testing::TestWithParam<Conditions> {};
 
 // Killed in place of each call in turn (strace delivers SIGKILL when the
@@ -247,7 +168,7 @@ TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
                               std::to_string(call.occurrence)});
     const Traced killed = RunTraced(dir, options);
     ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
-    EXPECT_EQ(Problems(ReadTree(dir.path()), installation, finished,
+    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation, finished,
                        conditions.copies_backups),
               std::vector<std::string>{});
 

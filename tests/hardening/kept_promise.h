@@ -1,0 +1,44 @@
+// The promise of the replacement stage, checked on the files of a test
+// installation: whenever a run stops, CONFIG.DAT and MAREAS.DAT each hold
+// the old or the new file, and each .BAK holds the old file, its earlier
+// content, or nothing.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installation.h"
+#include "support/scratch_dir.h"
+
+namespace balvore::test {
+
+inline constexpr char kConfigDat[] = "CF/CONFIG.DAT";
+inline constexpr char kConfigBak[] = "CF/CONFIG.BAK";
+inline constexpr char kMareasDat[] = "MA/MAREAS.DAT";
+inline constexpr char kMareasBak[] = "MA/MAREAS.BAK";
+
+// Relative path ('/' between the parts) -> bytes, for every regular file
+// below a directory; symbolic links are not followed.
+using FileTree = std::map<std::string, Bytes>;
+
+FileTree ReadTree(const std::filesystem::path& root);
+
+// The names of the files that are missing, extra or different in `actual`.
+std::vector<std::string> Differences(const FileTree& expected,
+                                     const FileTree& actual);
+
+// Every way `tree`, left by a run that stopped, breaks the promise, given
+// the installation `old` it started from and the files `finished` of one
+// uninterrupted run: a data file missing or neither old nor new, a new data
+// file whose backup is not the old one, or a backup that is neither the old
+// file nor the earlier backup. With `copies_backups` (no hard links), a
+// backup that is a start of the old file is a copy cut short while the data
+// file is still the old one, and allowed.
+std::vector<std::string> BrokenPromises(const FileTree& tree,
+                                        const Installation& old,
+                                        const FileTree& finished,
+                                        bool copies_backups);
+
+}  // namespace balvore::test
