@@ -1,0 +1,207 @@
+// preview against real runs: for each installation, preview --json predicts
+// the exit code, screen, records and file changes that balvore then gives,
+// and leaves every byte of the tree as it was.
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/standard_installation.h"
+#include "inspect/text_output.h"
+#include "support/config_dat_writer.h"
+#include "support/imail_ar_writer.h"
+#include "support/imail_cf_writer.h"
+
+namespace balvore::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr size_t kRecordSize = 344;
+constexpr size_t kNameOffset = 89;  // CountedText<60>
+
+struct PreviewCase {
+  std::string name;
+  std::vector<std::string> extra_lines;
+  std::function<void(Installation&)> arrange = [](Installation&) {};
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
+
+void WriteRevision(Installation& installation, uint8_t revision) {
+  ImailCf cf = StandardImailCf();
+  cf.config_revision = revision;
+  installation.Write(kImailCfFile, ImailCfFile(cf));
+}
+
+const PreviewCase kCases[] = {
+    {"Plain", {}},
+    {"ImportAka", {"IMPORTAKA"}},
+    {"NoBackups", {"IMPORTAKA", "NOBACKUPS"}},
+    {"NoEcho", {"NOECHO"}},
+    {"NoLocal", {"NOLOCAL"}},
+    {"NoNetAndNoHidden", {"NONET", "NOHIDDEN"}},
+    {"ExcludeGroupZero", {"EXCLUDEGROUP 0"}},
+    {"KeepArea", {"KEEPAREA 2"}},
+    {"KeepAreaWithoutMareasDat", {"KEEPAREA 2"},
+     [](Installation& i) { i.Remove(kMareasDat); }},
+    {"KeepTooMany", {"KEEPAREA 9"}},
+    {"ConfigDatMissing", {}, [](Installation& i) { i.Remove(kConfigDat); }},
+    {"ImailCfMissing", {}, [](Installation& i) { i.Remove(kImailCfFile); }},
+    {"ImailArMissing", {}, [](Installation& i) { i.Remove(kImailArFile); }},
+    {"ConfigDatOfAnotherLayout", {"IMPORTAKA"},
+     [](Installation& i) {
+       ConfigDat dat = OldConfigDat();
+       dat.fixed_block_length = 10368;
+       i.Write(kConfigDat, ConfigDatFile(dat));
+     }},
+    {"RevisionFour", {}, [](Installation& i) { WriteRevision(i, 4); }},
+    {"PartialImailAr", {},
+     [](Installation& i) {
+       Bytes ar = ImailArFile(StandardAreas());
+       ar.resize(ar.size() - 100);
+       i.Write(kImailArFile, ar);
+     }},
+};
+
+// The rows balvore printed, as preview gives them: without the line end of
+// the last one (CR LF after a run-time error's message).
+std::vector<std::string> PrintedRows(std::string output) {
+  if (output.ends_with("\r\n")) {
+    output.resize(output.size() - 2);
+  } else if (output.ends_with("\n")) {
+    output.pop_back();
+  }
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start <= output.size() && !output.empty()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    rows.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
+// The Name of a MAREAS.DAT record, as UTF-8 (a length past 60 reads 60).
+std::string RecordName(const Bytes& file, size_t index) {
+  const uint8_t* record = file.data() + index * kRecordSize;
+  const size_t length = std::min<size_t>(record[kNameOffset], 60);
+  return inspect::Utf8(std::string(
+      reinterpret_cast<const char*>(record + kNameOffset + 1), length));
+}
+
+// What the run did to each file: create, replace or delete, by the names
+// preview uses (backslashes between the parts).
+std::vector<std::pair<std::string, std::string>> TreeChanges(
+    const FileTree& before, const FileTree& after) {
+  std::vector<std::pair<std::string, std::string>> changes;
+  auto dos = [](std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+  };
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    if (old == before.end()) {
+      changes.emplace_back(dos(name), "create");
+    } else if (old->second != bytes) {
+      changes.emplace_back(dos(name), "replace");
+    }
+  }
+  for (const auto& [name, bytes] : before) {
+    if (!after.contains(name)) changes.emplace_back(dos(name), "delete");
+  }
+  std::sort(changes.begin(), changes.end());
+  return changes;
+}
+
+class PreviewTest : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(PreviewTest, PredictsTheRealRun) {
+  const PreviewCase& c = GetParam();
+  Installation installation;
+  WriteStandardInstallation(installation, c.extra_lines);
+  c.arrange(installation);
+  const FileTree before = ReadFileTree(installation.path());
+
+  const ProgramResult previewed =
+      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path());
+  EXPECT_EQ(TreeDifferences(before, ReadFileTree(installation.path())), "");
+  const Json preview = Json::parse(previewed.output);
+
+  const ProgramResult real = RunBalvore(installation, {kSettingsFile});
+  const FileTree after = ReadFileTree(installation.path());
+  EXPECT_EQ(preview["exit_code"], real.exit_code);
+  EXPECT_EQ(preview["screen"].get<std::vector<std::string>>(),
+            PrintedRows(real.output));
+  EXPECT_EQ(previewed.exit_code,
+            real.exit_code == 0 && preview["warnings"].empty() ? 0 : 1);
+
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Json& file : preview["files"]) {
+    files.emplace_back(file["name"].get<std::string>(),
+                       file["action"].get<std::string>());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, TreeChanges(before, after));
+
+  // Every whole record of IMAIL.AR has its fate, also when the run ends early.
+  const Json& totals = preview["totals"];
+  const auto ar = before.find(kImailArFile);
+  const size_t areas = ar == before.end() ? 0 : ar->second.size() / 2228;
+  EXPECT_EQ(preview["areas"].size(), areas);
+  EXPECT_EQ(totals["read"], areas);
+  EXPECT_EQ(totals["written"].get<size_t>() + totals["left_out"].get<size_t>(),
+            areas);
+  if (real.exit_code != 0) return;
+
+  // The records of the MAREAS.DAT the run wrote.
+  const Bytes& mareas = after.at(kMareasDat);
+  ASSERT_EQ(mareas.size(), (totals["kept"].get<size_t>() +
+                            totals["written"].get<size_t>()) *
+                               kRecordSize);
+  for (const Json& kept : preview["kept"]) {
+    const size_t index = kept["record"].get<size_t>() - 1;
+    EXPECT_EQ(kept["name"], RecordName(before.at(kMareasDat), index));
+    EXPECT_EQ(RecordName(mareas, index), RecordName(before.at(kMareasDat), index));
+  }
+  for (const Json& area : preview["areas"]) {
+    if (area["fate"] != "written") {
+      EXPECT_EQ(area.count("record"), 0u);
+      continue;
+    }
+    EXPECT_EQ(RecordName(mareas, area["record"].get<size_t>() - 1), area["name"])
+        << area.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installations, PreviewTest, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+// The reasons are the filters in the converter's order.
+TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
+  Installation installation;
+  WriteStandardInstallation(installation, {"NOECHO", "EXCLUDEGROUP 1"});
+  const Json preview = Json::parse(
+      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path()).output);
+  std::vector<std::string> fates;
+  for (const Json& area : preview["areas"]) {
+    fates.push_back(area["name"].get<std::string>() + " " +
+                    area["kind"].get<std::string>() + " " +
+                    (area["fate"] == "written" ? "written"
+                                               : area["reason"].get<std::string>()));
+  }
+  const std::vector<std::string> expected = {
+      "LOCAL.CHAT local NOECHO",     "NET.MAIL net NOECHO",
+      "Bad.Area echo EXCLUDEAREA",   "SHARED.ECHO.AREA echo EXCLUDEGROUP",
+      "GROUP9.ECHO echo EXCLUDEGROUP", "OLD.BASE echo NOECHO"};
+  EXPECT_EQ(fates, expected) << preview["areas"].dump(2);
+}
+
+}  // namespace
+}  // namespace balvore::test
