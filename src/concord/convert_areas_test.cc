@@ -93,7 +93,7 @@ class ConvertAreasTest : public ::testing::Test {
     return all;
   }
 
-  std::string Row(int row) const {
+  std::string Row(int row) {
     return console_.screen().TrimmedRowText(row);
   }
   bool RunTimeErrorShown(int number) const {

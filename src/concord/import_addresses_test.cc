@@ -52,10 +52,12 @@ ImailConfigImage ImageOf(const ImailCf& cf) {
   return image;
 }
 
-// Records every character written at the indicator position, in order.
+// Records every character written at the indicator position, in order. A
+// frame is always due, so every step of the indicator is drawn.
 class IndicatorLog : public Rendering {
  public:
   explicit IndicatorLog(std::string& marks) : marks_(marks) {}
+  bool FrameDue() const override { return true; }
   void WriteText(const Screen& screen, int start_column,
                  std::string_view cp437) override {
     if (start_column == 47 && screen.CursorRow() == 9 && cp437.size() == 1) {
@@ -93,7 +95,7 @@ class ImportAddressesTest : public ::testing::Test {
   void WriteDat(const Bytes& bytes) { dir_.Write("CF/CONFIG.DAT", bytes); }
   Bytes Dat() const { return dir_.Read("CF/CONFIG.DAT"); }
   Bytes Tmp() const { return dir_.Read("CF/CONFIG.TMP"); }
-  std::string Row(int row) const {
+  std::string Row(int row) {
     return console_.screen().TrimmedRowText(row);
   }
 

@@ -16,6 +16,43 @@ constexpr int kProgressNameColumn = 18;
 constexpr int kProgressCountColumn = 70;
 constexpr size_t kProgressNameWidth = 50;
 
+// The indicator: its one mark at column 47 of row 9.
+void DrawSpinnerMark(Console& console, const Progress& progress) {
+  console.MoveCursor(kSpinnerColumn, kSpinnerRow);
+  console.WriteText(progress.text.View());
+}
+
+// The blanks clear the rest of a longer earlier name; the count needs no
+// clearing because the record number only grows.
+void DrawAreaProgress(Console& console, const Progress& progress) {
+  const std::string_view name = progress.text.View();
+  console.MoveCursor(kProgressNameColumn, kProgressRow);
+  if (name.size() < kProgressNameWidth) {
+    std::array<char, kProgressNameWidth> shown;
+    std::fill(std::copy(name.begin(), name.end(), shown.begin()), shown.end(),
+              ' ');
+    console.WriteText(std::string_view(shown.data(), shown.size()));
+  } else {
+    console.WriteText(name);
+  }
+  console.MoveCursor(kProgressCountColumn, kProgressRow);
+  // "(number/total)" without fill: at most 1 + 11 + 1 + 5 + 1 characters.
+  char count[24];
+  const int length =
+      std::snprintf(count, sizeof count, "(%d/%u)", progress.number,
+                    static_cast<unsigned>(progress.total));
+  console.WriteText(std::string_view(count, static_cast<size_t>(length)));
+}
+
+// The characters of a number in decimal, a minus sign included.
+uint8_t DecimalWidth(int64_t number) {
+  uint8_t width = number < 0 ? 2 : 1;
+  for (int64_t rest = number < 0 ? -number : number; rest >= 10; rest /= 10) {
+    ++width;
+  }
+  return width;
+}
+
 }  // namespace
 
 void CenterLine(Console& console, std::string_view text) {
@@ -26,8 +63,11 @@ void CenterLine(Console& console, std::string_view text) {
 }
 
 void ShowSpinnerMark(Console& console, char mark) {
-  console.MoveCursor(kSpinnerColumn, kSpinnerRow);
-  console.WriteText(std::string_view(&mark, 1));
+  Progress progress;
+  progress.draw = DrawSpinnerMark;
+  progress.reach = {1, 0};
+  progress.text.Assign(std::string_view(&mark, 1));
+  console.ShowProgress(progress);
 }
 
 void AdvanceSpinner(Console& console, uint16_t& steps) {
@@ -41,25 +81,17 @@ void BeginAreaProgress(Console& console) {
   console.WriteText(std::string(1, kCorner) + " Curr. Area: ");
 }
 
-// The blanks clear the rest of a longer earlier name; the count needs no
-// clearing because the record number only grows.
 void ShowAreaProgress(Console& console, std::string_view name, int32_t number,
                       uint16_t total) {
-  console.MoveCursor(kProgressNameColumn, kProgressRow);
-  if (name.size() < kProgressNameWidth) {
-    std::array<char, kProgressNameWidth> shown;
-    std::fill(std::copy(name.begin(), name.end(), shown.begin()), shown.end(),
-              ' ');
-    console.WriteText(std::string_view(shown.data(), shown.size()));
-  } else {
-    console.WriteText(name);
-  }
-  console.MoveCursor(kProgressCountColumn, kProgressRow);
-  // "(number/total)" without fill: at most 1 + 11 + 1 + 5 + 1 characters.
-  char count[24];
-  const int length = std::snprintf(count, sizeof count, "(%d/%u)", number,
-                                   static_cast<unsigned>(total));
-  console.WriteText(std::string_view(count, static_cast<size_t>(length)));
+  Progress progress;
+  progress.draw = DrawAreaProgress;
+  progress.text.Assign(name);
+  progress.number = number;
+  progress.total = total;
+  progress.reach = {
+      static_cast<uint8_t>(std::max(name.size(), kProgressNameWidth)),
+      static_cast<uint8_t>(3 + DecimalWidth(number) + DecimalWidth(total))};
+  console.ShowProgress(progress);
 }
 
 }  // namespace balvore

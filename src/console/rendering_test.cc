@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/decoded_terminal.h"
+#include "console/display.h"
 #include "console/plain_rendering.h"
 #include "console/terminal_rendering.h"
 #include "platform/standard_output.h"
@@ -162,6 +163,35 @@ TEST(TerminalRenderingTest, AFrameGoesOutAtMostEverySixtiethOfASecond) {
   ASSERT_EQ(framed.writes.size(), 5u);
   EXPECT_EQ(framed.writes[3], "\r\n");
   EXPECT_EQ(framed.writes[4], "\x1b[0m");
+}
+
+// Between frames the progress row costs no drawing: the frame that falls
+// due shows its latest state, and the last frame the final one.
+TEST(TerminalRenderingTest, ProgressReachesTheTerminalInTheFramesThatFallDue) {
+  FramedConsole framed;
+  Console& console = *framed.console;
+  auto shown = [&] {  // row 11 behind its label, as the terminal shows it
+    const std::string row = Decoded(framed.Bytes()).RowText(11);
+    const std::string label = "Curr. Area: ";
+    return row.substr(row.find(label) + label.size());
+  };
+  console.ClearScreen();
+  BeginAreaProgress(console);
+  framed.now += TerminalRendering::kFrameInterval;
+  ShowAreaProgress(console, "FIRST", 1, 500);  // due: drawn and sent
+  ASSERT_EQ(framed.writes.size(), 2u);
+  EXPECT_EQ(shown(), "FIRST" + std::string(47, ' ') + "(1/500)");
+  for (int number = 2; number < 300; ++number) {
+    ShowAreaProgress(console, "AREA" + std::to_string(number), number, 500);
+  }
+  EXPECT_EQ(framed.writes.size(), 2u);
+  framed.now += TerminalRendering::kFrameInterval;
+  ShowAreaProgress(console, "AREA300", 300, 500);
+  ASSERT_EQ(framed.writes.size(), 3u);
+  EXPECT_EQ(shown(), "AREA300" + std::string(45, ' ') + "(300/500)");
+  ShowAreaProgress(console, "LAST", 500, 500);
+  console.Finish();
+  EXPECT_EQ(shown(), "LAST" + std::string(48, ' ') + "(500/500)");
 }
 
 TEST(TerminalRenderingTest, RunTimeMessageFollowsTheScreenWhereTheCursorStands) {

@@ -43,8 +43,8 @@ class RunTest : public ::testing::Test {
   }
   int RunWithArgument() { return RunWith({"BALVORE.CFG"}); }
 
-  std::string Row(int row) const { return console_.screen().TrimmedRowText(row); }
-  const Cell& At(int column, int row) const {
+  std::string Row(int row) { return console_.screen().TrimmedRowText(row); }
+  const Cell& At(int column, int row) {
     return console_.screen().At(column, row);
   }
 

@@ -106,7 +106,7 @@ std::vector<uint8_t> ReadWhole(FileSystem& fs, const std::string& name) {
 }
 
 // The screen as balvore prints it to a file or pipe, one row per entry.
-std::vector<std::string> ScreenRows(const Console& console) {
+std::vector<std::string> ScreenRows(Console& console) {
   const std::string& message = console.run_time_message();
   std::string text =
       PlainRendering::Render(console.screen(), !message.empty(), message);

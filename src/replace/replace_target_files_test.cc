@@ -86,7 +86,7 @@ class ReplaceTargetFilesTest : public ::testing::Test {
     return tree;
   }
 
-  std::string Row(int row) const {
+  std::string Row(int row) {
     return console_.screen().TrimmedRowText(row);
   }
 
