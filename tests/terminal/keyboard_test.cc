@@ -5,9 +5,7 @@
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "console/terminal_rendering.h"
 #include "platform/posix_standard_output.h"
 #include "platform/signals.h"
+#include "terminal/pseudo_terminal.h"
 
 namespace balvore {
 namespace {
@@ -43,18 +42,14 @@ std::string WithoutSequences(const std::string& bytes) {
 // runs on its terminal: Ctrl-C and a typed key go in at the keyboard side,
 // and the screen side must show only what the console sent, "^C" once.
 TEST(TerminalRenderingTest, KeyboardIsNotEchoedAndCtrlCShowsOnlyTheBreakMark) {
-  const int keyboard = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(keyboard, 0);
-  ASSERT_EQ(grantpt(keyboard), 0);
-  ASSERT_EQ(unlockpt(keyboard), 0);
-  const std::string terminal_name = ptsname(keyboard);
+  const test::PseudoTerminal pty = test::OpenPseudoTerminal();
+  const int keyboard = pty.keyboard;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(10);
-    setsid();
-    const int terminal = open(terminal_name.c_str(), O_RDWR);
-    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(10);
+    const int terminal = test::StartSessionOn(pty.terminal_name);
+    if (terminal < 0) _exit(10);
     termios before;
     tcgetattr(terminal, &before);
     InstallSignalHandlers();

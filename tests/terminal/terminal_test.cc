@@ -33,6 +33,16 @@ std::vector<RowColours> WithBannerColours(const std::vector<RowColours>& rest) {
   return colours;
 }
 
+// The screen after a run that finds no IMAIL.AR.
+std::vector<std::string> MissingImailArRows() {
+  std::vector<std::string> rows = BannerRows();
+  rows.insert(rows.end(),
+              {Stage("Reading Configuration, Done."),
+               Stage("I/O Error while accessing \"imail\\IMAIL.AR\""),
+               Stage("Exiting with errorlevel #3")});
+  return rows;
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,11 +131,7 @@ TEST_P(ScreenMapTest, FatalErrorLinesAreLightRedOnBlack) {
   const TerminalRun run = Run();
 
   EXPECT_EQ(run.exit_code, 3);
-  std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("I/O Error while accessing \"imail\\IMAIL.AR\""),
-               Stage("Exiting with errorlevel #3")});
+  const std::vector<std::string> rows = MissingImailArRows();
   ExpectScreen(run, rows,
                WithBannerColours({{kLightGreen},
                                   {kLightRed, kBlack},
@@ -196,11 +202,7 @@ TEST_F(TerminalTest, NoColorDrawsTheScreenMapInTheTerminalsOwnColours) {
   const TerminalRun run = Run(setup);
 
   EXPECT_EQ(run.exit_code, 3);
-  std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("I/O Error while accessing \"imail\\IMAIL.AR\""),
-               Stage("Exiting with errorlevel #3")});
+  const std::vector<std::string> rows = MissingImailArRows();
   ExpectScreen(run, rows, std::vector<RowColours>(rows.size()));
   EXPECT_EQ(run.cursor_column, 1);
   EXPECT_EQ(run.cursor_row, 10);

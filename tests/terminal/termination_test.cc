@@ -10,12 +10,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "e2e/standard_installation.h"
+#include "terminal/pseudo_terminal.h"
 
 namespace balvore::test {
 namespace {
@@ -42,13 +42,10 @@ TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
   }
   installation.Write(kImailArFile, ImailArFile(areas));
 
-  const int keyboard = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(keyboard, 0);
-  ASSERT_EQ(grantpt(keyboard), 0);
-  ASSERT_EQ(unlockpt(keyboard), 0);
-  const std::string terminal_name = ptsname(keyboard);
+  const PseudoTerminal pty = OpenPseudoTerminal();
+  const int keyboard = pty.keyboard;
   // The test's own look at the terminal's modes.
-  const int observer = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+  const int observer = open(pty.terminal_name.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(observer, 0);
   termios before;
   ASSERT_EQ(tcgetattr(observer, &before), 0);
@@ -60,9 +57,8 @@ TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(20);
-    setsid();
-    const int terminal = open(terminal_name.c_str(), O_RDWR);
-    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(120);
+    const int terminal = StartSessionOn(pty.terminal_name);
+    if (terminal < 0) _exit(120);
     for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
     if (chdir(installation.path().c_str()) != 0) _exit(121);
     execl(BALVORE_PROGRAM, BALVORE_PROGRAM, kSettingsFile,
