@@ -10,10 +10,10 @@
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "fuzz/invariant.h"
-#include "fuzz/memory_file_system.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/read_settings.h"
+#include "support/memory_file_system.h"
 
 namespace balvore::fuzz {
 namespace {
@@ -61,8 +61,8 @@ void RequireTemplate(const GroupTemplate& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace balvore;
-  fuzz::MemoryFileSystem fs;
-  fs.Add("BALVORE.CFG", std::vector<uint8_t>(data, data + size));
+  test::MemoryFileSystem fs;
+  fs.Write("BALVORE.CFG", std::vector<uint8_t>(data, data + size));
   Console console;
   Files files(fs, console);
   auto settings = std::make_unique<ConverterSettings>();

@@ -13,10 +13,9 @@
 #include "concord/area_record.h"
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
-#include "platform/host_file_system.h"
 #include "support/imail_ar_writer.h"
 #include "support/mareas_writer.h"
-#include "support/scratch_dir.h"
+#include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
@@ -48,13 +47,13 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 class ConvertAreasTest : public ::testing::Test {
  protected:
-  ConvertAreasTest() : host_(dir_.path().string()) {
+  ConvertAreasTest() {
     settings_.imail_path.Assign("IM\\");
     settings_.marea_path.Assign("MA\\");
     settings_.excluded_areas.entries =
         std::make_unique<ExcludedAreas::Entries>();
-    dir_.MakeDirectory("IM");
-    dir_.MakeDirectory("MA");
+    fs_.MakeDirectory("IM");
+    fs_.MakeDirectory("MA");
     std::copy(kSharedBase.begin(), kSharedBase.end(),
               image_.bytes.begin() + ImailConfigImage::kSharedBasePath);
     templates_[7].password.Assign("SEVEN");
@@ -63,12 +62,12 @@ class ConvertAreasTest : public ::testing::Test {
   void WriteImailAr(const std::vector<ImailArea>& areas, size_t extra = 0) {
     Bytes file = test::ImailArFile(areas);
     file.resize(file.size() + extra, 0x5A);
-    dir_.Write("IM/IMAIL.AR", file);
+    fs_.Write("IM/IMAIL.AR", file);
   }
 
   // Runs the stage; the exit code when the run ended, none when it returned.
   std::optional<int> Convert(FileSystem* fs = nullptr) {
-    Files files(fs ? *fs : host_, console_);
+    Files files(fs ? *fs : fs_, console_);
     try {
       ConvertAreas(console_, files, RunFilesOf(settings_), settings_,
                    templates_, image_);
@@ -101,8 +100,7 @@ class ConvertAreasTest : public ::testing::Test {
         "Runtime error " + std::to_string(number) + " at ");
   }
 
-  test::ScratchDir dir_;
-  HostFileSystem host_;
+  test::MemoryFileSystem fs_;
   Console console_;
   ConverterSettings settings_;
   GroupTemplateTable templates_{};
@@ -122,7 +120,7 @@ TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
   WriteImailAr({kEcho, kSkipped, kShared, kLocal});
   EXPECT_EQ(Convert(), std::nullopt);
 
-  const Bytes tmp = dir_.Read("MA/MAREAS.TMP");
+  const Bytes tmp = fs_.Read("MA/MAREAS.TMP");
   EXPECT_EQ(tmp, Converted({kEcho, kShared, kLocal}));
   // The template of the area's own group, and the shared base path.
   EXPECT_EQ(tmp[ConcordAreaRecord::kPassword.offset], 5);
@@ -132,7 +130,8 @@ TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
   EXPECT_EQ(Row(11), ProgressRow("LOCAL.CHAT", "(4/4)"));
   EXPECT_EQ(console_.screen().CursorColumn(), 1);
   EXPECT_EQ(console_.CursorRow(), 11);
-  EXPECT_FALSE(dir_.Exists("MA/MAREAS.DAT"));
+  EXPECT_FALSE(fs_.Exists("MA/MAREAS.DAT"));
+  EXPECT_EQ(fs_.OpenFiles(), 0u);
 }
 
 TEST_F(ConvertAreasTest, PartialLastRecordEndsTheRunAfterTheWholeOnes) {
@@ -142,7 +141,7 @@ TEST_F(ConvertAreasTest, PartialLastRecordEndsTheRunAfterTheWholeOnes) {
   EXPECT_EQ(Row(10), kStageLine);
   // The skipped third record is shown, before the filters.
   EXPECT_EQ(Row(11), ProgressRow("PASSTHRU", "(3/3)"));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted({kEcho, kLocal}));
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"), Converted({kEcho, kLocal}));
 }
 
 TEST_F(ConvertAreasTest, EmptyImailArFailsBeforeAnyAreaIsShown) {
@@ -151,7 +150,7 @@ TEST_F(ConvertAreasTest, EmptyImailArFailsBeforeAnyAreaIsShown) {
   EXPECT_TRUE(RunTimeErrorShown(100));
   EXPECT_EQ(Row(10), kStageLine);
   EXPECT_EQ(Row(11), std::string(kProgressLabel.substr(0, 16)));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Bytes{});
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"), Bytes{});
 }
 
 // IMAIL.AR is read in blocks of 1 MiB: 470 records lie whole in the first,
@@ -181,7 +180,7 @@ TEST_F(ConvertAreasTest, ManyRecordsAllConvertedInOrder) {
     const std::vector<ImailArea> areas = NumberedAreas(count);
     WriteImailAr(areas);
     EXPECT_EQ(Convert(), std::nullopt);
-    EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted(areas));
+    EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"), Converted(areas));
     EXPECT_EQ(Row(11), ProgressRow(areas.back().name, CountText(count, count)));
   }
 }
@@ -193,33 +192,34 @@ TEST_F(ConvertAreasTest, FileEndingOnABlockBoundary) {
   constexpr size_t kTwoBlocks = size_t{2} << 20;
   const std::vector<ImailArea> areas = NumberedAreas(941);
   WriteImailAr(areas, kTwoBlocks - 941 * ImailAreaRecord::kSize);
-  ASSERT_EQ(dir_.Read("IM/IMAIL.AR").size(), kTwoBlocks);
+  ASSERT_EQ(fs_.Read("IM/IMAIL.AR").size(), kTwoBlocks);
   EXPECT_EQ(Convert(), 100);
   EXPECT_TRUE(RunTimeErrorShown(100));
   EXPECT_EQ(Row(11), ProgressRow("AREA941", CountText(941, 941)));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), Converted(areas));
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"), Converted(areas));
 }
 
 TEST_F(ConvertAreasTest, CarriesOverTheFirstKeptRecords) {
   const Bytes old_areas = test::MareasFile(400, AreaLayout::kStandard, 9);
-  dir_.Write("MA/MAREAS.DAT", old_areas);
+  fs_.Write("MA/MAREAS.DAT", old_areas);
   settings_.keep_area_count = 300;
   WriteImailAr({kEcho, kLocal});
   EXPECT_EQ(Convert(), std::nullopt);
   const Bytes kept(old_areas.begin(), old_areas.begin() + 300 * 344);
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"),
             Concat({kept, Converted({kEcho, kLocal})}));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.DAT"), old_areas);
+  EXPECT_EQ(fs_.Read("MA/MAREAS.DAT"), old_areas);
+  EXPECT_EQ(fs_.OpenFiles(), 0u);  // MAREAS.DAT is closed too
 }
 
 TEST_F(ConvertAreasTest, KeepingMoreRecordsThanThereAreEndsTheRun) {
   const Bytes old_areas = test::MareasFile(3, AreaLayout::kStandard, 1);
-  dir_.Write("MA/MAREAS.DAT", old_areas);
+  fs_.Write("MA/MAREAS.DAT", old_areas);
   settings_.keep_area_count = 5;
   WriteImailAr({kEcho});
   EXPECT_EQ(Convert(), 100);
   EXPECT_TRUE(RunTimeErrorShown(100));
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"), old_areas);
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"), old_areas);
   EXPECT_EQ(Row(10), kStageLine);
   EXPECT_EQ(Row(11), "");  // the progress row was not begun
 }
@@ -230,12 +230,12 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
   for (AreaLayout layout : {AreaLayout::kStandard, AreaLayout::kGamma2}) {
     const size_t size = LayoutOf(layout).record_size;
     settings_.layout = layout;
-    dir_.Write("MA/MAREAS.DAT", test::MareasFile(4, layout, 3));
+    fs_.Write("MA/MAREAS.DAT", test::MareasFile(4, layout, 3));
     settings_.keep_area_count = 3;
     WriteImailAr(areas);
     EXPECT_EQ(Convert(), std::nullopt);
     Bytes& tmp = out[static_cast<int>(layout)];
-    tmp = dir_.Read("MA/MAREAS.TMP");
+    tmp = fs_.Read("MA/MAREAS.TMP");
     ASSERT_EQ(tmp.size(), size * (3 + 2));
     const Bytes kept = test::MareasFile(3, layout, 3);
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), tmp.begin()));
@@ -257,7 +257,7 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
 TEST_F(ConvertAreasTest, FailedReadOrWriteLeavesTheRecordsTakenBeforeIt) {
   const std::vector<ImailArea> areas = NumberedAreas(1000);
   WriteImailAr(areas);
-  FaultyFileSystem counting(host_, 0, dos::kOk);
+  FaultyFileSystem counting(fs_, 0, dos::kOk);
   ASSERT_EQ(Convert(&counting), std::nullopt);
   const std::vector<std::string>& log = counting.log();
   // Operation numbers (from 1) of the reads of IMAIL.AR and the writes.
@@ -287,12 +287,12 @@ TEST_F(ConvertAreasTest, FailedReadOrWriteLeavesTheRecordsTakenBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     console_ = Console();  // no longer count of the run before on row 11
-    FaultyFileSystem failing(host_, c.fail_at, c.error);
+    FaultyFileSystem failing(fs_, c.fail_at, c.error);
     EXPECT_EQ(Convert(&failing), c.error.number());
     EXPECT_TRUE(RunTimeErrorShown(c.error.number()));
     EXPECT_EQ(Row(11), ProgressRow("AREA" + std::to_string(c.last_shown),
                                    CountText(c.last_shown, 1000)));
-    EXPECT_EQ(dir_.Read("MA/MAREAS.TMP"),
+    EXPECT_EQ(fs_.Read("MA/MAREAS.TMP"),
               Converted({areas.begin(), areas.begin() + c.records_kept}));
   }
 }
@@ -303,7 +303,7 @@ TEST_F(ConvertAreasTest, StartsTheWritebackOfMareasTmpEveryFewMiB) {
   constexpr size_t kAreas = 12500;  // 4.1 MiB of records
   const std::vector<ImailArea> areas = NumberedAreas(kAreas);
   WriteImailAr(areas);
-  FaultyFileSystem counting(host_, 0, dos::kOk);
+  FaultyFileSystem counting(fs_, 0, dos::kOk);
   ASSERT_EQ(Convert(&counting), std::nullopt);
   const std::vector<std::string>& log = counting.log();
   size_t written = 0;
@@ -322,14 +322,14 @@ TEST_F(ConvertAreasTest, StartsTheWritebackOfMareasTmpEveryFewMiB) {
   EXPECT_LT(written_before_hint, (size_t{4} << 20) + 471 * 344);
   EXPECT_EQ(written, kAreas * 344);
 
-  FaultyFileSystem failing(host_, hint, dos::kGeneralFailure);
+  FaultyFileSystem failing(fs_, hint, dos::kGeneralFailure);
   EXPECT_EQ(Convert(&failing), dos::kGeneralFailure.number());
-  EXPECT_EQ(dir_.Read("MA/MAREAS.TMP").size(), written_before_hint);
+  EXPECT_EQ(fs_.Read("MA/MAREAS.TMP").size(), written_before_hint);
 }
 
 TEST_F(ConvertAreasTest, MareasTmpReachesTheDiskBeforeItIsClosed) {
   WriteImailAr({kEcho});
-  FaultyFileSystem logging(host_, 0, dos::kOk);
+  FaultyFileSystem logging(fs_, 0, dos::kOk);
   ASSERT_EQ(Convert(&logging), std::nullopt);
   const std::vector<std::string>& log = logging.log();
   ASSERT_GE(log.size(), 3u);
@@ -340,11 +340,11 @@ TEST_F(ConvertAreasTest, MareasTmpReachesTheDiskBeforeItIsClosed) {
 TEST_F(ConvertAreasTest, FullNamesAreNeverCut) {
   // 70 characters of path and "MAREAS.TMP" make 80: refused, not cut.
   const std::string path(69, 'D');
-  dir_.MakeDirectory(path);
+  fs_.MakeDirectory(path);
   settings_.marea_path.Assign(path + "\\");
   WriteImailAr({kEcho});
   EXPECT_EQ(Convert(), dos::kPathNotFound.number());
-  EXPECT_EQ(dir_.List(path), std::vector<std::string>{});
+  EXPECT_EQ(fs_.List(path), std::vector<std::string>{});
 }
 
 }  // namespace

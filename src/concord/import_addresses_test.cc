@@ -11,10 +11,9 @@
 #include "common/run_end.h"
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
-#include "platform/host_file_system.h"
 #include "support/config_dat_writer.h"
 #include "support/imail_cf_writer.h"
-#include "support/scratch_dir.h"
+#include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
@@ -80,10 +79,9 @@ class IndicatorLog : public Rendering {
 class ImportAddressesTest : public ::testing::Test {
  protected:
   ImportAddressesTest()
-      : host_(dir_.path().string()),
-        console_(std::make_unique<IndicatorLog>(marks_)) {
+      : console_(std::make_unique<IndicatorLog>(marks_)) {
     settings_.config_path = CountedText<79>("CF\\");
-    dir_.MakeDirectory("CF");
+    fs_.MakeDirectory("CF");
   }
 
   // A fresh screen and indicator log, for the next run of a table.
@@ -92,15 +90,15 @@ class ImportAddressesTest : public ::testing::Test {
     console_ = Console(std::make_unique<IndicatorLog>(marks_));
   }
 
-  void WriteDat(const Bytes& bytes) { dir_.Write("CF/CONFIG.DAT", bytes); }
-  Bytes Dat() const { return dir_.Read("CF/CONFIG.DAT"); }
-  Bytes Tmp() const { return dir_.Read("CF/CONFIG.TMP"); }
+  void WriteDat(const Bytes& bytes) { fs_.Write("CF/CONFIG.DAT", bytes); }
+  Bytes Dat() const { return fs_.Read("CF/CONFIG.DAT"); }
+  Bytes Tmp() const { return fs_.Read("CF/CONFIG.TMP"); }
   std::string Row(int row) {
     return console_.screen().TrimmedRowText(row);
   }
 
   void Import(const ImailCf& cf, FileSystem* fs = nullptr) {
-    Files files(fs != nullptr ? *fs : host_, console_);
+    Files files(fs != nullptr ? *fs : fs_, console_);
     ImportAddresses(console_, files, RunFilesOf(settings_), ImageOf(cf));
   }
   // Runs a stage that must end the run; returns its exit code.
@@ -114,8 +112,7 @@ class ImportAddressesTest : public ::testing::Test {
     return -1;
   }
 
-  test::ScratchDir dir_;
-  HostFileSystem host_;
+  test::MemoryFileSystem fs_;
   std::string marks_;
   Console console_;
   ConverterSettings settings_;
@@ -205,7 +202,7 @@ TEST_F(ImportAddressesTest, WritesHeadNewRecordsAndTail) {
     Bytes dat = test::ConfigDatFile(c.dat);
     dat.resize(dat.size() - c.cut);
     WriteDat(dat);
-    dir_.Write("CF/CONFIG.TMP", Bytes(20000, 0x55));  // replaced, not reused
+    fs_.Write("CF/CONFIG.TMP", Bytes(20000, 0x55));  // replaced, not reused
     Import(c.cf);
     ExpectTmpFrom(dat, c.dat, c.records, Tmp());
     EXPECT_EQ(Dat(), dat);
@@ -260,7 +257,7 @@ TEST_F(ImportAddressesTest, OtherFixedBlockLengthIsRefusedBeforeAnyCopy) {
     EXPECT_EQ(Row(10), " \xFE Unknown layout of \"CF\\CONFIG.DAT\"");
     EXPECT_EQ(Row(11), " \xFE Exiting with errorlevel #253");
     EXPECT_EQ(marks_, "");
-    EXPECT_FALSE(dir_.Exists("CF/CONFIG.TMP"));
+    EXPECT_FALSE(fs_.Exists("CF/CONFIG.TMP"));
     EXPECT_EQ(Dat(), dat);
   }
 }
@@ -292,13 +289,13 @@ TEST_F(ImportAddressesTest, ConfigDatShorterThanAkaArrayStartIsReadError100) {
     EXPECT_EQ(console_.run_time_message().substr(0, 21),
               "Runtime error 100 at ");
     EXPECT_EQ(Dat(), c.dat);
-    EXPECT_TRUE(dir_.Exists("CF/CONFIG.TMP"));
+    EXPECT_TRUE(fs_.Exists("CF/CONFIG.TMP"));
   }
 }
 
 TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
   WriteDat(test::ConfigDatFile({.akas = OldAkas(1), .tail = TailOf(10)}));
-  FaultyFileSystem logged(host_, 0, dos::kOk);
+  FaultyFileSystem logged(fs_, 0, dos::kOk);
   Import(ThreeAddresses(), &logged);
   const std::vector<std::string>& log = logged.log();
   ASSERT_GE(log.size(), 9u);
@@ -311,6 +308,7 @@ TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
                 "Seek 0"}));
   EXPECT_EQ(std::vector(log.end() - 3, log.end()),
             (std::vector<std::string>{"Flush", "Close", "Close"}));
+  EXPECT_EQ(fs_.OpenFiles(), 0u);
 }
 
 // Whichever file operation fails, the run ends with its error number and
@@ -320,12 +318,12 @@ TEST_F(ImportAddressesTest, EveryFailedOperationEndsTheRunAndLeavesConfigDat) {
       test::ConfigDatFile({.leading_count = 1, .akas = OldAkas(2),
                            .tail = TailOf(2500)});
   WriteDat(dat);
-  FaultyFileSystem counting(host_, 0, dos::kOk);
+  FaultyFileSystem counting(fs_, 0, dos::kOk);
   Import(ThreeAddresses(), &counting);
   for (int k = 1; k <= counting.operations(); ++k) {
     SCOPED_TRACE(k);
     ResetConsole();
-    FaultyFileSystem faulty(host_, k, dos::kGeneralFailure);
+    FaultyFileSystem faulty(fs_, k, dos::kGeneralFailure);
     EXPECT_EQ(FailingImport(ThreeAddresses(), &faulty),
               dos::kGeneralFailure.number());
     ASSERT_EQ(Dat(), dat);

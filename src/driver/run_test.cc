@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/host_file_system.h"
-#include "support/scratch_dir.h"
+#include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
@@ -29,13 +28,13 @@ Bytes ImailCf(uint8_t major, uint8_t minor, uint8_t revision,
 // a CONFIG.DAT, an IMAIL.CF of revision 5 and an IMAIL.AR of one area.
 class RunTest : public ::testing::Test {
  protected:
-  RunTest() : fs_(dir_.path().string()) {
-    dir_.Write("BALVORE.CFG",
+  RunTest() {
+    fs_.Write("BALVORE.CFG",
                "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
-    dir_.Write("CF/CONFIG.DAT", Bytes(10435, 0));
-    dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
-    dir_.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
-    dir_.MakeDirectory("MA");
+    fs_.Write("CF/CONFIG.DAT", Bytes(10435, 0));
+    fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+    fs_.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
+    fs_.MakeDirectory("MA");
   }
 
   int RunWith(std::vector<std::string> arguments) {
@@ -48,8 +47,7 @@ class RunTest : public ::testing::Test {
     return console_.screen().At(column, row);
   }
 
-  test::ScratchDir dir_;
-  HostFileSystem fs_;
+  test::MemoryFileSystem fs_;
   Console console_;
 };
 
@@ -73,8 +71,8 @@ TEST_F(RunTest, SuccessfulRunEndsWithTheFarewell) {
   EXPECT_EQ(console_.screen().CursorColumn(), 1);
   EXPECT_EQ(console_.screen().CursorRow(), 14);
   EXPECT_EQ(console_.screen().Foreground(), 10);
-  EXPECT_TRUE(dir_.Exists("MA/MAREAS.DAT"));
-  EXPECT_FALSE(dir_.Exists("CF/CONFIG.TMP"));
+  EXPECT_TRUE(fs_.Exists("MA/MAREAS.DAT"));
+  EXPECT_FALSE(fs_.Exists("CF/CONFIG.TMP"));
 }
 
 TEST_F(RunTest, BannerRowsAreCentredInTheirColours) {
@@ -91,9 +89,9 @@ TEST_F(RunTest, BannerRowsAreCentredInTheirColours) {
 }
 
 TEST_F(RunTest, ArgumentThatIsNoWritableFileIsFatal255) {
-  dir_.Write("readonly.txt", "x");
-  dir_.MakeReadOnly("readonly.txt");
-  dir_.MakeDirectory("adir");
+  fs_.Write("readonly.txt", "x");
+  fs_.MakeReadOnly("readonly.txt");
+  fs_.MakeDirectory("adir");
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;
@@ -112,14 +110,14 @@ TEST_F(RunTest, ArgumentThatIsNoWritableFileIsFatal255) {
 }
 
 TEST_F(RunTest, AnyWritableFileIsAcceptedAsArgument) {
-  dir_.Write("unrelated.bin", "data");
+  fs_.Write("unrelated.bin", "data");
   EXPECT_EQ(RunWith({"unrelated.bin"}), 0);
-  EXPECT_EQ(dir_.Read("unrelated.bin"), Bytes({'d', 'a', 't', 'a'}));
+  EXPECT_EQ(fs_.Read("unrelated.bin"), Bytes({'d', 'a', 't', 'a'}));
 }
 
 TEST_F(RunTest, OverlongArgumentIsNeverCutIntoAnotherName) {
   const std::string name79(79, 'n');
-  dir_.Write(name79, "x");
+  fs_.Write(name79, "x");
   EXPECT_EQ(RunWith({name79 + "X"}), 255);
   // The quoted name shows its first 79 characters and wraps to row 9.
   EXPECT_EQ(console_.screen().RowText(8) + Row(9),
@@ -139,13 +137,12 @@ TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
       {{"IM/IMAIL.AR"}, 3, "IM\\IMAIL.AR"},
   };
   for (const Case& c : cases) {
-    test::ScratchDir dir;
-    dir.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
-    dir.Write("CF/CONFIG.DAT", "c");
-    dir.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
-    dir.Write("IM/IMAIL.AR", "a");
-    for (const std::string& name : c.removed) std::filesystem::remove(dir / name);
-    HostFileSystem fs(dir.path().string());
+    test::MemoryFileSystem fs;
+    fs.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+    fs.Write("CF/CONFIG.DAT", "c");
+    fs.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+    fs.Write("IM/IMAIL.AR", "a");
+    for (const std::string& name : c.removed) fs.Remove(name);
     Console console;
     EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs), c.exit_code);
     EXPECT_EQ(console.screen().TrimmedRowText(7), " \xFE Reading Configuration, Done.");
@@ -153,12 +150,12 @@ TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
               " \xFE I/O Error while accessing \"" + c.name + "\"");
     EXPECT_EQ(console.screen().TrimmedRowText(9),
               " \xFE Exiting with errorlevel #" + std::to_string(c.exit_code));
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"BALVORE.CFG", "CF", "IM"}));
+    EXPECT_EQ(fs.List(), (std::vector<std::string>{"BALVORE.CFG", "CF", "IM"}));
   }
 }
 
 TEST_F(RunTest, ConfigDatIsRequiredAlsoWithoutImportAka) {
-  std::filesystem::remove(dir_ / "CF/CONFIG.DAT");
+  fs_.Remove("CF/CONFIG.DAT");
   EXPECT_EQ(RunWithArgument(), 1);
 }
 
@@ -167,7 +164,7 @@ TEST_F(RunTest, RevisionGateRefusesEveryRevisionButFive) {
   const std::string upgrade = " \xFE Maybe you should upgrade IMAIL to a newer version ?!?";
   const std::string newer = " \xFE Try to get a new version of BALVORE from ";
   for (int revision : {4, 6, 0, 255}) {
-    dir_.Write("IM/IMAIL.CF", ImailCf(1, 70, static_cast<uint8_t>(revision)));
+    fs_.Write("IM/IMAIL.CF", ImailCf(1, 70, static_cast<uint8_t>(revision)));
     Console console;
     EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_), 254);
     const Screen& screen = console.screen();
@@ -182,23 +179,23 @@ TEST_F(RunTest, RevisionGateRefusesEveryRevisionButFive) {
     EXPECT_EQ(screen.TrimmedRowText(11), "");
     EXPECT_EQ(screen.At(2, 9).fg, 12);
     EXPECT_EQ(screen.At(2, 10).fg, 12);
-    EXPECT_FALSE(dir_.Exists("MA/MAREAS.TMP"));
+    EXPECT_FALSE(fs_.Exists("MA/MAREAS.TMP"));
   }
 }
 
 TEST_F(RunTest, VersionNumbersAreShownAndTakeNoPartInTheGate) {
-  dir_.Write("IM/IMAIL.CF", ImailCf(2, 0, 5));
+  fs_.Write("IM/IMAIL.CF", ImailCf(2, 0, 5));
   EXPECT_EQ(RunWithArgument(), 0);
   EXPECT_EQ(Row(8), " \xFE Detected IMAIL 2.0 Configuration-Files.");
 }
 
 TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
-  dir_.Write("IM/IMAIL.CF", Bytes{1, 75, 5});
+  fs_.Write("IM/IMAIL.CF", Bytes{1, 75, 5});
   EXPECT_EQ(RunWithArgument(), 100);
   EXPECT_EQ(Row(8), "");
 
   Console at_image;
-  dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, 4));
+  fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, 4));
   EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_), 100);
   EXPECT_EQ(at_image.screen().TrimmedRowText(8),
             " \xFE Detected IMAIL 1.75 Configuration-Files.");
@@ -206,15 +203,15 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
   EXPECT_TRUE(at_image.run_time_message().starts_with("Runtime error 100 at "));
 
   Console one_short;
-  dir_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, kImageSize - 1));
+  fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, kImageSize - 1));
   EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
   EXPECT_EQ(one_short.screen().TrimmedRowText(9), "");
-  EXPECT_FALSE(dir_.Exists("MA/MAREAS.TMP"));
+  EXPECT_FALSE(fs_.Exists("MA/MAREAS.TMP"));
 }
 
 TEST_F(RunTest, MissingBalvoreCfgIsRunTimeError2OnRow7) {
-  std::filesystem::remove(dir_ / "BALVORE.CFG");
-  dir_.Write("arg", "x");
+  fs_.Remove("BALVORE.CFG");
+  fs_.Write("arg", "x");
   EXPECT_EQ(RunWith({"arg"}), 2);
   EXPECT_EQ(Row(7), " \xFE Reading Configuration");
   EXPECT_EQ(console_.screen().CursorColumn(), 25);

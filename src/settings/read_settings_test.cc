@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "common/run_end.h"
-#include "platform/host_file_system.h"
-#include "support/scratch_dir.h"
+#include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
@@ -19,14 +18,14 @@ constexpr std::string_view kStageDone = " \xFE Reading Configuration, Done.";
 
 class ReadSettingsTest : public ::testing::Test {
  protected:
-  ReadSettingsTest() : fs_(dir_.path().string()), files_(fs_, console_) {
+  ReadSettingsTest() : files_(fs_, console_) {
     settings_.excluded_areas.entries =
         std::make_unique<ExcludedAreas::Entries>();
   }
 
   // Writes BALVORE.CFG with `text` and reads it.
   void Read(std::string_view text) {
-    dir_.Write("BALVORE.CFG", text);
+    fs_.Write("BALVORE.CFG", text);
     ReadSettings(console_, files_, settings_, templates_);
   }
 
@@ -55,8 +54,7 @@ class ReadSettingsTest : public ::testing::Test {
     return names;
   }
 
-  test::ScratchDir dir_;
-  HostFileSystem fs_;
+  test::MemoryFileSystem fs_;
   Console console_;
   Files files_;
   ConverterSettings settings_;
@@ -392,7 +390,7 @@ class RecordingObserver : public SettingsObserver {
 
 TEST_F(ReadSettingsTest, AnObserverIsToldLinesKeywordsAndValues) {
   RecordingObserver observer;
-  dir_.Write("BALVORE.CFG",
+  fs_.Write("BALVORE.CFG",
              "keeparea 70000 ; cut\r\n"
              "MAREAPATH C:\\NONET\r\n"
              "EXCLUDEGROUP 300\r\n"
@@ -436,7 +434,7 @@ TEST_F(ReadSettingsTest, AnObserverIsToldLinesKeywordsAndValues) {
 
 TEST_F(ReadSettingsTest, AnObserverSeesTheLengthOfALineCutAt255) {
   RecordingObserver observer;
-  dir_.Write("BALVORE.CFG", "IMAILPATH " + std::string(290, 'x') + "\nNONET");
+  fs_.Write("BALVORE.CFG", "IMAILPATH " + std::string(290, 'x') + "\nNONET");
   ReadSettings(console_, files_, settings_, templates_, &observer);
   ASSERT_FALSE(observer.events.empty());
   EXPECT_TRUE(observer.events[0].ends_with("|300")) << observer.events[0];
