@@ -8,88 +8,16 @@
 
 #include "common/run_end.h"
 #include "platform/dos_error.h"
+#include "platform/faulty_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
 
-// One in-memory file, enough to drive the checked layer.
-class OneFileSystem : public FileSystem {
- public:
-  explicit OneFileSystem(std::string content) : content_(std::move(content)) {}
-
-  DosError OpenExisting(std::string_view, FileHandle& file) override {
-    return Open(file);
-  }
-  DosError OpenForReading(std::string_view, FileHandle& file) override {
-    return Open(file);
-  }
-  DosError Create(std::string_view, FileHandle&) override {
-    return dos::kAccessDenied;
-  }
-  DosError TakeOwnerAndMode(FileHandle, std::string_view) override {
-    return dos::kAccessDenied;
-  }
-  DosError Read(FileHandle file, std::span<uint8_t> buffer) override {
-    size_t moved = 0;
-    if (const DosError error = ReadSome(file, buffer, moved)) return error;
-    return moved == buffer.size() ? dos::kOk : dos::kReadPastEnd;
-  }
-  DosError ReadSome(FileHandle, std::span<uint8_t> buffer,
-                    size_t& moved) override {
-    moved = std::min(buffer.size(), content_.size() - position_);
-    std::copy_n(content_.begin() + position_, moved, buffer.begin());
-    position_ += moved;
-    return dos::kOk;
-  }
-  DosError Write(FileHandle, std::span<const uint8_t>) override {
-    return dos::kDiskFull;
-  }
-  DosError Seek(FileHandle, uint32_t) override { return dos::kOk; }
-  DosError Size(FileHandle, uint32_t& size) override {
-    size = static_cast<uint32_t>(content_.size());
-    return dos::kOk;
-  }
-  DosError Position(FileHandle, uint32_t& position) override {
-    position = static_cast<uint32_t>(position_);
-    return dos::kOk;
-  }
-  DosError AtEnd(FileHandle, bool& at_end) override {
-    at_end = position_ >= content_.size();
-    return dos::kOk;
-  }
-  DosError Flush(FileHandle) override { return dos::kOk; }
-  DosError StartWriteback(FileHandle) override { return dos::kOk; }
-  DosError Close(FileHandle) override {
-    ++closes;
-    return dos::kOk;
-  }
-  DosError Delete(std::string_view) override { return dos::kFileNotFound; }
-  DosError Rename(std::string_view, std::string_view) override {
-    return dos::kAccessDenied;
-  }
-  DosError Link(std::string_view, std::string_view) override {
-    return dos::kAccessDenied;
-  }
-  DosError RenameOver(std::string_view, std::string_view) override {
-    return dos::kAccessDenied;
-  }
-  DosError FlushDirectory(std::string_view) override { return dos::kOk; }
-  DosError LockDirectory(std::string_view) override { return dos::kOk; }
-
-  int closes = 0;
-
- private:
-  DosError Open(FileHandle& file) {
-    file = MakeHandle(1);
-    return dos::kOk;
-  }
-  std::string content_;
-  size_t position_ = 0;
-};
-
 // Reads every line of `content` until the end-of-file test says so.
 std::vector<std::string> Lines(const std::string& content) {
-  OneFileSystem fs(content);
+  test::MemoryFileSystem fs;
+  fs.Write("BALVORE.CFG", content);
   Console console;
   Files files(fs, console);
   TextFile text = files.OpenText("BALVORE.CFG");
@@ -135,7 +63,8 @@ TEST(TextFileTest, LongLineKeeps255CharactersAndSkipsTheRest) {
 }
 
 TEST(TextFileTest, ReadAtTheEndYieldsEmptyText) {
-  OneFileSystem fs("x");
+  test::MemoryFileSystem fs;
+  fs.Write("BALVORE.CFG", "x");
   Console console;
   Files files(fs, console);
   TextFile text = files.OpenText("BALVORE.CFG");
@@ -147,7 +76,8 @@ TEST(TextFileTest, ReadAtTheEndYieldsEmptyText) {
 }
 
 TEST(FilesTest, AFailedOperationEndsTheRunWithItsNumber) {
-  OneFileSystem fs("abc");
+  test::MemoryFileSystem fs;
+  fs.Write("IMAIL.CF", "abc");
   Console console;
   Files files(fs, console);
   File file = files.Open("IMAIL.CF");
@@ -166,7 +96,7 @@ TEST(FilesTest, AFailedOperationEndsTheRunWithItsNumber) {
 
 TEST(FilesTest, LocationTellsTheCallSiteApart) {
   auto message_of = [](auto operation) {
-    OneFileSystem fs("");
+    test::MemoryFileSystem fs;
     Console console;
     Files files(fs, console);
     try {
@@ -183,7 +113,11 @@ TEST(FilesTest, LocationTellsTheCallSiteApart) {
 }
 
 TEST(FilesTest, TryRenameHandsBackTheNumberAndDestructorCloses) {
-  OneFileSystem fs("");
+  test::MemoryFileSystem memory;
+  memory.Write("MAREAS.TMP", "new");
+  memory.Write("MAREAS.DAT", "old");  // a rename never replaces: 5
+  memory.Write("X", "");
+  FaultyFileSystem fs(memory, 0, dos::kOk);
   Console console;
   Files files(fs, console);
   EXPECT_EQ(files.TryRename("MAREAS.TMP", "MAREAS.DAT"), dos::kAccessDenied);
@@ -192,7 +126,8 @@ TEST(FilesTest, TryRenameHandsBackTheNumberAndDestructorCloses) {
     File file = files.Open("X");
     File moved = std::move(file);
   }
-  EXPECT_EQ(fs.closes, 1);
+  EXPECT_EQ(std::count(fs.log().begin(), fs.log().end(), "Close"), 1);
+  EXPECT_EQ(memory.OpenFiles(), 0u);
 }
 
 }  // namespace
