@@ -22,46 +22,51 @@ namespace {
 using test::DecodedTerminal;
 using test::Difference;
 
-// An 80 x 25 terminal that keeps each write made to it, or takes none.
+// What an 80 x 25 test terminal went through: each write, and whether the
+// keyboard is quiet now. A broken one takes no more writes.
+struct TerminalLog {
+  std::vector<std::string> writes;
+  bool quiet = false;
+  bool broken = false;
+};
+
 class RecordedTerminal : public StandardOutput {
  public:
-  RecordedTerminal(std::vector<std::string>& writes, bool broken = false)
-      : writes_(writes), broken_(broken) {}
+  explicit RecordedTerminal(TerminalLog& log) : log_(log) {}
   bool IsTerminal() const override { return true; }
   std::optional<TerminalSize> Size() const override {
     return TerminalSize{80, 25};
   }
-  void QuietKeyboard() override {}
-  void RestoreKeyboard() override {}
+  void QuietKeyboard() override { log_.quiet = true; }
+  void RestoreKeyboard() override { log_.quiet = false; }
   bool Write(std::string_view bytes) override {
-    if (broken_) return false;
-    writes_.emplace_back(bytes);
+    if (log_.broken) return false;
+    log_.writes.emplace_back(bytes);
     return true;
   }
 
  private:
-  std::vector<std::string>& writes_;
-  bool broken_;
+  TerminalLog& log_;
 };
 
 // A console drawing on a RecordedTerminal in frames, on a clock the test
 // moves.
 struct FramedConsole {
-  explicit FramedConsole(bool colour = true, bool broken = false) {
+  explicit FramedConsole(bool colour = true) {
     TerminalRendering::Options options;
     options.colour = colour;
     options.clock = [this] { return now; };
     console = std::make_unique<Console>(std::make_unique<TerminalRendering>(
-        std::make_unique<RecordedTerminal>(writes, broken), options));
+        std::make_unique<RecordedTerminal>(log), options));
   }
   std::string Bytes() const {
     std::string bytes;
-    for (const std::string& write : writes) bytes += write;
+    for (const std::string& write : log.writes) bytes += write;
     return bytes;
   }
 
   std::chrono::steady_clock::time_point now;
-  std::vector<std::string> writes;
+  TerminalLog log;
   std::unique_ptr<Console> console;
 };
 
@@ -141,28 +146,28 @@ TEST(TerminalRenderingTest, AFrameGoesOutAtMostEverySixtiethOfASecond) {
   FramedConsole framed;
   Console& console = *framed.console;
   console.ClearScreen();  // the first operation: a frame at once
-  ASSERT_EQ(framed.writes.size(), 1u);
-  EXPECT_EQ(framed.writes[0], "\x1b[0m\x1b[2J\x1b[H");
+  ASSERT_EQ(framed.log.writes.size(), 1u);
+  EXPECT_EQ(framed.log.writes[0], "\x1b[0m\x1b[2J\x1b[H");
   console.WriteText("one");
   framed.now += TerminalRendering::kFrameInterval / 2;
   console.WriteText(" two");
-  EXPECT_EQ(framed.writes.size(), 1u);
+  EXPECT_EQ(framed.log.writes.size(), 1u);
   framed.now += TerminalRendering::kFrameInterval / 2;
   console.WriteText(" three");  // the interval is over: one frame of all
-  ASSERT_EQ(framed.writes.size(), 2u);
+  ASSERT_EQ(framed.log.writes.size(), 2u);
   EXPECT_EQ(Decoded(framed.Bytes()).RowText(1), "one two three");
   console.WriteText(" four");
-  EXPECT_EQ(framed.writes.size(), 2u);
+  EXPECT_EQ(framed.log.writes.size(), 2u);
   console.ShowNow();  // the run is about to wait
-  ASSERT_EQ(framed.writes.size(), 3u);
-  EXPECT_EQ(framed.writes[2], "\x1b[Cfour");  // the blank is there already
+  ASSERT_EQ(framed.log.writes.size(), 3u);
+  EXPECT_EQ(framed.log.writes[2], "\x1b[Cfour");  // the blank is there already
   console.ShowNow();  // nothing new: nothing sent
-  EXPECT_EQ(framed.writes.size(), 3u);
+  EXPECT_EQ(framed.log.writes.size(), 3u);
   console.EndLine();
   console.Finish();  // the last frame, then the terminal's own colours
-  ASSERT_EQ(framed.writes.size(), 5u);
-  EXPECT_EQ(framed.writes[3], "\r\n");
-  EXPECT_EQ(framed.writes[4], "\x1b[0m");
+  ASSERT_EQ(framed.log.writes.size(), 5u);
+  EXPECT_EQ(framed.log.writes[3], "\r\n");
+  EXPECT_EQ(framed.log.writes[4], "\x1b[0m");
 }
 
 // Between frames the progress row costs no drawing: the frame that falls
@@ -179,15 +184,15 @@ TEST(TerminalRenderingTest, ProgressReachesTheTerminalInTheFramesThatFallDue) {
   BeginAreaProgress(console);
   framed.now += TerminalRendering::kFrameInterval;
   ShowAreaProgress(console, "FIRST", 1, 500);  // due: drawn and sent
-  ASSERT_EQ(framed.writes.size(), 2u);
+  ASSERT_EQ(framed.log.writes.size(), 2u);
   EXPECT_EQ(shown(), "FIRST" + std::string(47, ' ') + "(1/500)");
   for (int number = 2; number < 300; ++number) {
     ShowAreaProgress(console, "AREA" + std::to_string(number), number, 500);
   }
-  EXPECT_EQ(framed.writes.size(), 2u);
+  EXPECT_EQ(framed.log.writes.size(), 2u);
   framed.now += TerminalRendering::kFrameInterval;
   ShowAreaProgress(console, "AREA300", 300, 500);
-  ASSERT_EQ(framed.writes.size(), 3u);
+  ASSERT_EQ(framed.log.writes.size(), 3u);
   EXPECT_EQ(shown(), "AREA300" + std::string(45, ' ') + "(300/500)");
   ShowAreaProgress(console, "LAST", 500, 500);
   console.Finish();
@@ -223,13 +228,26 @@ TEST(TerminalRenderingTest, WithoutColourNoColourIsSelected) {
 }
 
 TEST(TerminalRenderingTest, ATerminalThatTakesNothingEndsTheRun) {
-  FramedConsole framed(/*colour=*/true, /*broken=*/true);
+  FramedConsole framed;
+  framed.log.broken = true;
   try {
     framed.console->ClearScreen();
     FAIL() << "the run went on";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.exit_code, 162);
   }
+}
+
+// The process may end by a termination request right after the run, before
+// any destructor: the modes must be back already.
+TEST(TerminalRenderingTest, AFailedLastFrameStillRestoresTheKeyboard) {
+  FramedConsole framed;
+  framed.console->ClearScreen();
+  EXPECT_TRUE(framed.log.quiet);
+  framed.console->WriteText("not sent yet");
+  framed.log.broken = true;
+  EXPECT_THROW(framed.console->Finish(), RunEnd);
+  EXPECT_FALSE(framed.log.quiet);
 }
 
 TEST(PlainRenderingTest, PrintsRowsUpToTheLastTextWithoutTrailingBlanks) {

@@ -66,10 +66,17 @@ void TerminalRendering::RunTimeMessage(const Screen&, std::string_view text) {
   Send(bytes);
 }
 
+// The modes come back also when the last writes fail: the process may end
+// by a termination request right after the run, before any destructor.
 void TerminalRendering::Finish(const Screen&, bool) {
-  if (!message_sent_) SendFrame();
-  message_sent_ = true;  // the screen is final
-  if (options_.colour) Send("\x1b[0m");
+  try {
+    if (!message_sent_) SendFrame();
+    message_sent_ = true;  // the screen is final
+    if (options_.colour) Send("\x1b[0m");
+  } catch (const RunEnd&) {
+    output_->RestoreKeyboard();
+    throw;
+  }
   output_->RestoreKeyboard();
 }
 
