@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/file_tree.h"
 #include "e2e/program_run.h"
 #include "e2e/standard_installation.h"
 #include "support/case_name.h"
+#include "support/file_tree.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::test {

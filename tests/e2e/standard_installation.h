@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "e2e/concord_area_bytes.h"
-#include "e2e/file_tree.h"
 #include "e2e/program_run.h"
 #include "settings/converter_settings.h"
 #include "support/config_dat_writer.h"
 #include "support/imail_ar_writer.h"
 #include "support/imail_cf_writer.h"
+#include "support/installation.h"
 
 namespace balvore::test {
 

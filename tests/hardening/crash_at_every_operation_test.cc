@@ -183,8 +183,10 @@ TEST_P(CrashAtEveryOperationTest, NothingIsLostAndARerunFinishesTheJob) {
     ASSERT_EQ(balvore::Run(kArguments, console, counting), 0);
     calls = counting.log();
     finished = test::ReadTree(dir.path());
-    ASSERT_EQ(finished.at(test::kConfigBak), installation.config_dat);
-    ASSERT_EQ(finished.at(test::kMareasBak), installation.mareas_dat);
+    ASSERT_EQ(finished.at(test::kConfigBak),
+              installation.File(test::kConfigDat));
+    ASSERT_EQ(finished.at(test::kMareasBak),
+              installation.File(test::kMareasDat));
   }
   for (size_t k = 0; k < calls.size(); ++k) {
     SCOPED_TRACE("stopped after call " + std::to_string(k) +

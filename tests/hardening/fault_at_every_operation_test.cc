@@ -176,7 +176,7 @@ class FaultAtEveryOperationTest : public ::testing::TestWithParam<int> {
     clean_ = RunOnce(installation_, 0, 0);
     ASSERT_EQ(clean_.exit_code, 0);
     ASSERT_TRUE(clean_.config_dat && clean_.mareas_dat);
-    ASSERT_NE(*clean_.config_dat, installation_.config_dat);
+    ASSERT_NE(*clean_.config_dat, installation_.File("CF/CONFIG.DAT"));
     ASSERT_EQ(clean_.mareas_dat->size(), (kKeptRecords + 3) * kRecordSize);
   }
 
@@ -194,8 +194,8 @@ std::vector<std::string> FaultAtEveryOperationTest::Problems(
   auto require = [&](bool holds, std::string what) {
     if (!holds) problems.push_back(std::move(what));
   };
-  const Bytes& old_config = installation_.config_dat;
-  const Bytes& old_mareas = installation_.mareas_dat;
+  const Bytes& old_config = installation_.File("CF/CONFIG.DAT");
+  const Bytes& old_mareas = installation_.File("MA/MAREAS.DAT");
   const Bytes& new_config = *clean_.config_dat;
   const Bytes new_mareas =
       expected.carries_over

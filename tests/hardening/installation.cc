@@ -45,30 +45,20 @@ ConfigDat OldConfig(std::string_view tail) {
 
 }  // namespace
 
-void Installation::WriteTo(const ScratchDir& dir) const {
-  dir.Write("BALVORE.CFG", settings);
-  dir.Write("CF/CONFIG.DAT", config_dat);
-  dir.Write("CF/CONFIG.BAK", config_bak);
-  dir.Write("IM/IMAIL.CF", imail_cf);
-  dir.Write("IM/IMAIL.AR", imail_ar);
-  dir.Write("MA/MAREAS.DAT", mareas_dat);
-  dir.Write("MA/MAREAS.BAK", mareas_bak);
-}
-
 Installation MakeInstallation(size_t area_count) {
   Installation installation;
-  installation.settings =
-      "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n"
-      "IMPORTAKA\r\nKEEPAREA 2\r\n"
-      ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\n:END\r\n";
-  installation.config_dat = ConfigDatFile(OldConfig("current tail"));
-  installation.config_bak = ConfigDatFile(OldConfig("earlier tail"));
-  installation.imail_cf = ImailCfFile(ImailConfig());
-  installation.imail_ar = ImailAr(area_count);
-  installation.mareas_dat =
-      MareasFile(kOldMareasRecords, AreaLayout::kStandard, 1);
-  installation.mareas_bak =
-      MareasFile(kOldMareasRecords, AreaLayout::kStandard, 2);
+  installation.Write("BALVORE.CFG",
+                     "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n"
+                     "IMPORTAKA\r\nKEEPAREA 2\r\n"
+                     ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\n:END\r\n");
+  installation.Write("CF/CONFIG.DAT", ConfigDatFile(OldConfig("current tail")));
+  installation.Write("CF/CONFIG.BAK", ConfigDatFile(OldConfig("earlier tail")));
+  installation.Write("IM/IMAIL.CF", ImailCfFile(ImailConfig()));
+  installation.Write("IM/IMAIL.AR", ImailAr(area_count));
+  installation.Write("MA/MAREAS.DAT",
+                     MareasFile(kOldMareasRecords, AreaLayout::kStandard, 1));
+  installation.Write("MA/MAREAS.BAK",
+                     MareasFile(kOldMareasRecords, AreaLayout::kStandard, 2));
   return installation;
 }
 

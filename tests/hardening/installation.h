@@ -1,6 +1,6 @@
-// A small IMAIL and CONCORD installation for the hardening tests, written
-// into a scratch directory: BALVORE.CFG in the top directory, CONCORD's
-// configuration in CF, IMAIL in IM and the message areas in MA.
+// A small IMAIL and CONCORD installation for the hardening tests: BALVORE.CFG
+// in the top directory, CONCORD's configuration in CF, IMAIL in IM and the
+// message areas in MA.
 //
 // The settings switch on IMPORTAKA, keep backups and carry over 2 records
 // of the old 3-record MAREAS.DAT; an old CONFIG.BAK and MAREAS.BAK from an
@@ -9,20 +9,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
-#include "support/scratch_dir.h"
+#include "support/installation.h"
 
 namespace balvore::test {
-
-struct Installation {
-  std::string settings;  // BALVORE.CFG
-  Bytes config_dat, config_bak;
-  Bytes imail_cf, imail_ar;
-  Bytes mareas_dat, mareas_bak;
-
-  void WriteTo(const ScratchDir& dir) const;
-};
 
 // The installation with `area_count` IMAIL areas: echo, local, net and
 // skipped (base type 2) areas in turn.

@@ -61,8 +61,10 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
     const Bytes& old_backup;
   };
   for (const Pair& pair :
-       {Pair{kConfigDat, kConfigBak, old.config_dat, old.config_bak},
-        Pair{kMareasDat, kMareasBak, old.mareas_dat, old.mareas_bak}}) {
+       {Pair{kConfigDat, kConfigBak, old.File(kConfigDat),
+             old.File(kConfigBak)},
+        Pair{kMareasDat, kMareasBak, old.File(kMareasDat),
+             old.File(kMareasBak)}}) {
     const std::optional<Bytes> data = Find(tree, pair.data);
     const std::optional<Bytes> backup = Find(tree, pair.backup);
     const Bytes& new_data = finished.at(pair.data);

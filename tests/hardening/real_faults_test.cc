@@ -33,10 +33,10 @@ off_t FileSize(const test::ScratchDir& dir, std::string_view name) {
 // The CONCORD files as the installation had them before the run.
 void ExpectOldFilesIntact(const test::ScratchDir& dir,
                           const test::Installation& installation) {
-  EXPECT_EQ(dir.Read("CF/CONFIG.DAT"), installation.config_dat);
-  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.config_bak);
-  EXPECT_EQ(dir.Read("MA/MAREAS.DAT"), installation.mareas_dat);
-  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.mareas_bak);
+  EXPECT_EQ(dir.Read("CF/CONFIG.DAT"), installation.File("CF/CONFIG.DAT"));
+  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.File("CF/CONFIG.BAK"));
+  EXPECT_EQ(dir.Read("MA/MAREAS.DAT"), installation.File("MA/MAREAS.DAT"));
+  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.File("MA/MAREAS.BAK"));
 }
 
 constexpr size_t kAkaRecordSize = 28;
@@ -51,8 +51,8 @@ TEST(RealFaultsTest, ProgramSucceedsOnTheInstallation) {
   Child child(dir, std::nullopt);
   ASSERT_TRUE(child.Finish());
   EXPECT_EQ(child.exit_code(), 0) << child.output();
-  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.config_dat);
-  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.mareas_dat);
+  EXPECT_EQ(dir.Read("CF/CONFIG.BAK"), installation.File("CF/CONFIG.DAT"));
+  EXPECT_EQ(dir.Read("MA/MAREAS.BAK"), installation.File("MA/MAREAS.DAT"));
   EXPECT_LT(FileSize(dir, "CF/CONFIG.DAT"), FileSize(dir, "MA/MAREAS.DAT"));
 }
 
@@ -92,8 +92,10 @@ TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
 
 TEST(RealFaultsTest, MissingAreaDirectoryIsRunTimeError3) {
   test::Installation installation = test::MakeInstallation(4);
-  std::string& settings = installation.settings;
+  const Bytes& written = installation.File("BALVORE.CFG");
+  std::string settings(written.begin(), written.end());
   settings.replace(settings.find("MAREAPATH MA"), 12, "MAREAPATH NOWHERE");
+  installation.Write("BALVORE.CFG", settings);
   test::ScratchDir dir;
   installation.WriteTo(dir);
   Child child(dir, std::nullopt);
@@ -133,7 +135,7 @@ TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
   EXPECT_LT(written, (2 + 15000) * kRecordSize);
   // The address import was done: three new address records for two old.
   EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
-            installation.config_dat.size() + kAkaRecordSize);
+            installation.File("CF/CONFIG.DAT").size() + kAkaRecordSize);
 }
 
 }  // namespace

@@ -152,8 +152,8 @@ TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
     const Traced run = RunTraced(dir, conditions.options);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     finished = ReadTree(dir.path());
-    ASSERT_EQ(finished.at(kConfigBak), installation.config_dat);
-    ASSERT_EQ(finished.at(kMareasBak), installation.mareas_dat);
+    ASSERT_EQ(finished.at(kConfigBak), installation.File(kConfigDat));
+    ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasDat));
   }
   const std::vector<Call> calls = TraceCalls(installation, conditions.options);
   ASSERT_FALSE(calls.empty());
@@ -270,8 +270,8 @@ TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
     EXPECT_EQ(dir.Read("MA/MAREAS.TMP").size(), 3 * kRecordSize);
   }
   if (temporary) {
-    EXPECT_EQ(dir.Read(kConfigBak), installation.config_dat);
-    EXPECT_EQ(dir.Read(kMareasBak), installation.mareas_dat);
+    EXPECT_EQ(dir.Read(kConfigBak), installation.File(kConfigDat));
+    EXPECT_EQ(dir.Read(kMareasBak), installation.File(kMareasDat));
     EXPECT_EQ(dir.Read(kMareasDat).size(), 5 * kRecordSize);
   }
 }
@@ -351,7 +351,7 @@ TEST(OwnerAndModeTest, NewFilesTakeThoseOfTheFilesTheyReplace) {
     EXPECT_EQ(status.gid, e.gid);
     EXPECT_EQ(status.mode & 07777, e.mode);
   }
-  EXPECT_NE(dir.Read(kConfigDat), installation.config_dat);
+  EXPECT_NE(dir.Read(kConfigDat), installation.File(kConfigDat));
   EXPECT_EQ(dir.Read(kMareasDat).size(), 5 * kRecordSize);
 
   // A first run: no MAREAS.DAT to take anything from.

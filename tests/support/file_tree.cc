@@ -1,4 +1,4 @@
-#include "e2e/file_tree.h"
+#include "support/file_tree.h"
 
 #include <algorithm>
 
@@ -44,20 +44,6 @@ std::string TreeDifferences(const FileTree& expected, const FileTree& actual) {
     if (!expected.contains(name)) differences += name + ": unexpected\n";
   }
   return differences;
-}
-
-void Installation::Write(std::string_view relative, const Bytes& bytes) {
-  dir_.Write(relative, bytes);
-  written_[std::string(relative)] = bytes;
-}
-
-void Installation::Write(std::string_view relative, std::string_view text) {
-  Write(relative, Bytes(text.begin(), text.end()));
-}
-
-void Installation::Remove(std::string_view relative) {
-  fs::remove(dir_ / relative);
-  written_.erase(std::string(relative));
 }
 
 }  // namespace balvore::test
