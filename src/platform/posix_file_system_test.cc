@@ -367,6 +367,21 @@ TEST(HostFileSystemTest, LinkIsASecondNameOfTheSameFile) {
   EXPECT_TRUE(std::filesystem::equivalent(dir / "D/B.DAT", dir / "D/B.BAK"));
 }
 
+// A rename by link and unlink stopped between the two leaves two names of
+// one file; making the temporary file anew must not empty the other name.
+TEST(HostFileSystemTest, CreateOverASecondNameLeavesTheFirstIntact) {
+  ScratchDir dir;
+  dir.Write("D/MAREAS.DAT", "new areas");
+  std::filesystem::create_hard_link(dir / "D/MAREAS.DAT", dir / "D/MAREAS.TMP");
+  HostFileSystem fs(dir.path().string());
+  FileHandle file;
+  ASSERT_EQ(fs.Create("D\\MAREAS.TMP", file), dos::kOk);
+  EXPECT_EQ(fs.Write(file, AsBytes("again")), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(Text(dir.Read("D/MAREAS.DAT")), "new areas");
+  EXPECT_EQ(Text(dir.Read("D/MAREAS.TMP")), "again");
+}
+
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st = {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;

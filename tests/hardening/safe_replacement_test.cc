@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -285,12 +288,30 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Two runs started together in one installation, several times: one run
-// converts, the other finds the directories locked and ends with run-time
-// error 32 before it changes any file. 20,000 areas keep the first run busy
-// well past the moment the second one reaches the lock.
+// No wait of these tests takes longer, even on a slow sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// True once the process `pid` holds an flock() lock, as /proc/locks
+// lists it ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF").
+bool HoldsLock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string owner = " " + std::to_string(pid) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("FLOCK") != std::string::npos &&
+        line.find(owner) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Two runs in one installation, several times: the first is held still
+// (SIGSTOP) at some moment after it has taken its locks, so the second
+// meets them whatever the machine's speed: it ends with run-time error 32
+// and changes no file; then the first goes on and converts as if alone.
 TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
-  const test::Installation installation = test::MakeInstallation(20000);
+  const test::Installation installation = test::MakeInstallation(4000);
   FileTree finished;
   {
     test::ScratchDir dir;
@@ -300,22 +321,38 @@ TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
     ASSERT_EQ(child.exit_code(), 0) << child.output();
     finished = ReadTree(dir.path());
   }
-  for (int round = 1; round <= 4; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  int collisions = 0;
+  for (const auto delay : {0, 1, 2, 5}) {
+    SCOPED_TRACE("held " + std::to_string(delay) + " ms after its lock");
     test::ScratchDir dir;
     installation.WriteTo(dir);
     Child first(dir, std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!HoldsLock(first.pid()) && !first.Ended() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (first.Ended()) continue;  // done before it could be held
+    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+    ++collisions;
+    const FileTree held = ReadTree(dir.path());
+
     Child second(dir, std::nullopt);
-    ASSERT_TRUE(first.Finish());
     ASSERT_TRUE(second.Finish());
-    const Child& loser = first.exit_code() == 0 ? second : first;
-    EXPECT_EQ(std::min(first.exit_code(), second.exit_code()), 0);
-    EXPECT_EQ(loser.exit_code(), 32) << loser.output();
-    EXPECT_NE(loser.output().find("Runtime error 032 at "), std::string::npos)
-        << loser.output();
+    EXPECT_EQ(second.exit_code(), 32) << second.output();
+    EXPECT_NE(second.output().find("Runtime error 032 at "), std::string::npos)
+        << second.output();
+    EXPECT_EQ(Differences(held, ReadTree(dir.path())),
+              std::vector<std::string>{});
+
+    ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+    ASSERT_TRUE(first.Finish());
+    EXPECT_EQ(first.exit_code(), 0) << first.output();
     EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
               std::vector<std::string>{});
   }
+  EXPECT_GT(collisions, 0) << "no run was still busy when the other came";
 }
 
 // As root, the new CONFIG.DAT and MAREAS.DAT keep the owner, group and mode
