@@ -64,7 +64,10 @@ struct Traced {
 
 Traced RunTraced(const test::ScratchDir& dir,
                  const std::vector<std::string>& options) {
-  std::vector<std::string> command = {BALVORE_STRACE, "-qq"};
+  // LeakSanitizer cannot work in a traced process (a sanitizer build would
+  // end with its complaint and exit code 1); the other checks stay on.
+  std::vector<std::string> command = {BALVORE_STRACE, "-qq", "-E",
+                                      "ASAN_OPTIONS=detect_leaks=0"};
   command.insert(command.end(), options.begin(), options.end());
   command.insert(command.end(), {BALVORE_PROGRAM, "BALVORE.CFG"});
   Child child(dir, command);
