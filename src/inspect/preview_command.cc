@@ -14,6 +14,7 @@
 #include "driver/run.h"
 #include "imail/imail_area.h"
 #include "inspect/check_command.h"
+#include "inspect/decode.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
 #include "inspect/settings_check.h"
@@ -66,17 +67,6 @@ std::string_view FilterName(AreaFilter filter) {
       break;
   }
   return "";
-}
-
-std::string_view KindName(uint8_t kind) {
-  switch (kind) {
-    case ConcordAreaRecord::kKindEcho:
-      return "echo";
-    case ConcordAreaRecord::kKindNet:
-      return "net";
-    default:
-      return "local";
-  }
 }
 
 std::string_view ActionName(OverlayFileSystem::Action action) {
@@ -218,7 +208,7 @@ Json PreviewJson(const Preview& preview) {
     Json item = {{"number", area.number},
                  {"name", Utf8(area.name)},
                  {"group", area.group},
-                 {"kind", KindName(area.kind)},
+                 {"kind", AreaKindName(area.kind)},
                  {"base_type", area.base_type},
                  {"fate", area.record ? "written" : "left out"}};
     if (area.record) {
@@ -275,7 +265,7 @@ void PrintPreview(const Preview& preview, Output& output) {
   std::vector<Tone> tones;
   for (const AreaFate& area : preview.areas) {
     rows.push_back({std::to_string(area.number), Utf8(area.name),
-                    std::to_string(area.group), std::string(KindName(area.kind)),
+                    std::to_string(area.group), AreaKindName(area.kind),
                     std::to_string(area.base_type),
                     area.record ? fmt::format("written as record {}", *area.record)
                                 : fmt::format("left out: {}", FilterName(area.filter))});

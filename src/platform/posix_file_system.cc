@@ -266,6 +266,10 @@ struct HostFileSystem::Host {
   // file, `to` in the same directory.
   DosError ResolvePair(std::string_view from, std::string_view to,
                        HostName& source, HostName& target) const;
+  // ResolvePair for a rename or link that makes the name `to`: no entry may
+  // take it yet, as neither replaces one.
+  DosError ResolveToFreeName(std::string_view from, std::string_view to,
+                             HostName& source, HostName& target) const;
   DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
   FileHandle Issue(int fd);
   // The index of `file` in descriptors, or descriptors.size() for a handle
@@ -555,23 +559,33 @@ DosError HostFileSystem::Host::ResolvePair(std::string_view from,
   return dos::kOk;
 }
 
+DosError HostFileSystem::Host::ResolveToFreeName(std::string_view from,
+                                                 std::string_view to,
+                                                 HostName& source,
+                                                 HostName& target) const {
+  if (const DosError error = ResolvePair(from, to, source, target)) {
+    return error;
+  }
+  return target.Taken() ? dos::kAccessDenied : dos::kOk;
+}
+
 DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error =
+          host_->ResolveToFreeName(from, to, source, target)) {
     return error;
   }
-  if (target.Taken()) return dos::kAccessDenied;
   return RenameWithoutReplace(source.Path(), target.Path());
 }
 
 DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error =
+          host_->ResolveToFreeName(from, to, source, target)) {
     return error;
   }
-  if (target.Taken()) return dos::kAccessDenied;
   if (link(source.Path().c_str(), target.Path().c_str()) != 0) {
     // Linux reports a file system without hard links (vfat) as EPERM.
     if (errno == EPERM) return dos::kNotSupported;

@@ -100,33 +100,24 @@ void ApplySecurityLines(const ConfigLine& line, GroupTemplate& working,
   }
 }
 
+// A numeric keyword: its field takes the low bits of the second word's
+// number that fit it.
+template <typename Field>
+void ApplyNumber(const ConfigLine& line, std::string_view keyword,
+                 Field& field, SettingsObserver* observer) {
+  if (!FindKeyword(line, keyword, observer)) return;
+  field = static_cast<Field>(SecondWordNumber(line));
+  TellNumber(observer, keyword, field);
+}
+
 void ApplyNumberLines(const ConfigLine& line, GroupTemplate& working,
                       SettingsObserver* observer) {
-  // Each takes the low bits that fit its field.
-  if (FindKeyword(line, "DAYSOLD", observer)) {
-    working.days_old = static_cast<int16_t>(SecondWordNumber(line));
-    TellNumber(observer, "DAYSOLD", working.days_old);
-  }
-  if (FindKeyword(line, "DAYSRCVD", observer)) {
-    working.days_rcvd = static_cast<uint8_t>(SecondWordNumber(line));
-    TellNumber(observer, "DAYSRCVD", working.days_rcvd);
-  }
-  if (FindKeyword(line, "MAXMSGS", observer)) {
-    working.max_msgs = SecondWordNumber(line);
-    TellNumber(observer, "MAXMSGS", working.max_msgs);
-  }
-  if (FindKeyword(line, "CHARTABLE", observer)) {
-    working.char_table = static_cast<uint8_t>(SecondWordNumber(line));
-    TellNumber(observer, "CHARTABLE", working.char_table);
-  }
-  if (FindKeyword(line, "OPENFROM", observer)) {
-    working.open_from = static_cast<uint16_t>(SecondWordNumber(line));
-    TellNumber(observer, "OPENFROM", working.open_from);
-  }
-  if (FindKeyword(line, "OPENTO", observer)) {
-    working.open_to = static_cast<uint16_t>(SecondWordNumber(line));
-    TellNumber(observer, "OPENTO", working.open_to);
-  }
+  ApplyNumber(line, "DAYSOLD", working.days_old, observer);
+  ApplyNumber(line, "DAYSRCVD", working.days_rcvd, observer);
+  ApplyNumber(line, "MAXMSGS", working.max_msgs, observer);
+  ApplyNumber(line, "CHARTABLE", working.char_table, observer);
+  ApplyNumber(line, "OPENFROM", working.open_from, observer);
+  ApplyNumber(line, "OPENTO", working.open_to, observer);
 }
 
 void ApplyOptionLines(const ConfigLine& line, GroupTemplate& working,
@@ -171,10 +162,7 @@ void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
   }
   ApplyNumberLines(line, working, observer);
   ApplyOptionLines(line, working, observer);
-  if (FindKeyword(line, "AKA", observer)) {
-    working.aka = static_cast<int16_t>(SecondWordNumber(line));
-    TellNumber(observer, "AKA", working.aka);
-  }
+  ApplyNumber(line, "AKA", working.aka, observer);
   if (FindKeyword(line, "GROUP", observer)) {
     working.group = CountedText<3>(SecondWord(line).View());
     Tell(observer, "GROUP", working.group.View());
