@@ -20,6 +20,8 @@ constexpr char kUsage[] =
     "Makes a small sample IMAIL and CONCORD installation in DIR (created when\n"
     "missing), with a commented BALVORE.CFG; then run `balvore BALVORE.CFG` in\n"
     "DIR. Its files are written afresh; other files in DIR are left alone.\n"
+    "A DIR that holds a BALVORE.CFG, imail or concord of anything but an\n"
+    "earlier sample is refused, so that no installation is written over.\n"
     "\n"
     "  -h, --help   show this text and exit\n"
     "  --version    show the version and exit\n"

@@ -64,6 +64,85 @@ TEST(SampleTest, IsMadeAfreshOverAnEarlierRunAndLeavesOtherFilesAlone) {
   EXPECT_EQ(TreeDifferences(expected, ReadFileTree(dir.path())), "");
 }
 
+// The sample maker run in `dir` with `arguments`, its standard error sent by
+// the shell to a file outside `dir`.
+struct SampleRun {
+  ProgramResult result{};
+  std::string error{};
+};
+
+SampleRun RunMakeSample(const std::vector<std::string>& sample_arguments,
+                        const ScratchDir& dir) {
+  ScratchDir error_dir;
+  const std::string error_file = (error_dir / "stderr").string();
+  std::vector<std::string> arguments = {
+      "-c", "f=$1; shift; exec \"$0\" \"$@\" 2>\"$f\"", BALVORE_MAKE_SAMPLE,
+      error_file};
+  arguments.insert(arguments.end(), sample_arguments.begin(),
+                   sample_arguments.end());
+  SampleRun run{.result = RunProgram("/bin/sh", arguments, dir.path())};
+  const Bytes error = error_dir.Read("stderr");
+  run.error.assign(error.begin(), error.end());
+  return run;
+}
+
+// A directory that holds a BALVORE.CFG, imail or concord of anything but an
+// earlier sample may be a sysop's installation: the sample maker refuses it
+// and removes and writes nothing.
+struct ForeignCase {
+  std::string name{};
+  void (*arrange)(const ScratchDir& dir) = nullptr;
+};
+
+const ForeignCase kForeignCases[] = {
+    {.name = "AnotherBalvoreCfg",
+     .arrange =
+         [](const ScratchDir& dir) {
+           dir.Write("BALVORE.CFG", "IMAILPATH imail\r\n");
+           dir.Write("imail/IMAIL.CF", "the sysop's IMAIL.CF");
+           dir.Write("concord/CONFIG.DAT", "the sysop's CONFIG.DAT");
+         }},
+    {.name = "AnEditedSampleBalvoreCfg",
+     .arrange =
+         [](const ScratchDir& dir) {
+           MakeSample(dir);
+           Bytes settings = dir.Read("BALVORE.CFG");
+           const std::string more = "NONET\r\n";
+           settings.insert(settings.end(), more.begin(), more.end());
+           dir.Write("BALVORE.CFG", settings);
+         }},
+    {.name = "ImailWithoutBalvoreCfg",
+     .arrange =
+         [](const ScratchDir& dir) {
+           dir.Write("imail/IMAIL.AR", "the sysop's IMAIL.AR");
+         }},
+    {.name = "ConcordWithoutBalvoreCfg",
+     .arrange =
+         [](const ScratchDir& dir) {
+           dir.Write("concord/msgs/MAREAS.DAT", "the sysop's MAREAS.DAT");
+         }},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
+
+class SampleForeignTest : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(SampleForeignTest, IsRefusedAndLeftAsItWas) {
+  ScratchDir dir;
+  GetParam().arrange(dir);
+  const FileTree before = ReadFileTree(dir.path());
+
+  const SampleRun run = RunMakeSample({dir.path().string()}, dir);
+
+  EXPECT_EQ(run.result.exit_code, 1);
+  EXPECT_NE(run.error.find("not an earlier sample's"), std::string::npos)
+      << run.error;
+  EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir.path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, SampleForeignTest,
+                         ::testing::ValuesIn(kForeignCases), CaseName());
+
 // The sample maker's own command line: its options answer on standard
 // output, anything else it cannot take as DIR gets the usage on standard
 // error; none of them makes a directory or a file.
@@ -105,17 +184,8 @@ class SampleOptionTest : public ::testing::TestWithParam<SampleOptionCase> {};
 TEST_P(SampleOptionTest, AnswersAndMakesNothing) {
   const SampleOptionCase& c = GetParam();
   ScratchDir dir;
-  ScratchDir error_dir;
-  const std::string error_file = (error_dir / "stderr").string();
-  // The shell sends the program's standard error to a file outside `dir`.
-  std::vector<std::string> arguments = {
-      "-c", "f=$1; shift; exec \"$0\" \"$@\" 2>\"$f\"", BALVORE_MAKE_SAMPLE,
-      error_file};
-  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 
-  const ProgramResult result = RunProgram("/bin/sh", arguments, dir.path());
-  const Bytes error_bytes = error_dir.Read("stderr");
-  const std::string error(error_bytes.begin(), error_bytes.end());
+  const auto [result, error] = RunMakeSample(c.arguments, dir);
 
   EXPECT_EQ(result.exit_code, c.exit_code);
   const std::string usage_start = "usage: balvore-make-sample DIR\n";

@@ -1,5 +1,6 @@
 #include "sample_installation.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,9 +188,36 @@ void Put(const fs::path& file, std::string_view text) {
   Put(file, Bytes(text.begin(), text.end()));
 }
 
+bool IsThere(const fs::path& path) {
+  return fs::exists(fs::symlink_status(path));
+}
+
+// What the sample replaces may belong to an installation of the sysop's
+// own: BALVORE.CFG beside the imail and concord directories is how a real
+// one is laid out too. Only an earlier sample is replaced, and that is known
+// by its BALVORE.CFG, which no run of balvore changes.
+void CheckOnlyAnEarlierSampleIsReplaced(const fs::path& directory) {
+  const fs::path settings = directory / "BALVORE.CFG";
+  if (!IsThere(settings) && !IsThere(directory / "imail") &&
+      !IsThere(directory / "concord")) {
+    return;
+  }
+  if (fs::is_regular_file(settings)) {
+    const std::string text = SettingsText();
+    if (test::ReadFileBytes(settings) == Bytes(text.begin(), text.end())) {
+      return;
+    }
+  }
+  throw std::runtime_error(
+      directory.string() +
+      " holds a BALVORE.CFG, imail or concord that is not an earlier "
+      "sample's; nothing was written. Give a new or empty directory.");
+}
+
 }  // namespace
 
 void MakeSampleInstallation(const fs::path& directory) {
+  CheckOnlyAnEarlierSampleIsReplaced(directory);
   fs::remove(directory / "BALVORE.CFG");
   fs::remove_all(directory / "imail");
   fs::remove_all(directory / "concord");

@@ -10,8 +10,10 @@ namespace balvore::sample {
 
 // Writes the installation into `directory` (which must exist), first
 // removing what an earlier call left there: BALVORE.CFG and the imail and
-// concord directories. Nothing else in `directory` is touched. Throws on a
-// failed file operation.
+// concord directories. Nothing else in `directory` is touched. Throws,
+// before anything is removed, when `directory` holds a BALVORE.CFG, imail or
+// concord but no BALVORE.CFG of the sample's own; throws on a failed file
+// operation.
 void MakeSampleInstallation(const std::filesystem::path& directory);
 
 }  // namespace balvore::sample
