@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace balvore::test {
 namespace {
@@ -54,34 +55,35 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
                                         const FileTree& finished,
                                         bool copies_backups) {
   std::vector<std::string> problems;
-  struct Pair {
-    const char* data;
-    const char* backup;
-    const Bytes& old_data;
-    const Bytes& old_backup;
-  };
-  for (const Pair& pair :
-       {Pair{kConfigDat, kConfigBak, old.File(kConfigDat),
-             old.File(kConfigBak)},
-        Pair{kMareasDat, kMareasBak, old.File(kMareasDat),
-             old.File(kMareasBak)}}) {
-    const std::optional<Bytes> data = Find(tree, pair.data);
-    const std::optional<Bytes> backup = Find(tree, pair.backup);
-    const Bytes& new_data = finished.at(pair.data);
-    const std::string name = pair.data;
+  for (const auto& [data_name, backup_name] :
+       {std::pair{kConfigDat, kConfigBak}, std::pair{kMareasDat, kMareasBak}}) {
+    const std::optional<Bytes> old_data = Find(old.written(), data_name);
+    const std::optional<Bytes> old_backup = Find(old.written(), backup_name);
+    const std::optional<Bytes> data = Find(tree, data_name);
+    const std::optional<Bytes> backup = Find(tree, backup_name);
+    const Bytes& new_data = finished.at(data_name);
+    const std::string name = data_name;
+    if (!old_data) {
+      // Nothing to replace: the new file appears whole, the backup stays.
+      if (data && *data != new_data) {
+        problems.push_back(name + " is not the whole new file");
+      }
+      if (backup != old_backup) {
+        problems.push_back(std::string(backup_name) + " changed");
+      }
+      continue;
+    }
     if (!data) {
       problems.push_back(name + " is missing");
-    } else if (*data != pair.old_data && *data != new_data) {
+    } else if (*data != *old_data && *data != new_data) {
       problems.push_back(name + " is neither the old nor the new file");
-    } else if (*data == new_data && backup != pair.old_data) {
+    } else if (*data == new_data && backup != old_data) {
       problems.push_back(name + " is new, but its backup is not the old one");
     }
-    const bool partial_copy = copies_backups && backup &&
-                              data == pair.old_data &&
-                              IsPrefix(*backup, pair.old_data);
-    if (backup && *backup != pair.old_data && *backup != pair.old_backup &&
-        !partial_copy) {
-      problems.push_back(std::string(pair.backup) +
+    const bool partial_copy = copies_backups && backup && data == old_data &&
+                              IsPrefix(*backup, *old_data);
+    if (backup && backup != old_data && backup != old_backup && !partial_copy) {
+      problems.push_back(std::string(backup_name) +
                          " is neither the old file nor the earlier backup");
     }
   }

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "installation.h"
+#include "support/file_tree.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::test {
@@ -19,10 +19,8 @@ inline constexpr char kConfigBak[] = "CF/CONFIG.BAK";
 inline constexpr char kMareasDat[] = "MA/MAREAS.DAT";
 inline constexpr char kMareasBak[] = "MA/MAREAS.BAK";
 
-// Relative path ('/' between the parts) -> bytes, for every regular file
-// below a directory; symbolic links are not followed.
-using FileTree = std::map<std::string, Bytes>;
-
+// Every regular file below `root`; unlike ReadFileTree, symbolic links are
+// not followed, so a planted link is no file of the tree.
 FileTree ReadTree(const std::filesystem::path& root);
 
 // The names of the files that are missing, extra or different in `actual`.
@@ -33,9 +31,10 @@ std::vector<std::string> Differences(const FileTree& expected,
 // the installation `old` it started from and the files `finished` of one
 // uninterrupted run: a data file missing or neither old nor new, a new data
 // file whose backup is not the old one, or a backup that is neither the old
-// file nor the earlier backup. With `copies_backups` (no hard links), a
-// backup that is a start of the old file is a copy cut short while the data
-// file is still the old one, and allowed.
+// file nor the earlier backup. Where `old` has no such data file, the data
+// file must be absent or the whole new file and its backup unchanged. With
+// `copies_backups` (no hard links), a backup that is a start of the old file
+// is a copy cut short while the data file is still the old one, and allowed.
 std::vector<std::string> BrokenPromises(const FileTree& tree,
                                         const Installation& old,
                                         const FileTree& finished,

@@ -189,6 +189,53 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRunTest,
                          ::testing::ValuesIn(kConditions),
                          [](const auto& info) { return info.param.name; });
 
+// A first migration, with no MAREAS.DAT yet, on a file system that knows no
+// rename without replace: MAREAS.TMP gets its name by a link and an unlink.
+// Killed at each call: MAREAS.DAT is absent or the whole new file and
+// MAREAS.BAK stays; a rerun (without KEEPAREA, which would then carry
+// records over from the new file) finishes the job.
+TEST(KilledRunTest, FirstMigrationByLinkAndUnlink) {
+  REQUIRE_STRACE();
+  test::Installation installation = test::MakeInstallation(4);
+  installation.Remove(kMareasDat);
+  const Bytes settings = installation.File("BALVORE.CFG");
+  std::string text(settings.begin(), settings.end());
+  text.erase(text.find("KEEPAREA 2\r\n"), 12);
+  installation.Write("BALVORE.CFG", text);
+  const std::vector<std::string> no_replace = {"-e",
+                                               "inject=renameat2:error=EINVAL"};
+  FileTree finished;
+  {
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    const Traced run = RunTraced(dir, no_replace);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    finished = ReadTree(dir.path());
+  }
+  const std::vector<Call> calls = TraceCalls(installation, no_replace);
+  ASSERT_NE(std::ranges::count(calls, std::string("link"), &Call::name), 0);
+  for (const Call& call : calls) {
+    if (call.name == "renameat2") continue;
+    SCOPED_TRACE("killed at " + call.line);
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    std::vector<std::string> options = no_replace;
+    options.insert(options.end(),
+                   {"-e", "inject=" + call.name + ":signal=KILL:when=" +
+                              std::to_string(call.occurrence)});
+    const Traced killed = RunTraced(dir, options);
+    ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
+    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation,
+                                   finished, false),
+              std::vector<std::string>{});
+
+    const Traced rerun = RunTraced(dir, no_replace);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.output;
+    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
+              std::vector<std::string>{});
+  }
+}
+
 struct FileStatus {
   Bytes bytes;
   mode_t mode = 0;
