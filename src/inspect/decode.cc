@@ -301,12 +301,13 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
   return listing;
 }
 
+namespace {
+Listing ImailArSummary(std::string file, std::span<const uint8_t> bytes);
+}  // namespace
+
 Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
-  Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
+  Listing listing = ImailArSummary(std::move(file), bytes);
   const size_t count = bytes.size() / ImailAreaRecord::kSize;
-  listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
-  listing.summary.push_back(NumberField(
-      "TrailingBytes", static_cast<int64_t>(bytes.size() % ImailAreaRecord::kSize)));
   listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     listing.records.push_back(ImailAreaFields(
@@ -315,8 +316,19 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
   return listing;
 }
 
-Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
-                     AreaLayout layout) {
+namespace {
+
+Listing ImailArSummary(std::string file, std::span<const uint8_t> bytes) {
+  Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
+  const size_t count = bytes.size() / ImailAreaRecord::kSize;
+  listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
+  listing.summary.push_back(NumberField(
+      "TrailingBytes", static_cast<int64_t>(bytes.size() % ImailAreaRecord::kSize)));
+  return listing;
+}
+
+Listing MareasSummary(std::string file, std::span<const uint8_t> bytes,
+                      AreaLayout layout) {
   const size_t size = LayoutOf(layout).record_size;
   Listing listing{std::move(file), "mareas", {}, "records", {}};
   const size_t count = bytes.size() / size;
@@ -325,11 +337,49 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
   listing.summary.push_back(NumberField("Records", static_cast<int64_t>(count)));
   listing.summary.push_back(
       NumberField("TrailingBytes", static_cast<int64_t>(bytes.size() % size)));
+  return listing;
+}
+
+}  // namespace
+
+Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
+                     AreaLayout layout) {
+  Listing listing = MareasSummary(std::move(file), bytes, layout);
+  const size_t size = LayoutOf(layout).record_size;
+  const size_t count = bytes.size() / size;
   listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     listing.records.push_back(MareasRecordFields(bytes.subspan(i * size, size), i + 1));
   }
   return listing;
+}
+
+size_t RecordSource::size() const {
+  return record_size_ == 0 ? listing_->records.size() : bytes_.size() / record_size_;
+}
+
+FieldList RecordSource::operator[](size_t index) const {
+  if (record_size_ == 0) return listing_->records[index];
+  const std::span<const uint8_t> record = bytes_.subspan(index * record_size_, record_size_);
+  return imail_ar_ ? ImailAreaFields(record, index + 1)
+                   : MareasRecordFields(record, index + 1);
+}
+
+Listing DecodeLazily(FileKind kind, std::string file,
+                     std::span<const uint8_t> bytes,
+                     std::optional<AreaLayout> layout, RecordSource& source) {
+  switch (kind) {
+    case FileKind::kImailAr:
+      source = RecordSource(bytes, ImailAreaRecord::kSize, true);
+      return ImailArSummary(std::move(file), bytes);
+    case FileKind::kMareas: {
+      const AreaLayout chosen = ChooseLayout(file, bytes.size(), layout);
+      source = RecordSource(bytes, LayoutOf(chosen).record_size, false);
+      return MareasSummary(std::move(file), bytes, chosen);
+    }
+    default:
+      return Decode(kind, std::move(file), bytes, layout);
+  }
 }
 
 Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {

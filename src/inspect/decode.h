@@ -44,6 +44,34 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes);
 Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
                std::optional<AreaLayout> layout);
 
+// The records of a listing, each decoded when it is asked for: those of an
+// IMAIL.AR or MAREAS file from the file's bytes (which must outlive the
+// source), so that 65,535 areas never stand in memory field by field; those
+// of the other kinds from the listing itself.
+class RecordSource {
+ public:
+  RecordSource() = default;
+  RecordSource(std::span<const uint8_t> bytes, size_t record_size, bool imail_ar)
+      : bytes_(bytes), record_size_(record_size), imail_ar_(imail_ar) {}
+  // The listing's own records; used when no record size was given.
+  void Use(const Listing& listing) { listing_ = &listing; }
+
+  size_t size() const;
+  FieldList operator[](size_t index) const;
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t record_size_ = 0;
+  bool imail_ar_ = false;
+  const Listing* listing_ = nullptr;
+};
+
+// Decode, except that the records of an IMAIL.AR or MAREAS file are left
+// in `bytes` for `source` to decode one at a time.
+Listing DecodeLazily(FileKind kind, std::string file,
+                     std::span<const uint8_t> bytes,
+                     std::optional<AreaLayout> layout, RecordSource& source);
+
 // Every field of one MAREAS record, "Record" (its position from 1) first.
 FieldList MareasRecordFields(std::span<const uint8_t> record, size_t number);
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "e2e/concord_area_bytes.h"
 #include "inspect/inspect_error.h"
 #include "support/config_dat_writer.h"
@@ -250,6 +252,46 @@ TEST(DecodeConfigTest, AnotherLayoutShowsOnlyItsHeaderAndACutListIsMarked) {
   EXPECT_EQ(FindField(cut.summary, "Truncated")->value, true);
 
   EXPECT_EQ(ExitCodeOf([] { DecodeConfig("CONFIG.DAT", Bytes(65)); }), kExitBadFile);
+}
+
+}  // namespace
+}  // namespace balvore::inspect
+
+namespace balvore::inspect {
+namespace {
+
+// Written piece by piece, a document reads as PrintJson writes it whole.
+TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
+  const Json document = {{"files",
+                          {{{"file", "A"}, {"empty", Json::object()},
+                            {"list", Json::array()},
+                            {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}}}}},
+                         {"last", nullptr}};
+  std::ostringstream whole, pieces;
+  PrintJson(whole, document);
+  JsonWriter json(pieces);
+  json.BeginObject();
+  json.Key("files");
+  json.BeginArray();
+  json.BeginObject();
+  json.Key("file");
+  json.Value("A");
+  json.Key("empty");
+  json.BeginObject();
+  json.End();
+  json.Key("list");
+  json.Value(Json::array());
+  json.Key("records");
+  json.BeginArray();
+  json.Value(document["files"][0]["records"][0]);
+  json.Value(document["files"][0]["records"][1]);
+  json.End();
+  json.End();
+  json.End();
+  json.Key("last");
+  json.Value(nullptr);
+  json.End();
+  EXPECT_EQ(pieces.str(), whole.str());
 }
 
 }  // namespace

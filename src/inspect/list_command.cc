@@ -1,5 +1,7 @@
 #include "inspect/list_command.h"
 
+#include <memory>
+
 #include <fmt/core.h>
 
 #include "inspect/inspect_error.h"
@@ -31,7 +33,16 @@ Row Names(const FieldList& fields) {
   return row;
 }
 
-void PrintListing(const Listing& listing, Output& output) {
+// One file as listed: its bytes, its summary and its records.
+struct Listed {
+  std::vector<uint8_t> bytes;
+  Listing listing;
+  RecordSource records;
+};
+
+void PrintListing(const Listed& listed, Output& output) {
+  const Listing& listing = listed.listing;
+  const RecordSource& records = listed.records;
   std::ostream& out = output.out;
   out << output.style.Paint(Tone::kHeading,
                             fmt::format("{} ({})", listing.file, listing.kind))
@@ -39,31 +50,34 @@ void PrintListing(const Listing& listing, Output& output) {
   std::vector<Row> pairs;
   for (const Field& field : listing.summary) pairs.push_back({field.name, field.text});
   PrintFields(out, pairs, "  ");
-  if (listing.records.empty()) return;
+  if (records.size() == 0) return;
   out << '\n';
-  if (listing.records.front().size() <= kMaxTableFields) {
+  const FieldList first = records[0];
+  if (first.size() <= kMaxTableFields) {
     std::vector<Row> rows;
-    for (const FieldList& record : listing.records) rows.push_back(Texts(record));
-    PrintTable(out, output.style, Names(listing.records.front()), rows);
+    for (size_t i = 0; i < records.size(); ++i) rows.push_back(Texts(records[i]));
+    PrintTable(out, output.style, Names(first), rows);
     return;
   }
-  for (const FieldList& record : listing.records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const FieldList record = records[i];
     out << output.style.Paint(
                Tone::kHeading,
                fmt::format("{} {}", record.front().name, record.front().text))
         << '\n';
     pairs.clear();
-    for (size_t i = 1; i < record.size(); ++i) {
-      pairs.push_back({record[i].name, record[i].text});
+    for (size_t f = 1; f < record.size(); ++f) {
+      pairs.push_back({record[f].name, record[f].text});
     }
     PrintFields(out, pairs, "  ");
   }
 }
 
-void PrintCsv(const std::vector<Listing>& listings, Output& output) {
+void PrintCsv(const std::vector<std::unique_ptr<Listed>>& files, Output& output) {
   bool header_done = false;
-  for (const Listing& listing : listings) {
-    for (const FieldList& record : listing.records) {
+  for (const auto& listed : files) {
+    for (size_t i = 0; i < listed->records.size(); ++i) {
+      const FieldList record = listed->records[i];
       if (!header_done) {
         Row header = Names(record);
         header.insert(header.begin(), "File");
@@ -71,40 +85,72 @@ void PrintCsv(const std::vector<Listing>& listings, Output& output) {
         header_done = true;
       }
       Row row = Texts(record);
-      row.insert(row.begin(), listing.file);
+      row.insert(row.begin(), listed->listing.file);
       PrintCsvRow(output.out, row);
     }
   }
 }
 
+// {"files": [listing...]}, each listing as ListingJson gives it, written
+// record by record.
+void PrintListJson(const std::vector<std::unique_ptr<Listed>>& files, Output& output) {
+  JsonWriter json(output.out);
+  json.BeginObject();
+  json.Key("files");
+  json.BeginArray();
+  for (const auto& listed : files) {
+    const Listing& listing = listed->listing;
+    json.BeginObject();
+    json.Key("file");
+    json.Value(listing.file);
+    json.Key("kind");
+    json.Value(listing.kind);
+    for (const Field& field : listing.summary) {
+      json.Key(field.name);
+      json.Value(field.value);
+    }
+    json.Key(listing.records_name);
+    json.BeginArray();
+    for (size_t i = 0; i < listed->records.size(); ++i) {
+      json.Value(FieldsJson(listed->records[i]));
+    }
+    json.End();
+    json.End();
+  }
+  json.End();
+  json.End();
+}
+
 }  // namespace
 
 int ListCommand(const ListOptions& options, Output& output) {
-  std::vector<Listing> listings;
+  std::vector<std::unique_ptr<Listed>> files;
   for (const std::string& file : options.files) {
     const FileKind kind = KindOf(file, options);
-    if (options.format == ListFormat::kCsv && !listings.empty() &&
-        listings.front().kind != FileKindName(kind)) {
+    if (options.format == ListFormat::kCsv && !files.empty() &&
+        files.front()->listing.kind != FileKindName(kind)) {
       throw InspectError(kExitUsage,
                          "--csv lists files of one kind only: " +
                              options.files.front() + " and " + file + " differ");
     }
-    listings.push_back(Decode(kind, file, ReadWholeFile(file), options.layout));
+    auto listed = std::make_unique<Listed>();
+    listed->bytes = ReadWholeFile(file);
+    listed->listing =
+        DecodeLazily(kind, file, listed->bytes, options.layout, listed->records);
+    listed->records.Use(listed->listing);
+    files.push_back(std::move(listed));
   }
   switch (options.format) {
-    case ListFormat::kJson: {
-      Json files = Json::array();
-      for (const Listing& listing : listings) files.push_back(ListingJson(listing));
-      PrintJson(output.out, Json{{"files", std::move(files)}});
+    case ListFormat::kJson:
+      PrintListJson(files, output);
       break;
-    }
     case ListFormat::kCsv:
-      PrintCsv(listings, output);
+      PrintCsv(files, output);
       break;
     case ListFormat::kTable:
-      for (size_t i = 0; i < listings.size(); ++i) {
+      for (size_t i = 0; i < files.size(); ++i) {
         if (i != 0) output.out << '\n';
-        PrintListing(listings[i], output);
+        PrintListing(*files[i], output);
       }
       break;
   }

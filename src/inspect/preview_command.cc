@@ -132,27 +132,38 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   return kept;
 }
 
+// Every whole record of IMAIL.AR with what the filters decide, read a batch
+// of records at a time.
 std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& settings,
                                 int first_record) {
+  constexpr size_t kSize = ImailAreaView::kSize;
+  constexpr size_t kBatch = 256;
   std::vector<AreaFate> areas;
-  const std::vector<uint8_t> bytes =
-      ReadWhole(fs, std::string(settings.imail_path.View()) + "IMAIL.AR");
-  int record = first_record;
-  for (size_t i = 0; (i + 1) * ImailAreaView::kSize <= bytes.size(); ++i) {
-    const ImailAreaView area(
-        std::span<const uint8_t, ImailAreaView::kSize>(
-            bytes.data() + i * ImailAreaView::kSize, ImailAreaView::kSize));
-    AreaFate fate{static_cast<int>(i) + 1,
-                  std::string(CharFieldText(
-                      FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
-                  GetField<ImailAreaView::kAreaGroup>(area.bytes),
-                  AreaKind(area),
-                  area.ImailBaseType(),
-                  FirstFilterHolding(area, settings),
-                  std::nullopt};
-    if (fate.filter == AreaFilter::kNone) fate.record = record++;
-    areas.push_back(std::move(fate));
+  FileHandle file;
+  if (fs.OpenForReading(std::string(settings.imail_path.View()) + "IMAIL.AR", file)) {
+    return areas;
   }
+  std::vector<uint8_t> buffer(kSize * kBatch);
+  int record = first_record;
+  size_t moved = 0;
+  while (!fs.ReadSome(file, buffer, moved) && moved >= kSize) {
+    for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
+      const ImailAreaView area(
+          std::span<const uint8_t, kSize>(buffer.data() + offset, kSize));
+      AreaFate fate{static_cast<int>(areas.size()) + 1,
+                    std::string(CharFieldText(
+                        FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
+                    GetField<ImailAreaView::kAreaGroup>(area.bytes),
+                    AreaKind(area),
+                    area.ImailBaseType(),
+                    FirstFilterHolding(area, settings),
+                    std::nullopt};
+      if (fate.filter == AreaFilter::kNone) fate.record = record++;
+      areas.push_back(std::move(fate));
+    }
+    if (moved < buffer.size()) break;  // the end of the file
+  }
+  IgnoreDosError(fs.Close(file));
   return areas;
 }
 
@@ -196,44 +207,56 @@ Totals Count(const Preview& preview) {
   return totals;
 }
 
-Json PreviewJson(const Preview& preview) {
+Json AreaJson(const AreaFate& area) {
+  Json item = {{"number", area.number},
+               {"name", Utf8(area.name)},
+               {"group", area.group},
+               {"kind", AreaKindName(area.kind)},
+               {"base_type", area.base_type},
+               {"fate", area.record ? "written" : "left out"}};
+  if (area.record) {
+    item["record"] = *area.record;
+  } else {
+    item["reason"] = FilterName(area.filter);
+  }
+  return item;
+}
+
+// One JSON document, the areas written one by one.
+void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   Json screen = Json::array();
   for (const std::string& row : preview.screen) screen.push_back(row);
   Json kept = Json::array();
   for (const KeptRecord& record : preview.kept) {
     kept.push_back({{"record", record.record}, {"name", Utf8(record.name)}});
   }
-  Json areas = Json::array();
-  for (const AreaFate& area : preview.areas) {
-    Json item = {{"number", area.number},
-                 {"name", Utf8(area.name)},
-                 {"group", area.group},
-                 {"kind", AreaKindName(area.kind)},
-                 {"base_type", area.base_type},
-                 {"fate", area.record ? "written" : "left out"}};
-    if (area.record) {
-      item["record"] = *area.record;
-    } else {
-      item["reason"] = FilterName(area.filter);
-    }
-    areas.push_back(std::move(item));
-  }
   const Totals totals = Count(preview);
   Json files = Json::array();
   for (const auto& change : preview.files) {
     files.push_back({{"name", Utf8(change.name)}, {"action", ActionName(change.action)}});
   }
-  return {{"exit_code", preview.exit_code},
-          {"screen", screen},
-          {"kept", kept},
-          {"areas", areas},
-          {"totals",
-           {{"read", totals.read},
-            {"kept", totals.kept},
-            {"written", totals.written},
-            {"left_out", totals.left_out}}},
-          {"files", files},
-          {"warnings", WarningsJson(preview.warnings)}};
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("exit_code");
+  json.Value(preview.exit_code);
+  json.Key("screen");
+  json.Value(screen);
+  json.Key("kept");
+  json.Value(kept);
+  json.Key("areas");
+  json.BeginArray();
+  for (const AreaFate& area : preview.areas) json.Value(AreaJson(area));
+  json.End();
+  json.Key("totals");
+  json.Value({{"read", totals.read},
+              {"kept", totals.kept},
+              {"written", totals.written},
+              {"left_out", totals.left_out}});
+  json.Key("files");
+  json.Value(files);
+  json.Key("warnings");
+  json.Value(WarningsJson(preview.warnings));
+  json.End();
 }
 
 void PrintPreview(const Preview& preview, Output& output) {
@@ -289,7 +312,7 @@ void PrintPreview(const Preview& preview, Output& output) {
 int PreviewCommand(const PreviewOptions& options, Output& output) {
   const Preview preview = MakePreview(options);
   if (options.json) {
-    PrintJson(output.out, PreviewJson(preview));
+    PrintPreviewJson(preview, output.out);
   } else {
     PrintPreview(preview, output);
   }
