@@ -2,7 +2,8 @@
 //
 // Names are DOS names: a configured directory ending in a backslash followed
 // by the file name. Every operation returns a DosError (platform/dos_error.h),
-// success or a DOS error number; none throws. HostFileSystem maps the
+// success or a DOS error number; none throws (a test's FaultyFileSystem
+// does, to stop a run dead as at a crash). HostFileSystem maps the
 // operations onto the host; FaultyFileSystem wraps another one to fail a
 // chosen operation in tests. Nothing above this interface calls the operating
 // system's file functions.

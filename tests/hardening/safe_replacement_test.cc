@@ -141,26 +141,13 @@ const Conditions kConditions[] = {
 
 void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
 
-class KilledRunTest : public ::testing::TestWithParam<Conditions> {};
-
-// Killed in place of each call in turn (strace delivers SIGKILL when the
-// call is entered, so it is not made), then run again under the same
-// conditions: nothing is lost at the kill, and the second run leaves exactly
-// the files of one uninterrupted run.
-TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
-  REQUIRE_STRACE();
-  const Conditions& conditions = GetParam();
-  const test::Installation installation = test::MakeInstallation(4);
-  FileTree finished;
-  {
-    test::ScratchDir dir;
-    installation.WriteTo(dir);
-    const Traced run = RunTraced(dir, conditions.options);
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    finished = ReadTree(dir.path());
-    ASSERT_EQ(finished.at(kConfigBak), installation.File(kConfigDat));
-    ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasDat));
-  }
+// Kills the program in place of each call of kChangeCalls in turn (strace
+// delivers SIGKILL when the call is entered, so it is not made), under the
+// file system `conditions`, then runs it again under the same conditions:
+// nothing is lost at the kill, and the second run leaves exactly the files
+// `finished` of one uninterrupted run.
+void KillAtEveryChange(const test::Installation& installation,
+                       const Conditions& conditions, const FileTree& finished) {
   const std::vector<Call> calls = TraceCalls(installation, conditions.options);
   ASSERT_FALSE(calls.empty());
   for (const Call& call : calls) {
@@ -174,8 +161,8 @@ TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
                               std::to_string(call.occurrence)});
     const Traced killed = RunTraced(dir, options);
     ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
-    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation, finished,
-                       conditions.copies_backups),
+    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation,
+                                   finished, conditions.copies_backups),
               std::vector<std::string>{});
 
     const Traced rerun = RunTraced(dir, conditions.options);
@@ -183,6 +170,27 @@ TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
     EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
               std::vector<std::string>{});
   }
+}
+
+// The files one uninterrupted run under `conditions` leaves.
+FileTree FinishedRun(const test::Installation& installation,
+                     const Conditions& conditions) {
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  const Traced run = RunTraced(dir, conditions.options);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return ReadTree(dir.path());
+}
+
+class KilledRunTest : public ::testing::TestWithParam<Conditions> {};
+
+TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
+  REQUIRE_STRACE();
+  const test::Installation installation = test::MakeInstallation(4);
+  const FileTree finished = FinishedRun(installation, GetParam());
+  ASSERT_EQ(finished.at(kConfigBak), installation.File(kConfigDat));
+  ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasDat));
+  KillAtEveryChange(installation, GetParam(), finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRunTest,
@@ -202,38 +210,14 @@ TEST(KilledRunTest, FirstMigrationByLinkAndUnlink) {
   std::string text(settings.begin(), settings.end());
   text.erase(text.find("KEEPAREA 2\r\n"), 12);
   installation.Write("BALVORE.CFG", text);
-  const std::vector<std::string> no_replace = {"-e",
-                                               "inject=renameat2:error=EINVAL"};
-  FileTree finished;
-  {
-    test::ScratchDir dir;
-    installation.WriteTo(dir);
-    const Traced run = RunTraced(dir, no_replace);
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    finished = ReadTree(dir.path());
-  }
-  const std::vector<Call> calls = TraceCalls(installation, no_replace);
-  ASSERT_NE(std::ranges::count(calls, std::string("link"), &Call::name), 0);
-  for (const Call& call : calls) {
-    if (call.name == "renameat2") continue;
-    SCOPED_TRACE("killed at " + call.line);
-    test::ScratchDir dir;
-    installation.WriteTo(dir);
-    std::vector<std::string> options = no_replace;
-    options.insert(options.end(),
-                   {"-e", "inject=" + call.name + ":signal=KILL:when=" +
-                              std::to_string(call.occurrence)});
-    const Traced killed = RunTraced(dir, options);
-    ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
-    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation,
-                                   finished, false),
-              std::vector<std::string>{});
-
-    const Traced rerun = RunTraced(dir, no_replace);
-    EXPECT_EQ(rerun.exit_code, 0) << rerun.output;
-    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
-              std::vector<std::string>{});
-  }
+  const Conditions& no_replace = kConditions[1];
+  ASSERT_EQ(std::string_view(no_replace.name), "NoRenameWithoutReplace");
+  const FileTree finished = FinishedRun(installation, no_replace);
+  ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasBak));
+  const std::vector<Call> calls = TraceCalls(installation, no_replace.options);
+  ASSERT_NE(std::ranges::count(calls, std::string("link"), &Call::name), 0)
+      << "the rename did not fall back to link and unlink";
+  KillAtEveryChange(installation, no_replace, finished);
 }
 
 struct FileStatus {
