@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":BEGINGROUP 1\r\nACTIVE Y\r\n:END\r\n", 2, "flag-not-yes"},
         LineCase{":BEGINGROUP 1\r\nACTIVE TRUE\r\n:END\r\n", 2, "flag-not-yes"},
         LineCase{":BEGINGROUP 1\r\nACTIVE 1\r\n:END\r\n", 2, "flag-not-yes"},
+        LineCase{":BEGINGROUP 1\r\nRECEIPT Y\r\n:END\r\n", 2, "flag-not-yes"},
+        LineCase{"RECEIPT YES\r\n", 1, "no-effect-here"},
         LineCase{":BEGINGROUP 1\r\nPASSWORD secret\r\n:END\r\n", 2,
                  "password-unquoted"},
         LineCase{"EXCLUDEAREA " + std::string(60, 'A') + "\r\n", 1, "text-cut"},

@@ -1,6 +1,7 @@
 #include "inspect/settings_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "inspect/inspect_error.h"
 #include "platform/file_exists.h"
 #include "settings/config_line.h"
+#include "settings/group_template.h"
 #include "settings/read_settings.h"
 #include "settings/words.h"
 
@@ -48,8 +50,9 @@ struct KeywordRule {
 constexpr LineContext kGlobal = LineContext::kGlobal;
 constexpr LineContext kBlock = LineContext::kBlock;
 
-// Every keyword of both tables, in the order the readers test them.
-constexpr KeywordRule kRules[] = {
+// The keywords before the YES options and after them, in the order the
+// readers test them.
+constexpr KeywordRule kRulesBeforeOptions[] = {
     {"IMAILPATH", kGlobal, ValueKind::kPath},
     {"MAREAPATH", kGlobal, ValueKind::kPath},
     {"CONFIGPATH", kGlobal, ValueKind::kPath},
@@ -79,21 +82,28 @@ constexpr KeywordRule kRules[] = {
     {"CHARTABLE", kBlock, ValueKind::kNumber, 0, 255, "its low 8 bits"},
     {"OPENFROM", kBlock, ValueKind::kNumber, 0, 65535, "its low 16 bits"},
     {"OPENTO", kBlock, ValueKind::kNumber, 0, 65535, "its low 16 bits"},
-    {"ACTIVE", kBlock, ValueKind::kYes},
-    {"DELETE", kBlock, ValueKind::kYes},
-    {"TAGLINE", kBlock, ValueKind::kYes},
-    {"ATTACHES", kBlock, ValueKind::kYes},
-    {"SELECT", kBlock, ValueKind::kYes},
-    {"CTRLCHAR", kBlock, ValueKind::kYes},
-    {"DEFAULT", kBlock, ValueKind::kYes},
-    {"FORCE", kBlock, ValueKind::kYes},
-    {"FOLLOW", kBlock, ValueKind::kYes},
-    {"RECEIPT", kBlock, ValueKind::kYes},
+};
+constexpr KeywordRule kRulesAfterOptions[] = {
     {"AKA", kBlock, ValueKind::kNumber, -32768, 255,
      "its low 8 bits in MAREAS.DAT"},
     {"GROUP", kBlock, ValueKind::kGroupText},
     {"ORIGIN", kBlock, ValueKind::kQuoted},
 };
+
+// Every keyword of both tables, in the order the readers test them; the YES
+// options are the rows of the converter's own table.
+constexpr auto kRules = [] {
+  std::array<KeywordRule, std::size(kRulesBeforeOptions) + kOptionCount +
+                              std::size(kRulesAfterOptions)>
+      rules{};
+  size_t next = 0;
+  for (const KeywordRule& rule : kRulesBeforeOptions) rules[next++] = rule;
+  for (const AreaOption& option : kAreaOptions) {
+    rules[next++] = {option.keyword, kBlock, ValueKind::kYes};
+  }
+  for (const KeywordRule& rule : kRulesAfterOptions) rules[next++] = rule;
+  return rules;
+}();
 
 const KeywordRule* RuleOf(std::string_view keyword, LineContext context) {
   for (const KeywordRule& rule : kRules) {
@@ -757,9 +767,6 @@ std::vector<std::pair<std::string, std::string>> TemplateFields(
   static constexpr std::string_view kStatus[] = {"BOTH", "PRIVATE", "PUBLIC", "RONLY"};
   static constexpr std::string_view kUsers[] = {"BOTH", "ALIAS", "REALNAME", "ASK"};
   static constexpr std::string_view kReply[] = {"BOTH", "NET", "NORMAL", "NONE"};
-  static constexpr std::string_view kOptions[] = {
-      "ACTIVE", "DELETE", "TAGLINE", "ATTACHES", "SELECT",
-      "CTRLCHAR", "DEFAULT", "FORCE", "FOLLOW", "RECEIPT"};
   std::vector<std::pair<std::string, std::string>> fields = {
       {"READSEC", security(t.read_sec, t.read_sec_from_imail != 0)},
       {"WRITESEC", security(t.write_sec, t.write_sec_from_imail != 0)},
@@ -776,7 +783,7 @@ std::vector<std::pair<std::string, std::string>> TemplateFields(
       {"OPENTO", std::to_string(t.open_to)},
   };
   for (size_t option = 0; option < kOptionCount; ++option) {
-    fields.emplace_back(std::string(kOptions[option]),
+    fields.emplace_back(std::string(kAreaOptions[option].keyword),
                         t.options[option] != 0 ? "YES" : "NO");
   }
   fields.emplace_back("AKA", std::to_string(t.aka));
