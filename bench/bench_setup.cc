@@ -40,7 +40,7 @@ uint8_t Attributes(size_t index) {
 
 }  // namespace
 
-std::string SettingsText() {
+std::string SettingsText(const SetupOptions& options) {
   std::string text =
       "; The benchmark's setup.\r\n"
       "IMAILPATH IM\r\n"
@@ -49,7 +49,7 @@ std::string SettingsText() {
       "IMPORTAKA\r\n"
       "KEEPAREA " + std::to_string(kKeptRecords) + "\r\n"
       "EXCLUDEGROUP " + std::to_string(kExcludedGroup) + "\r\n";
-  for (int i = 1; i <= 5; ++i) {
+  for (size_t i = 1; i <= options.excluded_names; ++i) {
     text += "EXCLUDEAREA RETIRED.AREA." + std::to_string(i) + "\r\n";
   }
   text +=
@@ -107,9 +107,9 @@ test::ImailCf ImailCf() {
   return cf;
 }
 
-test::ConfigDat ConfigDat() {
+test::ConfigDat ConfigDat(const SetupOptions& options) {
   test::ConfigDat dat;
-  dat.leading_count = 3;
+  dat.leading_count = static_cast<uint8_t>(options.leading_entries);
   for (uint16_t i = 1; i <= 5; ++i) {
     dat.akas.push_back({"Old " + std::to_string(i), {1, 100, i, 0}});
   }
@@ -117,14 +117,15 @@ test::ConfigDat ConfigDat() {
   return dat;
 }
 
-void WriteSetup(const fs::path& dir, size_t areas) {
+void WriteSetup(const fs::path& dir, size_t areas,
+                const SetupOptions& options) {
   for (const char* sub : {"IM", "CF", "MA"}) fs::create_directories(dir / sub);
-  const std::string settings = SettingsText();
+  const std::string settings = SettingsText(options);
   test::WriteFileBytes(dir / "BALVORE.CFG",
                        test::Bytes(settings.begin(), settings.end()));
   test::WriteFileBytes(dir / "IM" / "IMAIL.CF", test::ImailCfFile(ImailCf()));
   test::WriteFileBytes(dir / "CF" / "CONFIG.DAT",
-                       test::ConfigDatFile(ConfigDat()));
+                       test::ConfigDatFile(ConfigDat(options)));
   test::WriteFileBytes(
       dir / "MA" / "MAREAS.DAT",
       test::MareasFile(kKeptRecords, AreaLayout::kStandard, 1));

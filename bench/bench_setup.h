@@ -10,6 +10,9 @@
 //   <dir>/IM/IMAIL.AR   the areas
 //   <dir>/CF/CONFIG.DAT 3 leading entries, 5 old addresses, a 2000-byte tail
 //   <dir>/MA/MAREAS.DAT 10 records to carry over
+//
+// Two variations make the worst cases: up to 255 EXCLUDEAREA names (none
+// of them an area's name) and up to 255 leading entries in CONFIG.DAT.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +28,14 @@ namespace balvore::bench {
 // The largest record count the progress total can show.
 inline constexpr size_t kMaxAreas = 65535;
 
+// What a setup may vary.
+struct SetupOptions {
+  size_t excluded_names = 5;   // EXCLUDEAREA lines, 0 to 255
+  size_t leading_entries = 3;  // CONFIG.DAT's LeadingArrayCount, 0 to 255
+};
+
 // BALVORE.CFG of the setup (DOS line ends).
-std::string SettingsText();
+std::string SettingsText(const SetupOptions& options = {});
 
 // Area `index` (from 0) of the mix: mostly echo areas, some local areas in
 // the shared message base and some net areas; every 16th area is in the
@@ -38,10 +47,11 @@ test::ImailArea Area(size_t index);
 // every entry, so the address-record builder does its most work.
 test::ImailCf ImailCf();
 
-test::ConfigDat ConfigDat();
+test::ConfigDat ConfigDat(const SetupOptions& options = {});
 
 // Writes the whole setup below `dir` (made if missing). IMAIL.AR is written
 // record by record, so a large one never sits in memory.
-void WriteSetup(const std::filesystem::path& dir, size_t areas);
+void WriteSetup(const std::filesystem::path& dir, size_t areas,
+                const SetupOptions& options = {});
 
 }  // namespace balvore::bench

@@ -1,6 +1,8 @@
-// make_setup DIR AREAS: writes the benchmark's IMAIL setup of AREAS areas
-// (1 to 65535) below DIR, ready for a run of balvore with DIR as its
-// current directory and BALVORE.CFG as its argument.
+// make_setup DIR AREAS [NAMES [ENTRIES]]: writes the benchmark's IMAIL setup
+// of AREAS areas (1 to 65535) below DIR, ready for a run of balvore with DIR
+// as its current directory and BALVORE.CFG as its argument. NAMES is the
+// number of EXCLUDEAREA names (0 to 255, 5 unless given), ENTRIES that of
+// CONFIG.DAT's leading entries (0 to 255, 3 unless given).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -8,20 +10,41 @@
 
 #include "bench_setup.h"
 
+namespace {
+
+// A whole decimal number from `low` to `high`, or false.
+bool ParseCount(const char* text, unsigned long low, unsigned long high,
+                size_t& value) {
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || number < low || number > high) {
+    return false;
+  }
+  value = number;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DIR AREAS\n", argv[0]);
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: %s DIR AREAS [NAMES [ENTRIES]]\n", argv[0]);
     return 2;
   }
-  char* end = nullptr;
-  const unsigned long areas = std::strtoul(argv[2], &end, 10);
-  if (*end != '\0' || areas < 1 || areas > balvore::bench::kMaxAreas) {
+  size_t areas = 0;
+  balvore::bench::SetupOptions options;
+  if (!ParseCount(argv[2], 1, balvore::bench::kMaxAreas, areas)) {
     std::fprintf(stderr, "%s: AREAS must be 1 to %zu\n", argv[0],
                  balvore::bench::kMaxAreas);
     return 2;
   }
+  if ((argc > 3 && !ParseCount(argv[3], 0, 255, options.excluded_names)) ||
+      (argc > 4 && !ParseCount(argv[4], 0, 255, options.leading_entries))) {
+    std::fprintf(stderr, "%s: NAMES and ENTRIES must be 0 to 255\n", argv[0]);
+    return 2;
+  }
   try {
-    balvore::bench::WriteSetup(argv[1], areas);
+    balvore::bench::WriteSetup(argv[1], areas, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;
