@@ -45,6 +45,21 @@ inline constexpr std::array kAreaOptions = std::to_array<AreaOption>({
 });
 inline constexpr size_t kOptionCount = kAreaOptions.size();
 
+// Every row has a keyword of its own and a single bit of its own.
+constexpr bool OptionsDistinct() {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const uint32_t bit = kAreaOptions[i].attribute_flag;
+    if (bit == 0 || (bit & (bit - 1)) != 0 || (bits & bit) != 0) return false;
+    bits |= bit;
+    for (size_t j = 0; j < i; ++j) {
+      if (kAreaOptions[j].keyword == kAreaOptions[i].keyword) return false;
+    }
+  }
+  return true;
+}
+static_assert(OptionsDistinct());
+
 // The row of the option that `keyword` sets; a keyword without a row does
 // not compile.
 consteval size_t OptionIndex(std::string_view keyword) {
