@@ -1,5 +1,7 @@
 #include "inspect/check_command.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "inspect/inspect_error.h"
@@ -316,6 +318,11 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   std::vector<Warning> warnings = check.warnings;
+  for (Warning& warning : ExcludedAreaWarnings(check, files.overlay())) {
+    warnings.push_back(std::move(warning));
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
   for (Warning& warning : InstallationWarnings(check, installation)) {
     warnings.push_back(std::move(warning));
   }

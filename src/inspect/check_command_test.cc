@@ -89,7 +89,7 @@ TEST_F(CheckTest, LinesThatWorkAsWrittenHaveNoWarnings) {
                  "NONET NOLOCAL NOECHO\r\n"
                  "KEEPAREA 0\r\n"
                  "EXCLUDEGROUP $0A ; group 10\r\n"
-                 "EXCLUDEAREA Sysop.Chat\r\n"
+                 "EXCLUDEAREA BADNEWS.ECHO\r\n"
                  "   \r\n"
                  ":BEGINGROUP 4 5\r\n"
                  "PASSWORD \"secret\"\r\n"
@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":BEGINGROUP 1 2\r\n:END\r\n:BEGINGROUP 2\r\n:END\r\n", 3,
                  "group-redefined"},
         LineCase{"\r\n:BEGINGROUP 1\r\nACTIVE YES\r\n", 2, "block-not-closed"},
-        LineCase{kLongLine + "\r\n", 1, "line-too-long"}));
+        LineCase{kLongLine + "\r\n", 1, "line-too-long"},
+        LineCase{"\r\nexcludearea badnews.echo\r\n", 2, "exclude-matches-nothing"},
+        LineCase{"EXCLUDEAREA NO.SUCH.AREA\r\n", 1, "exclude-matches-nothing"}));
 
 TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
   dir_.Write("BALVORE.CFG", std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");

@@ -36,7 +36,7 @@ constexpr const char* kWarningCodes =
     "flag-not-yes, password-unquoted, text-cut, no-effect-here, "
     "group0-not-first, group-redefined, block-not-closed, line-too-long, "
     "missing-file, root-path, drive-letter, keep-too-many, layout-mismatch, "
-    "backup-replaced (see balvore-inspect(1)).";
+    "backup-replaced, exclude-matches-nothing (see balvore-inspect(1)).";
 
 template <typename T>
 std::function<std::string(const std::string&)> Parsed(

@@ -1,5 +1,6 @@
 #include "inspect/preview_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -174,6 +175,11 @@ Preview MakePreview(const PreviewOptions& options) {
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   preview.warnings = check.warnings;
+  for (Warning& warning : ExcludedAreaWarnings(check, files.overlay())) {
+    preview.warnings.push_back(std::move(warning));
+  }
+  std::stable_sort(preview.warnings.begin(), preview.warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
   for (Warning& warning : InstallationWarnings(check, installation)) {
     preview.warnings.push_back(std::move(warning));
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -11,7 +12,10 @@
 #include <fmt/core.h>
 
 #include "common/run_end.h"
+#include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/concord_area.h"
+#include "imail/imail_area.h"
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "inspect/inspect_error.h"
@@ -753,6 +757,51 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
         fmt::format("a run would replace the existing {}: copy it aside if it "
                     "holds the files from before the migration",
                     installation.config_bak.dos_name));
+  }
+  return out;
+}
+
+std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
+                                          FileSystem& fs) {
+  std::vector<Warning> out;
+  std::vector<std::pair<int, std::string>> excluded;  // line, name
+  for (const SettingsLine& line : check.lines) {
+    for (const StoredValue& value : line.stored) {
+      if (value.setting == "EXCLUDEAREA") excluded.emplace_back(line.number, value.value);
+    }
+  }
+  if (excluded.empty()) return out;
+  FileHandle file;
+  if (fs.OpenForReading(std::string(check.settings.imail_path.View()) + "IMAIL.AR", file)) {
+    return out;
+  }
+  // The names, read a batch of records at a time; letter case kept.
+  constexpr size_t kSize = ImailAreaView::kSize;
+  std::set<std::string> names;
+  std::map<std::string, std::string> by_upper;
+  std::vector<uint8_t> buffer(kSize * 256);
+  size_t moved = 0;
+  while (!fs.ReadSome(file, buffer, moved) && moved >= kSize) {
+    for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
+      const ImailAreaView area(std::span<const uint8_t, kSize>(buffer.data() + offset, kSize));
+      std::string name(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
+      by_upper.try_emplace(Upper(name), name);
+      names.insert(std::move(name));
+    }
+    if (moved < buffer.size()) break;
+  }
+  IgnoreDosError(fs.Close(file));
+  for (const auto& [line, name] : excluded) {
+    if (names.contains(name)) continue;
+    const auto similar = by_upper.find(Upper(name));
+    out.push_back(
+        {line, "exclude-matches-nothing",
+         similar != by_upper.end()
+             ? fmt::format("no IMAIL area is named {}; {} differs only in letter "
+                           "case, and letter case counts: nothing is excluded",
+                           Quote(name), Quote(similar->second))
+             : fmt::format("no IMAIL area is named {}: the line excludes nothing",
+                           Quote(name))});
   }
   return out;
 }

@@ -95,6 +95,12 @@ Installation LookAtInstallation(const ConverterSettings& settings,
 std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
                                           const Installation& installation);
 
+// EXCLUDEAREA lines whose name no area of IMAIL.AR has (letter case counts):
+// exclude-matches-nothing, saying so when a name differs only in letter
+// case. Nothing when IMAIL.AR cannot be read.
+std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
+                                          FileSystem& fs);
+
 // The template fields as (name, value) pairs, in the order of the block
 // keywords; values as BALVORE.CFG would write them.
 std::vector<std::pair<std::string, std::string>> TemplateFields(
