@@ -8,6 +8,7 @@ namespace balvore {
 OverlayFileSystem::OverlayFileSystem(FileSystem& base) : base_(base) {}
 
 OverlayFileSystem::~OverlayFileSystem() {
+  // Files of the base that were only read; nothing is left to tell.
   for (auto& [handle, open] : open_) {
     if (!open.contents) IgnoreDosError(base_.Close(open.base));
   }
@@ -58,7 +59,7 @@ bool OverlayFileSystem::BaseHas(std::string_view name) {
   FileHandle file;
   const DosError error = base_.OpenForReading(Target(name), file);
   if (!error) {
-    IgnoreDosError(base_.Close(file));
+    IgnoreDosError(base_.Close(file));  // opened only to ask
     return true;
   }
   // A directory, or an entry the base refuses to open: the name is taken.
@@ -124,7 +125,7 @@ DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
     // The base says whether the real create could replace what is there.
     FileHandle base;
     const DosError error = base_.OpenExisting(Target(name), base);
-    if (!error) IgnoreDosError(base_.Close(base));
+    if (!error) IgnoreDosError(base_.Close(base));  // opened only to ask
     if (error && error != dos::kFileNotFound) return error;
     entry = &Touch(name, !error);
   }
@@ -143,6 +144,7 @@ DosError OverlayFileSystem::Materialize(OpenFile& open) {
     error = base_.Read(open.base, *contents);
   }
   if (error) return error;
+  // Its bytes are in memory now; the base file was only read.
   IgnoreDosError(base_.Close(open.base));
   open.base = {};
   open.contents = contents;
@@ -262,7 +264,7 @@ DosError OverlayFileSystem::Delete(std::string_view name) {
   if (const DosError error = base_.OpenExisting(Target(name), base)) {
     return error;
   }
-  IgnoreDosError(base_.Close(base));
+  IgnoreDosError(base_.Close(base));  // opened only to ask
   Touch(name, true).contents.reset();
   return dos::kOk;
 }
@@ -320,7 +322,7 @@ DosError OverlayFileSystem::RenameOver(std::string_view from,
     if (const DosError error = base_.OpenExisting(Target(to), base)) {
       return error;
     }
-    IgnoreDosError(base_.Close(base));
+    IgnoreDosError(base_.Close(base));  // opened only to ask
   }
   const Entry* source = Find(from);
   Touch(from, source == nullptr || source->in_base).contents.reset();
