@@ -302,11 +302,11 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
 }
 
 namespace {
-Listing ImailArSummary(std::string file, std::span<const uint8_t> bytes);
+Listing ImailArSummary(std::string file, size_t size);
 }  // namespace
 
 Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
-  Listing listing = ImailArSummary(std::move(file), bytes);
+  Listing listing = ImailArSummary(std::move(file), bytes.size());
   const size_t count = bytes.size() / ImailAreaRecord::kSize;
   listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -318,25 +318,24 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
 
 namespace {
 
-Listing ImailArSummary(std::string file, std::span<const uint8_t> bytes) {
+Listing ImailArSummary(std::string file, size_t size) {
   Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
-  const size_t count = bytes.size() / ImailAreaRecord::kSize;
+  const size_t count = size / ImailAreaRecord::kSize;
   listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
   listing.summary.push_back(NumberField(
-      "TrailingBytes", static_cast<int64_t>(bytes.size() % ImailAreaRecord::kSize)));
+      "TrailingBytes", static_cast<int64_t>(size % ImailAreaRecord::kSize)));
   return listing;
 }
 
-Listing MareasSummary(std::string file, std::span<const uint8_t> bytes,
-                      AreaLayout layout) {
+Listing MareasSummary(std::string file, size_t file_size, AreaLayout layout) {
   const size_t size = LayoutOf(layout).record_size;
   Listing listing{std::move(file), "mareas", {}, "records", {}};
-  const size_t count = bytes.size() / size;
+  const size_t count = file_size / size;
   listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
   listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
   listing.summary.push_back(NumberField("Records", static_cast<int64_t>(count)));
   listing.summary.push_back(
-      NumberField("TrailingBytes", static_cast<int64_t>(bytes.size() % size)));
+      NumberField("TrailingBytes", static_cast<int64_t>(file_size % size)));
   return listing;
 }
 
@@ -344,7 +343,7 @@ Listing MareasSummary(std::string file, std::span<const uint8_t> bytes,
 
 Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
                      AreaLayout layout) {
-  Listing listing = MareasSummary(std::move(file), bytes, layout);
+  Listing listing = MareasSummary(std::move(file), bytes.size(), layout);
   const size_t size = LayoutOf(layout).record_size;
   const size_t count = bytes.size() / size;
   listing.records.reserve(count);
@@ -354,32 +353,56 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
   return listing;
 }
 
+// Records read per window of the file.
+constexpr size_t kWindowRecords = 256;
+
 size_t RecordSource::size() const {
-  return record_size_ == 0 ? listing_->records.size() : bytes_.size() / record_size_;
+  return record_size_ == 0 ? listing_->records.size() : count_;
 }
 
 FieldList RecordSource::operator[](size_t index) const {
   if (record_size_ == 0) return listing_->records[index];
-  const std::span<const uint8_t> record = bytes_.subspan(index * record_size_, record_size_);
+  if (index < first_ || index >= first_ + held_) {
+    first_ = index;
+    held_ = std::min(kWindowRecords, count_ - index);
+    window_.resize(held_ * record_size_);
+    in_->seekg(static_cast<std::streamoff>(index * record_size_));
+    in_->read(reinterpret_cast<char*>(window_.data()),
+              static_cast<std::streamsize>(window_.size()));
+    if (!*in_) {
+      held_ = 0;
+      Refuse(path_, "cannot be read");
+    }
+  }
+  const std::span<const uint8_t> record(
+      window_.data() + (index - first_) * record_size_, record_size_);
   return imail_ar_ ? ImailAreaFields(record, index + 1)
                    : MareasRecordFields(record, index + 1);
 }
 
-Listing DecodeLazily(FileKind kind, std::string file,
-                     std::span<const uint8_t> bytes,
-                     std::optional<AreaLayout> layout, RecordSource& source) {
-  switch (kind) {
-    case FileKind::kImailAr:
-      source = RecordSource(bytes, ImailAreaRecord::kSize, true);
-      return ImailArSummary(std::move(file), bytes);
-    case FileKind::kMareas: {
-      const AreaLayout chosen = ChooseLayout(file, bytes.size(), layout);
-      source = RecordSource(bytes, LayoutOf(chosen).record_size, false);
-      return MareasSummary(std::move(file), bytes, chosen);
-    }
-    default:
-      return Decode(kind, std::move(file), bytes, layout);
+Listing DecodeFile(FileKind kind, const std::string& path,
+                   std::optional<AreaLayout> layout, RecordSource& source) {
+  if (kind != FileKind::kImailAr && kind != FileKind::kMareas) {
+    source = RecordSource();
+    return Decode(kind, path, ReadWholeFile(path), layout);
   }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    Refuse(path, error ? error.message() : "not a regular file");
+  }
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) Refuse(path, error.message());
+  auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+  if (!*in) Refuse(path, "cannot be opened for reading");
+  if (kind == FileKind::kImailAr) {
+    source = RecordSource(path, in, size / ImailAreaRecord::kSize,
+                          ImailAreaRecord::kSize, true);
+    return ImailArSummary(path, size);
+  }
+  const AreaLayout chosen = ChooseLayout(path, size, layout);
+  const size_t record_size = LayoutOf(chosen).record_size;
+  source = RecordSource(path, in, size / record_size, record_size, false);
+  return MareasSummary(path, size, chosen);
 }
 
 Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "inspect/listing.h"
 #include "settings/converter_settings.h"
@@ -45,32 +49,43 @@ Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
                std::optional<AreaLayout> layout);
 
 // The records of a listing, each decoded when it is asked for: those of an
-// IMAIL.AR or MAREAS file from the file's bytes (which must outlive the
-// source), so that 65,535 areas never stand in memory field by field; those
-// of the other kinds from the listing itself.
+// IMAIL.AR or MAREAS file read from the file a window of records at a time,
+// so that 65,535 areas never stand in memory at once; those of the other
+// kinds from the listing itself. A record that cannot be read is refused
+// with exit code 3.
 class RecordSource {
  public:
   RecordSource() = default;
-  RecordSource(std::span<const uint8_t> bytes, size_t record_size, bool imail_ar)
-      : bytes_(bytes), record_size_(record_size), imail_ar_(imail_ar) {}
-  // The listing's own records; used when no record size was given.
+  RecordSource(std::string path, std::shared_ptr<std::ifstream> in,
+               size_t count, size_t record_size, bool imail_ar)
+      : path_(std::move(path)),
+        in_(std::move(in)),
+        count_(count),
+        record_size_(record_size),
+        imail_ar_(imail_ar) {}
+  // The listing's own records; used when the file was read whole.
   void Use(const Listing& listing) { listing_ = &listing; }
 
   size_t size() const;
   FieldList operator[](size_t index) const;
 
  private:
-  std::span<const uint8_t> bytes_;
-  size_t record_size_ = 0;
+  std::string path_;
+  std::shared_ptr<std::ifstream> in_;
+  size_t count_ = 0;
+  size_t record_size_ = 0;  // 0: the listing's records
   bool imail_ar_ = false;
   const Listing* listing_ = nullptr;
+  // The records read last: `held_` of them from record `first_` on.
+  mutable std::vector<uint8_t> window_;
+  mutable size_t first_ = 0;
+  mutable size_t held_ = 0;
 };
 
-// Decode, except that the records of an IMAIL.AR or MAREAS file are left
-// in `bytes` for `source` to decode one at a time.
-Listing DecodeLazily(FileKind kind, std::string file,
-                     std::span<const uint8_t> bytes,
-                     std::optional<AreaLayout> layout, RecordSource& source);
+// Reads and decodes the file at `path`, except that the records of an
+// IMAIL.AR or MAREAS file are left in the file for `source` to read.
+Listing DecodeFile(FileKind kind, const std::string& path,
+                   std::optional<AreaLayout> layout, RecordSource& source);
 
 // Every field of one MAREAS record, "Record" (its position from 1) first.
 FieldList MareasRecordFields(std::span<const uint8_t> record, size_t number);

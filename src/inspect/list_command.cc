@@ -33,9 +33,8 @@ Row Names(const FieldList& fields) {
   return row;
 }
 
-// One file as listed: its bytes, its summary and its records.
+// One file as listed: its summary and its records.
 struct Listed {
-  std::vector<uint8_t> bytes;
   Listing listing;
   RecordSource records;
 };
@@ -134,9 +133,7 @@ int ListCommand(const ListOptions& options, Output& output) {
                              options.files.front() + " and " + file + " differ");
     }
     auto listed = std::make_unique<Listed>();
-    listed->bytes = ReadWholeFile(file);
-    listed->listing =
-        DecodeLazily(kind, file, listed->bytes, options.layout, listed->records);
+    listed->listing = DecodeFile(kind, file, options.layout, listed->records);
     listed->records.Use(listed->listing);
     files.push_back(std::move(listed));
   }
