@@ -119,22 +119,19 @@ std::vector<std::pair<std::string, std::string>> TreeChanges(
   return changes;
 }
 
-class PreviewTest : public ::testing::TestWithParam<PreviewCase> {};
+// Previews a run in `dir`, makes it, and compares: the exit code, screen,
+// file changes and records. `mareas_dat` is where MAREAS.DAT is below `dir`.
+void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
+                           const std::string& imail_ar,
+                           const std::string& mareas_dat) {
+  const FileTree before = ReadFileTree(dir);
 
-TEST_P(PreviewTest, PredictsTheRealRun) {
-  const PreviewCase& c = GetParam();
-  Installation installation;
-  WriteStandardInstallation(installation, c.extra_lines);
-  c.arrange(installation);
-  const FileTree before = ReadFileTree(installation.path());
-
-  const ProgramResult previewed =
-      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path());
-  EXPECT_EQ(TreeDifferences(before, ReadFileTree(installation.path())), "");
+  const ProgramResult previewed = RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
+  EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
   const Json preview = Json::parse(previewed.output);
 
-  const ProgramResult real = RunBalvore(installation, {kSettingsFile});
-  const FileTree after = ReadFileTree(installation.path());
+  const ProgramResult real = RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir);
+  const FileTree after = ReadFileTree(dir);
   EXPECT_EQ(preview["exit_code"], real.exit_code);
   EXPECT_EQ(preview["screen"].get<std::vector<std::string>>(),
             PrintedRows(real.output));
@@ -151,7 +148,7 @@ TEST_P(PreviewTest, PredictsTheRealRun) {
 
   // Every whole record of IMAIL.AR has its fate, also when the run ends early.
   const Json& totals = preview["totals"];
-  const auto ar = before.find(kImailArFile);
+  const auto ar = before.find(imail_ar);
   const size_t areas = ar == before.end() ? 0 : ar->second.size() / 2228;
   EXPECT_EQ(preview["areas"].size(), areas);
   EXPECT_EQ(totals["read"], areas);
@@ -160,14 +157,14 @@ TEST_P(PreviewTest, PredictsTheRealRun) {
   if (real.exit_code != 0) return;
 
   // The records of the MAREAS.DAT the run wrote.
-  const Bytes& mareas = after.at(kMareasDat);
+  const Bytes& mareas = after.at(mareas_dat);
   ASSERT_EQ(mareas.size(), (totals["kept"].get<size_t>() +
                             totals["written"].get<size_t>()) *
                                kRecordSize);
   for (const Json& kept : preview["kept"]) {
     const size_t index = kept["record"].get<size_t>() - 1;
-    EXPECT_EQ(kept["name"], RecordName(before.at(kMareasDat), index));
-    EXPECT_EQ(RecordName(mareas, index), RecordName(before.at(kMareasDat), index));
+    EXPECT_EQ(kept["name"], RecordName(before.at(mareas_dat), index));
+    EXPECT_EQ(RecordName(mareas, index), RecordName(before.at(mareas_dat), index));
   }
   for (const Json& area : preview["areas"]) {
     if (area["fate"] != "written") {
@@ -177,6 +174,22 @@ TEST_P(PreviewTest, PredictsTheRealRun) {
     EXPECT_EQ(RecordName(mareas, area["record"].get<size_t>() - 1), area["name"])
         << area.dump();
   }
+}
+
+class PreviewTest : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(PreviewTest, PredictsTheRealRun) {
+  const PreviewCase& c = GetParam();
+  Installation installation;
+  WriteStandardInstallation(installation, c.extra_lines);
+  c.arrange(installation);
+  ExpectPreviewOfTheRun(installation.path(), kImailArFile, kMareasDat);
+}
+
+TEST(PreviewSampleTest, PredictsTheRunOnTheSample) {
+  ScratchDir dir;
+  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path()).exit_code, 0);
+  ExpectPreviewOfTheRun(dir.path(), "imail/IMAIL.AR", "concord/msgs/MAREAS.DAT");
 }
 
 INSTANTIATE_TEST_SUITE_P(
