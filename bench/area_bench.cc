@@ -138,8 +138,8 @@ void BM_BuildAkaRecords(benchmark::State& state) {
 BENCHMARK(BM_BuildAkaRecords);
 
 // The progress row of one record: on the screen model alone (the plain
-// rendering), and sent to a terminal, here /dev/null, one write per console
-// operation.
+// rendering), and through the terminal rendering to /dev/null, which sends
+// a frame of the changed cells at most 60 times a second.
 void BM_ShowAreaProgress(benchmark::State& state, bool terminal) {
   const int fd = terminal ? open("/dev/null", O_WRONLY) : -1;
   if (terminal && fd < 0) {
