@@ -91,6 +91,8 @@ TEST_F(CheckTest, LinesThatWorkAsWrittenHaveNoWarnings) {
                  "EXCLUDEGROUP $0A ; group 10\r\n"
                  "EXCLUDEAREA BADNEWS.ECHO\r\n"
                  "   \r\n"
+                 "\t \t\r\n"
+                 "NOHIDDEN\t\r\n"
                  ":BEGINGROUP 4 5\r\n"
                  "PASSWORD \"secret\"\r\n"
                  "ACTIVE yes\r\n"

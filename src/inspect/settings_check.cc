@@ -233,6 +233,23 @@ class Recorder : public SettingsObserver {
   int block_line_ = 0;
 };
 
+// A tab with a character other than a blank or a tab on both sides: what
+// stands either side of it is one word.
+bool TabJoinsWords(std::string_view text) {
+  auto part_of_word = [](char c) { return c != kBlank && c != '\t'; };
+  for (size_t at = text.find('\t'); at != std::string_view::npos;
+       at = text.find('\t', at + 1)) {
+    size_t before = at, after = at;
+    while (before > 0 && text[before - 1] == '\t') --before;
+    while (after + 1 < text.size() && text[after + 1] == '\t') ++after;
+    if (before > 0 && after + 1 < text.size() && part_of_word(text[before - 1]) &&
+        part_of_word(text[after + 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class LineWarnings {
  public:
   LineWarnings(const SettingsLine& line, std::vector<Warning>& out)
@@ -278,7 +295,7 @@ void LineWarnings::Derive() {
                     "the rest is skipped",
                     line_.length));
   }
-  if (text_.find('\t') != std::string_view::npos) {
+  if (TabJoinsWords(text_)) {
     Add("tab-in-word",
         "a tab does not separate words: the words on either side of it are "
         "read as one");
@@ -503,7 +520,7 @@ bool LineWarnings::OtherContext() {
 }
 
 void LineWarnings::NothingActed() {
-  if (text_.find_first_not_of(' ') == std::string_view::npos) return;
+  if (text_.find_first_not_of(" \t") == std::string_view::npos) return;
   if (line_.context == LineContext::kBlock &&
       text_.find(":END") != std::string_view::npos) {
     return;
