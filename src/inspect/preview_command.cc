@@ -16,6 +16,7 @@
 #include "imail/imail_area.h"
 #include "inspect/check_command.h"
 #include "inspect/decode.h"
+#include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
 #include "inspect/settings_check.h"
@@ -133,38 +134,25 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   return kept;
 }
 
-// Every whole record of IMAIL.AR with what the filters decide, read a batch
-// of records at a time.
+// Every whole record of IMAIL.AR with what the filters decide.
 std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& settings,
                                 int first_record) {
-  constexpr size_t kSize = ImailAreaView::kSize;
-  constexpr size_t kBatch = 256;
   std::vector<AreaFate> areas;
-  FileHandle file;
-  if (fs.OpenForReading(std::string(settings.imail_path.View()) + "IMAIL.AR", file)) {
-    return areas;
-  }
-  std::vector<uint8_t> buffer(kSize * kBatch);
   int record = first_record;
-  size_t moved = 0;
-  while (!fs.ReadSome(file, buffer, moved) && moved >= kSize) {
-    for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
-      const ImailAreaView area(
-          std::span<const uint8_t, kSize>(buffer.data() + offset, kSize));
-      AreaFate fate{static_cast<int>(areas.size()) + 1,
-                    std::string(CharFieldText(
-                        FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
-                    GetField<ImailAreaView::kAreaGroup>(area.bytes),
-                    AreaKind(area),
-                    area.ImailBaseType(),
-                    FirstFilterHolding(area, settings),
-                    std::nullopt};
-      if (fate.filter == AreaFilter::kNone) fate.record = record++;
-      areas.push_back(std::move(fate));
-    }
-    if (moved < buffer.size()) break;  // the end of the file
-  }
-  IgnoreDosError(fs.Close(file));
+  ForEachImailArea(
+      fs, std::string(settings.imail_path.View()) + "IMAIL.AR",
+      [&](const ImailAreaView& area) {
+        AreaFate fate{static_cast<int>(areas.size()) + 1,
+                      std::string(CharFieldText(
+                          FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
+                      GetField<ImailAreaView::kAreaGroup>(area.bytes),
+                      AreaKind(area),
+                      area.ImailBaseType(),
+                      FirstFilterHolding(area, settings),
+                      std::nullopt};
+        if (fate.filter == AreaFilter::kNone) fate.record = record++;
+        areas.push_back(std::move(fate));
+      });
   return areas;
 }
 

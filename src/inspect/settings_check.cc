@@ -18,6 +18,7 @@
 #include "imail/imail_area.h"
 #include "console/console.h"
 #include "files/checked_files.h"
+#include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "platform/file_exists.h"
 #include "settings/config_line.h"
@@ -788,26 +789,16 @@ std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
     }
   }
   if (excluded.empty()) return out;
-  FileHandle file;
-  if (fs.OpenForReading(std::string(check.settings.imail_path.View()) + "IMAIL.AR", file)) {
-    return out;
-  }
-  // The names, read a batch of records at a time; letter case kept.
-  constexpr size_t kSize = ImailAreaView::kSize;
   std::set<std::string> names;
-  std::map<std::string, std::string> by_upper;
-  std::vector<uint8_t> buffer(kSize * 256);
-  size_t moved = 0;
-  while (!fs.ReadSome(file, buffer, moved) && moved >= kSize) {
-    for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
-      const ImailAreaView area(std::span<const uint8_t, kSize>(buffer.data() + offset, kSize));
-      std::string name(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
-      by_upper.try_emplace(Upper(name), name);
-      names.insert(std::move(name));
-    }
-    if (moved < buffer.size()) break;
-  }
-  IgnoreDosError(fs.Close(file));
+  std::map<std::string, std::string> by_upper;  // letter case kept
+  const bool read = ForEachImailArea(
+      fs, std::string(check.settings.imail_path.View()) + "IMAIL.AR",
+      [&](const ImailAreaView& area) {
+        std::string name(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
+        by_upper.try_emplace(Upper(name), name);
+        names.insert(std::move(name));
+      });
+  if (!read) return out;
   for (const auto& [line, name] : excluded) {
     if (names.contains(name)) continue;
     const auto similar = by_upper.find(Upper(name));

@@ -1,0 +1,19 @@
+// Reading IMAIL.AR record by record, for the inspector's own look at the
+// areas (the preview's fates, the EXCLUDEAREA names).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "imail/imail_area.h"
+#include "platform/file_system.h"
+
+namespace balvore::inspect {
+
+// Calls `each` with every whole record of the file `name` of `fs`, in file
+// order, reading a batch of records at a time; a partial record at the end
+// is passed over. False when the file cannot be opened.
+bool ForEachImailArea(FileSystem& fs, const std::string& name,
+                      const std::function<void(const ImailAreaView&)>& each);
+
+}  // namespace balvore::inspect
