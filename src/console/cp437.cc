@@ -59,6 +59,8 @@ void AppendUtf8(std::string& out, char16_t code) {
 
 }  // namespace
 
+char16_t Cp437ToUnicode(uint8_t byte) { return kUnicode[byte]; }
+
 void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
   for (const char ch : cp437) {
     AppendUtf8(out, kUnicode[static_cast<uint8_t>(ch)]);

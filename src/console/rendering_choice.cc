@@ -4,9 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "console/cell_rendering.h"
 #include "console/plain_rendering.h"
 #include "console/screen.h"
 #include "console/terminal_rendering.h"
+#include "platform/cell_console.h"
 
 namespace balvore {
 
@@ -26,6 +28,10 @@ std::unique_ptr<Rendering> RenderingFor(std::unique_ptr<StandardOutput> output) 
       ChooseRendering(output->IsTerminal(), output->Size(),
                       std::getenv("TERM"), std::getenv("NO_COLOR"));
   if (!choice.terminal) return std::make_unique<PlainRendering>(std::move(output));
+  // A console written cell by cell (Windows) takes the cells themselves.
+  if (auto console = OpenStandardOutputConsole()) {
+    return std::make_unique<CellRendering>(std::move(console), choice.colour);
+  }
   TerminalRendering::Options options;
   options.colour = choice.colour;
   return std::make_unique<TerminalRendering>(std::move(output),

@@ -28,7 +28,9 @@ RenderingChoice ChooseRendering(bool is_terminal,
                                 const char* term, const char* no_color);
 
 // The rendering for the program's standard output, chosen by the variables
-// TERM and NO_COLOR of the environment.
+// TERM and NO_COLOR of the environment. Where the terminal rendering is
+// chosen and standard output is a console written cell by cell (Windows),
+// the cell rendering takes its place.
 std::unique_ptr<Rendering> RenderingFor(std::unique_ptr<StandardOutput> output);
 
 }  // namespace balvore

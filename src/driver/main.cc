@@ -1,5 +1,4 @@
 // balvore: converts IMAIL's message areas into CONCORD's MAREAS.DAT.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +14,10 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   balvore::HostFileSystem fs;
+  std::unique_ptr<balvore::StandardOutput> output = balvore::OpenStandardOutput();
   if (const auto reply = balvore::OptionReply(arguments, fs)) {
-    std::fputs(reply->c_str(), stdout);
+    // Nothing is left to tell when the reply cannot be written.
+    static_cast<void>(output->Write(*reply));
     return 0;
   }
 

@@ -9,7 +9,18 @@
 #include "inspect/inspect_error.h"
 #include "platform/standard_output.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Tables, JSON and CSV go out as they are, with "\n" line ends, as on
+  // other hosts.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   // Colour only on a terminal, and not when NO_COLOR asks for none.
   const char* no_colour = std::getenv("NO_COLOR");
   const bool colour = balvore::OpenStandardOutput()->IsTerminal() &&

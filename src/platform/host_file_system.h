@@ -8,6 +8,10 @@
 // it (two or more such entries count as none). A name longer than
 // dos::kMaxNameLength fails with 3 and never reaches the host.
 //
+// On Windows a DOS name means what it says: a drive letter is a drive, the
+// backslash is the separator, and letter case is the file system's own. The
+// read-only attribute is the write-protected state of a file.
+//
 // Host failures become DOS error numbers through one table. An unknown or
 // closed handle fails with dos::kInvalidHandle. Open files are closed when the
 // object is destroyed.

@@ -116,6 +116,27 @@ std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
   return std::nullopt;
 }
 
+// Whether the file of the existence test whose Close is call `index` is
+// deleted later and its name then given to another file by a rename. On
+// Windows a deleted file stays under its name until its last handle is
+// closed; the failed Close left it open, so that rename fails with 5.
+bool DeletedNameIsReused([[maybe_unused]] const std::vector<std::string>& log,
+                         [[maybe_unused]] size_t index) {
+#ifdef _WIN32
+  constexpr std::string_view kOpen = "OpenExisting ";
+  const std::string name = log[index - 1].substr(kOpen.size());
+  bool deleted = false;
+  for (size_t i = index + 1; i < log.size(); ++i) {
+    if (log[i] == "Delete " + name) deleted = true;
+    if (deleted && log[i].starts_with("Rename ") &&
+        log[i].ends_with(" -> " + name)) {
+      return true;
+    }
+  }
+#endif
+  return false;
+}
+
 // Classifies call `index` of the clean log; nullopt for an existence test
 // whose consequence the table above does not know.
 std::optional<Expectation> Expect(const std::vector<std::string>& log,
@@ -130,7 +151,10 @@ std::optional<Expectation> Expect(const std::vector<std::string>& log,
                        occurrence);
   }
   // The file did open, so the answer "present" stands.
-  if (index > 0 && IsExistenceOpen(log, index - 1)) return Expectation{0, true};
+  if (index > 0 && IsExistenceOpen(log, index - 1)) {
+    if (DeletedNameIsReused(log, index)) return Expectation{5, true};
+    return Expectation{0, true};
+  }
   if (log[index] == kFinalRename) return Expectation{4, true};
   return Expectation{error, true};  // through the automatic check
 }

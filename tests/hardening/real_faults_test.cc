@@ -57,7 +57,15 @@ TEST(RealFaultsTest, ProgramSucceedsOnTheInstallation) {
 }
 
 // A full disk, as a file-size limit: below the first write of CONFIG.TMP,
-// and just large enough for CONFIG.TMP but not for MAREAS.TMP.
+// and just large enough for CONFIG.TMP but not for MAREAS.TMP. Wine reports
+// a write past the limit as ERROR_GEN_FAILURE, a general failure (162), not
+// as the full disk (ERROR_DISK_FULL, 101) that Windows reports.
+#ifdef BALVORE_PROGRAM_UNDER_WINE
+constexpr int kFullDiskError = 162;
+#else
+constexpr int kFullDiskError = 101;
+#endif
+
 TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
   const test::Installation installation = test::MakeInstallation(kAreas);
   rlim_t new_config_size = 0;
@@ -81,9 +89,10 @@ TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
     installation.WriteTo(dir);
     Child child(dir, c.limit);
     ASSERT_TRUE(child.Finish());
-    EXPECT_EQ(child.exit_code(), 101) << child.output();
-    EXPECT_NE(child.output().find("Runtime error 101 at "), std::string::npos)
-        << child.output();
+    EXPECT_EQ(child.exit_code(), kFullDiskError) << child.output();
+    const std::string message =
+        "Runtime error " + std::to_string(kFullDiskError) + " at ";
+    EXPECT_NE(child.output().find(message), std::string::npos) << child.output();
     ExpectOldFilesIntact(dir, installation);
     EXPECT_EQ(FileSize(dir, "CF/CONFIG.TMP") == off_t(new_config_size),
               c.config_tmp_complete);

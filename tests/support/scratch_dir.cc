@@ -1,17 +1,41 @@
 #include "scratch_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <stdlib.h>
+#endif
 
 namespace balvore::test {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name, made with create_directory, which
+// fails rather than reuse a directory that is already there.
+ScratchDir::ScratchDir() {
+  static std::mt19937_64 random{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "balvore-%08llx",
+                  static_cast<unsigned long long>(random() & 0xffffffffu));
+    std::error_code error;
+    if (fs::create_directory(base / name, error)) {
+      path_ = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
+}
+#else
 ScratchDir::ScratchDir() {
   std::string pattern = (fs::temp_directory_path() / "balvore-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -19,9 +43,18 @@ ScratchDir::ScratchDir() {
   }
   path_ = pattern;
 }
+#endif
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
+#ifdef _WIN32
+  // Windows deletes no read-only file; every file is made writable first.
+  for (fs::recursive_directory_iterator it(path_, ignored), end;
+       it != end; it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
+                    ignored);
+  }
+#endif
   fs::remove_all(path_, ignored);
 }
 

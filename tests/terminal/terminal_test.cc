@@ -69,6 +69,15 @@ class TerminalTest : public ::testing::Test {
     }
   }
 
+  // Wine's console shows a black background in the terminal's own colours;
+  // every other colour it sends as it is.
+  static bool SameBackground(int shown, int expected) {
+#ifdef BALVORE_PROGRAM_UNDER_WINE
+    if (expected == 0 && shown == -1) return true;
+#endif
+    return shown == expected;
+  }
+
   static void ExpectRowColours(const CapturedRow& row, RowColours colours,
                                size_t number) {
     const std::vector<CapturedCell>& cells = row.cells;
@@ -78,7 +87,7 @@ class TerminalTest : public ::testing::Test {
     while (end > first && cells[end - 1].glyph == " ") --end;
     for (size_t column = first; column < end; ++column) {
       const CapturedCell& cell = cells[column];
-      if (cell.fg != colours.fg || cell.bg != colours.bg) {
+      if (cell.fg != colours.fg || !SameBackground(cell.bg, colours.bg)) {
         ADD_FAILURE() << "row " << number << " column " << column + 1
                       << ": colours " << cell.fg << " on " << cell.bg
                       << ", expected " << colours.fg << " on " << colours.bg;

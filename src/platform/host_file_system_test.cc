@@ -8,14 +8,22 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "platform/file_exists.h"
+#include "support/scratch_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows_errors.h"
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_error.h"
-#include "platform/file_exists.h"
 #include "platform/posix_errors.h"
-#include "support/scratch_dir.h"
+#endif
 
 namespace balvore {
 namespace {
@@ -47,6 +55,33 @@ std::string ReadThrough(FileSystem& fs, FileHandle file) {
   return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(moved)};
 }
 
+#ifdef _WIN32
+TEST(DosErrorFromWindowsErrorTest, MapsEveryHostError) {
+  const std::pair<unsigned long, int> cases[] = {
+      {ERROR_SUCCESS, 0},
+      {ERROR_FILE_NOT_FOUND, 2},
+      {ERROR_PATH_NOT_FOUND, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4},
+      {ERROR_ACCESS_DENIED, 5},
+      {ERROR_FILE_EXISTS, 5},
+      {ERROR_ALREADY_EXISTS, 5},
+      {ERROR_SHARING_VIOLATION, 32},
+      {ERROR_LOCK_VIOLATION, 33},
+      {ERROR_DISK_FULL, 101},
+      {ERROR_HANDLE_DISK_FULL, 101},
+      {ERROR_WRITE_PROTECT, 150},
+      {ERROR_NOT_ENOUGH_MEMORY, 203},
+      {ERROR_OUTOFMEMORY, 203},
+      {ERROR_INVALID_HANDLE, 162},
+      {ERROR_NOT_SAME_DEVICE, 162},
+      {ERROR_GEN_FAILURE, 162},
+  };
+  for (const auto& [host_error, dos_error] : cases) {
+    EXPECT_EQ(DosErrorFromWindowsError(host_error), DosError(dos_error))
+        << "Windows error " << host_error;
+  }
+}
+#else
 TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
   struct Case {
     int host_error;
@@ -68,6 +103,19 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
         << "errno " << c.host_error << " directory_exists "
         << c.directory_exists;
   }
+}
+#endif
+
+// Windows makes symbolic links only with a privilege a test cannot count
+// on; the cases of LINK.DAT, a symbolic link, are for POSIX hosts.
+#ifdef _WIN32
+constexpr bool kSymbolicLinks = false;
+#else
+constexpr bool kSymbolicLinks = true;
+#endif
+
+bool NamesTheLink(std::string_view name) {
+  return name.find("LINK.DAT") != std::string_view::npos;
 }
 
 enum class Op { kOpenExisting, kOpenForReading, kCreate, kDelete };
@@ -134,6 +182,7 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
       {Op::kDelete, "DATA\\LINK.DAT", 5},
   };
   for (const Case& c : cases) {
+    if (!kSymbolicLinks && NamesTheLink(c.name)) continue;
     SCOPED_TRACE(std::string("name \"") + c.name + "\", case " +
                  std::to_string(&c - cases));
     ScratchDir dir;
@@ -142,7 +191,9 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
     dir.MakeReadOnly("DATA/LOCKED.DAT");
     dir.MakeDirectory("DATA/SUB");
     dir.Write("DATA/TARGET.DAT", "target");
-    std::filesystem::create_symlink("TARGET.DAT", dir / "DATA/LINK.DAT");
+    if (kSymbolicLinks) {
+      std::filesystem::create_symlink("TARGET.DAT", dir / "DATA/LINK.DAT");
+    }
     HostFileSystem fs(dir.path().string());
 
     EXPECT_EQ(Apply(fs, c.op, c.name), DosError(c.error));
@@ -194,8 +245,25 @@ TEST(HostFileSystemTest, SeparatorsMapOntoHostPaths) {
   EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\\\A.DAT"), dos::kOk);
   EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D/A.DAT"), dos::kOk);
   EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\A.DAT"), dos::kOk);
+#ifdef _WIN32
+  // The absolute name above starts with its drive; without it, a name that
+  // starts with a backslash is on the current drive.
+  ASSERT_EQ(absolute[1], ':');
+  const std::string drive = absolute.substr(0, 2);
+  const std::string current = std::filesystem::current_path().string();
+  if (current.compare(0, 2, drive) == 0) {
+    EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute.substr(2)), dos::kOk);
+  }
+  // A drive and no separator: relative to that drive's current directory.
+  std::filesystem::current_path(dir / "D");
+  EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, drive + "A.DAT"), dos::kOk);
+  std::filesystem::current_path(current);
+#endif
 }
 
+// On POSIX hosts a name's letter case is looked up as described above; on
+// Windows the file system itself ignores it, and two names that differ only
+// in case are one.
 TEST(HostFileSystemTest, LetterCaseLookup) {
   struct Case {
     std::vector<std::string> files;  // each holds its own path as content
@@ -203,6 +271,15 @@ TEST(HostFileSystemTest, LetterCaseLookup) {
     const char* opened;  // the file that opens, or nullptr
     int error;
   };
+#ifdef _WIN32
+  const Case cases[] = {
+      {{"mareas.dat"}, "MAREAS.DAT", "mareas.dat", 0},
+      {{"Mareas.Dat"}, "mareas.DAT", "Mareas.Dat", 0},
+      {{"concord/mareas.dat"}, "CONCORD\\MAREAS.DAT", "concord/mareas.dat", 0},
+      // '[' and '{' are other characters, not other cases.
+      {{"a[1].dat"}, "A{1}.DAT", nullptr, 2},
+  };
+#else
   const Case cases[] = {
       {{"MAREAS.DAT", "mareas.dat"}, "MAREAS.DAT", "MAREAS.DAT", 0},
       {{"mareas.dat"}, "MAREAS.DAT", "mareas.dat", 0},
@@ -217,6 +294,7 @@ TEST(HostFileSystemTest, LetterCaseLookup) {
       {{"a[1].dat"}, "A{1}.DAT", nullptr, 2},
       {{"\x84.dat"}, "\x8E.DAT", nullptr, 2},
   };
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("name ") + c.name);
     ScratchDir dir;
@@ -229,6 +307,26 @@ TEST(HostFileSystemTest, LetterCaseLookup) {
     EXPECT_EQ(fs.Close(file), dos::kOk);
   }
 }
+
+#ifdef _WIN32
+// A DOS name's bytes are code page 437; the file's Windows name is their
+// Unicode form, and Windows folds the case of more than ASCII letters.
+TEST(HostFileSystemTest, NamesAreCodePage437) {
+  ScratchDir dir;
+  HostFileSystem fs(dir.path().string());
+  FileHandle file;
+  ASSERT_EQ(fs.Create("\x84\x94\x81 \xE1.DAT", file), dos::kOk);  // äöü ß
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().wstring());
+  }
+  EXPECT_EQ(names, std::vector<std::wstring>{L"\u00e4\u00f6\u00fc \u00df.DAT"});
+
+  // Capital A with diaeresis, 0x8E, names the small one's file.
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "\x8E\x99\x9A \xE1.DAT"), dos::kOk);
+}
+#endif
 
 TEST(HostFileSystemTest, CreateDeleteAndRenameUseTheCaseVariant) {
   ScratchDir dir;
@@ -256,9 +354,13 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
     int error;
     std::map<std::string, std::string> after;  // the contents of D
   };
+  // Windows holds no two names that differ only in letter case.
   const std::map<std::string, std::string> unchanged = {
       {"A.TMP", "new"}, {"B.DAT", "old"}, {"c.dat", "lower"},
-      {"twin.dat", "t1"}, {"Twin.dat", "t2"}};
+#ifndef _WIN32
+      {"twin.dat", "t1"}, {"Twin.dat", "t2"},
+#endif
+  };
   const auto renamed = [&](const std::string& name) {
     auto files = unchanged;
     files.erase("A.TMP");
@@ -270,7 +372,9 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
       {"D\\A.TMP", "D\\..\\D\\NEW.DAT", 0, renamed("NEW.DAT")},
       {"D\\A.TMP", "D\\B.DAT", 5, unchanged},
       {"D\\A.TMP", "D\\C.DAT", 5, unchanged},  // c.dat differs only in case
+#ifndef _WIN32
       {"D\\A.TMP", "D\\TWIN.DAT", 5, unchanged},
+#endif
       {"D\\A.TMP", "E\\A.TMP", 5, unchanged},
       {"D\\A.TMP", "D\\", 5, unchanged},
       {"D\\NONE.TMP", "D\\X.DAT", 2, unchanged},
@@ -333,13 +437,16 @@ TEST(HostFileSystemTest, LinkAndRenameOver) {
       {Call::kRenameOver, "D\\A.TMP", "E\\B.DAT", 5, unchanged},
   };
   for (const Case& c : cases) {
+    if (!kSymbolicLinks && (NamesTheLink(c.from) || NamesTheLink(c.to))) continue;
     SCOPED_TRACE(std::string(c.call == Call::kLink ? "Link " : "RenameOver ") +
                  c.from + " -> " + c.to);
     ScratchDir dir;
     for (const auto& [name, content] : unchanged) dir.Write("D/" + name, content);
     dir.MakeReadOnly("D/LOCKED.DAT");
     dir.MakeDirectory("D/SUB");
-    std::filesystem::create_symlink("TARGET.DAT", dir / "D/LINK.DAT");
+    if (kSymbolicLinks) {
+      std::filesystem::create_symlink("TARGET.DAT", dir / "D/LINK.DAT");
+    }
     dir.Write("E/B.DAT", "e");
     HostFileSystem fs(dir.path().string());
 
@@ -354,7 +461,7 @@ TEST(HostFileSystemTest, LinkAndRenameOver) {
       }
     }
     EXPECT_EQ(after, c.after);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "D/LINK.DAT"));
+    EXPECT_EQ(std::filesystem::is_symlink(dir / "D/LINK.DAT"), kSymbolicLinks);
     EXPECT_EQ(Text(dir.Read("E/B.DAT")), "e");
   }
 }
@@ -382,6 +489,29 @@ TEST(HostFileSystemTest, CreateOverASecondNameLeavesTheFirstIntact) {
   EXPECT_EQ(Text(dir.Read("D/MAREAS.TMP")), "again");
 }
 
+#ifdef _WIN32
+// A new file on Windows has what a model could give it: the permissions its
+// directory passes on and the read-only attribute clear.
+TEST(HostFileSystemTest, TakeOwnerAndModeLeavesTheNewFileWritable) {
+  ScratchDir dir;
+  dir.Write("D/MODEL.DAT", "m");
+  dir.Write("D/LOCKED.DAT", "l");
+  dir.MakeReadOnly("D/LOCKED.DAT");
+  for (const char* model : {"D\\MODEL.DAT", "D\\LOCKED.DAT", "D\\NONE.DAT"}) {
+    SCOPED_TRACE(model);
+    HostFileSystem fs(dir.path().string());
+    FileHandle file;
+    ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+    EXPECT_EQ(fs.TakeOwnerAndMode(file, model), dos::kOk);
+    EXPECT_EQ(fs.Write(file, AsBytes("written after")), dos::kOk);
+    EXPECT_EQ(fs.Close(file), dos::kOk);
+    EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\NEW.TMP"), dos::kOk);
+  }
+  HostFileSystem fs(dir.path().string());
+  EXPECT_EQ(fs.TakeOwnerAndMode(FileHandle(), "D\\MODEL.DAT"),
+            dos::kInvalidHandle);
+}
+#else
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st = {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -427,6 +557,8 @@ TEST(HostFileSystemTest, TakeOwnerAndModeCopiesThoseOfTheModel) {
   EXPECT_EQ(fs.TakeOwnerAndMode(FileHandle(), "D\\MODEL.DAT"),
             dos::kInvalidHandle);
 }
+
+#endif
 
 // One lock per directory and FileSystem object: the same object may lock
 // it again (by any name of a file in it), another one finds it taken until
@@ -523,12 +655,13 @@ TEST_F(OpenFileTest, SeekBeyondTheEnd) {
 // name, and the old file, still open, keeps its bytes.
 TEST_F(OpenFileTest, WriteFlushAndCreateMakesANewFile) {
   ASSERT_EQ(fs_.Seek(id_, 2), dos::kOk);
-  ASSERT_EQ(fs_.Write(id_, AsBytes("xy")), dos::kOk);
+  // Line ends and Ctrl-Z are bytes like any other: no text mode.
+  ASSERT_EQ(fs_.Write(id_, AsBytes("\n\x1a")), dos::kOk);
   ASSERT_EQ(fs_.StartWriteback(id_), dos::kOk);
   EXPECT_EQ(Position(), 4u);
   ASSERT_EQ(fs_.Flush(id_), dos::kOk);
   EXPECT_EQ(Position(), 4u);
-  EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01xy456789");
+  EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01\n\x1a" "456789");
 
   FileHandle other;
   ASSERT_EQ(fs_.Create("TEN.DAT", other), dos::kOk);
@@ -574,6 +707,7 @@ TEST(HostFileSystemTest, UnknownOrClosedHandleIsInvalid) {
   EXPECT_EQ(Text(dir.Read("F.DAT")), "f");
 }
 
+#ifndef _WIN32
 // Runs in a forked child: the default action of SIGXFSZ would kill it, so
 // exiting with 101 shows the file system both ignores the signal and maps
 // EFBIG.
@@ -595,6 +729,7 @@ TEST(HostFileSystemDeathTest, WriteBeyondTheFileSizeLimitIsDiskFull) {
       ::testing::ExitedWithCode(dos::kDiskFull.number()), "");
   EXPECT_EQ(dir.Read("BIG.DAT").size(), 100u);
 }
+#endif
 
 TEST(HostFileSystemTest, FlushDirectory) {
   ScratchDir dir;

@@ -1,0 +1,545 @@
+// Windows implementation of HostFileSystem: the Win32 file API. Every call
+// of the operating system's file functions in the Windows program is in this
+// file.
+//
+// A DOS name means what it says on Windows: a drive letter is a drive, a
+// backslash (or a slash) the separator, and letter case is the file
+// system's own, so no name is looked up by case here. Names are code page
+// 437 bytes and reach the file API as UTF-16. Files are opened in binary:
+// the bytes read and written are the file's bytes.
+#include "platform/host_file_system.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+#include "platform/dos_error.h"
+#include "platform/windows_errors.h"
+
+namespace balvore {
+
+namespace {
+
+// DOS hands out the handles after its five standard devices.
+constexpr uint64_t kFirstHandle = 5;
+
+// One transfer of ReadFile or WriteFile moves at most this many bytes.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+// Files stay open for others as on POSIX hosts: they may read, write,
+// rename or delete them meanwhile.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A name that names its place without the base directory: one that starts
+// at a root ("\\DIR", "\\\\SERVER\\SHARE") or with a drive ("C:...").
+bool IsAbsolute(std::wstring_view name) {
+  if (!name.empty() && IsSeparator(name[0])) return true;
+  return name.size() >= 2 && name[1] == L':';
+}
+
+// Code page 437 to UTF-16; bytes below 0x80 stay as they are.
+std::wstring Widen(std::string_view cp437) {
+  if (cp437.empty()) return {};
+  const int size = static_cast<int>(cp437.size());
+  const int length = MultiByteToWideChar(437, 0, cp437.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(437, 0, cp437.data(), size, wide.data(), length);
+  return wide;
+}
+
+// The directory part of a path, its last separator included; "" for a name
+// in the current directory.
+std::wstring DirectoryOf(const std::wstring& path) {
+  const size_t end = path.find_last_of(L"\\/");
+  if (end != std::wstring::npos) return path.substr(0, end + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return {};
+}
+
+DWORD Attributes(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str());
+}
+
+bool IsDirectory(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A symbolic link or junction in the last part of a name is not a regular
+// file, as a directory is not.
+bool IsRegularFile(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                        FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool IsReadOnly(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A directory's identity: its volume's serial number and its file index.
+struct DirectoryId {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+// False, with the error in GetLastError, when the directory cannot be read.
+bool Identify(const std::wstring& path, DirectoryId& id) {
+  const std::wstring directory = path.empty() ? L"." : path;
+  HANDLE handle = CreateFileW(directory.c_str(), 0, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  SetLastError(error);
+  if (!known) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+  return true;
+}
+
+bool SameDirectory(const std::wstring& a, const std::wstring& b) {
+  DirectoryId ia, ib;
+  return Identify(a, ia) && Identify(b, ib) && ia == ib;
+}
+
+DosError LastDosError() { return DosErrorFromWindowsError(GetLastError()); }
+
+}  // namespace
+
+DosError DosErrorFromWindowsError(unsigned long host_error) {
+  switch (host_error) {
+    case ERROR_SUCCESS:
+      return dos::kOk;
+    case ERROR_FILE_NOT_FOUND:
+      return dos::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return dos::kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return dos::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    // A name that is taken: the rename that never replaces meets one.
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return dos::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return DosError(static_cast<uint8_t>(host_error));  // DOS numbers them the same
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return dos::kDiskFull;
+    case ERROR_WRITE_PROTECT:
+      return dos::kWriteProtected;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return dos::kOutOfMemory;
+    default:
+      return dos::kGeneralFailure;
+  }
+}
+
+namespace {
+
+// A DOS name as a Win32 path.
+struct HostName {
+  std::wstring path;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // of the entry, if it is there
+
+  bool Exists() const { return attributes != INVALID_FILE_ATTRIBUTES; }
+};
+
+}  // namespace
+
+struct HostFileSystem::Host {
+  explicit Host(std::string base) : base_directory(std::move(base)) {}
+  ~Host() {
+    for (HANDLE handle : handles) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+    for (const HeldLock& lock : locks) CloseHandle(lock.mutex);
+  }
+
+  DosError Resolve(std::string_view name, HostName& host) const;
+  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
+  FileHandle Issue(HANDLE handle);
+  // The index of `file` in handles, or handles.size() for a handle never
+  // issued.
+  size_t Slot(FileHandle file) const;
+  // The Win32 handle of `file`, or null when it is not an open handle.
+  HANDLE Handle(FileHandle file) const;
+
+  std::string base_directory;
+  std::vector<HANDLE> handles;  // by handle - kFirstHandle; null when free
+
+  // The directories this object has locked, with the mutex of each.
+  struct HeldLock {
+    DirectoryId directory;
+    HANDLE mutex;
+  };
+  std::vector<HeldLock> locks;
+};
+
+HostFileSystem::HostFileSystem(std::string base_directory)
+    : host_(std::make_unique<Host>(
+          base_directory.empty() ? "." : std::move(base_directory))) {}
+
+HostFileSystem::~HostFileSystem() = default;
+
+// Fills `host` from a DOS name: 0, 2 for an empty name, 3 when the name is
+// too long or the directory that should hold it is not there, else the
+// host's error about the entry itself (2 when it is not there).
+DosError HostFileSystem::Host::Resolve(std::string_view name,
+                                       HostName& host) const {
+  if (name.empty()) return dos::kFileNotFound;
+  if (name.size() > dos::kMaxNameLength ||
+      name.find('\0') != std::string_view::npos) {
+    return dos::kPathNotFound;
+  }
+  const std::wstring wide = Widen(name);
+  if (IsAbsolute(wide) || base_directory == ".") {
+    host.path = wide;
+  } else {
+    host.path = Widen(base_directory);
+    if (!IsSeparator(host.path.back())) host.path += L'\\';
+    host.path += wide;
+  }
+  host.attributes = Attributes(host.path);
+  if (host.Exists()) return dos::kOk;
+  const DWORD error = GetLastError();
+  const std::wstring directory = DirectoryOf(host.path);
+  if (!directory.empty() && !IsDirectory(Attributes(directory))) {
+    return dos::kPathNotFound;
+  }
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+             ? dos::kOk  // the entry is missing: the caller decides
+             : DosErrorFromWindowsError(error);
+}
+
+FileHandle HostFileSystem::Host::Issue(HANDLE handle) {
+  size_t index = 0;
+  while (index < handles.size() && handles[index] != nullptr) ++index;
+  if (index == handles.size()) {
+    handles.push_back(handle);
+  } else {
+    handles[index] = handle;
+  }
+  return MakeHandle(kFirstHandle + index);
+}
+
+size_t HostFileSystem::Host::Slot(FileHandle file) const {
+  const uint64_t value = HandleValue(file);
+  if (value < kFirstHandle || value - kFirstHandle >= handles.size()) {
+    return handles.size();
+  }
+  return static_cast<size_t>(value - kFirstHandle);
+}
+
+HANDLE HostFileSystem::Host::Handle(FileHandle file) const {
+  const size_t slot = Slot(file);
+  return slot < handles.size() ? handles[slot] : nullptr;
+}
+
+DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
+                             FileHandle& file) {
+  HostName host;
+  if (const DosError error = Resolve(name, host)) return error;
+  if (!host.Exists()) return dos::kFileNotFound;
+  if (!IsRegularFile(host.attributes)) return dos::kAccessDenied;
+  // The read-only attribute is the write-protected state of a DOS file.
+  if (writable && IsReadOnly(host.attributes)) return dos::kAccessDenied;
+  const DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
+  // A link put in the file's place meanwhile is opened as itself and refused.
+  HANDLE handle = CreateFileW(host.path.c_str(), access, kShareAll, nullptr,
+                              OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastDosError();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !IsRegularFile(info.dwFileAttributes)) {
+    CloseHandle(handle);
+    return dos::kAccessDenied;
+  }
+  file = Issue(handle);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
+  return host_->OpenFile(name, true, file);
+}
+
+DosError HostFileSystem::OpenForReading(std::string_view name, FileHandle& file) {
+  return host_->OpenFile(name, false, file);
+}
+
+DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
+  HostName host;
+  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (host.Exists()) {
+    if (IsDirectory(host.attributes)) return dos::kAccessDenied;
+    // DOS cannot truncate a read-only file.
+    if (IsReadOnly(host.attributes)) return dos::kAccessDenied;
+    // The old entry goes first (a symbolic link only as a link). A deleted
+    // file that is still open keeps its name on Windows until it is closed,
+    // so it is first renamed out of the way to a name of its own.
+    const std::wstring aside = host.path + L".balvore-deleted";
+    if (MoveFileExW(host.path.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (!DeleteFileW(aside.c_str())) {
+        const DosError error = LastDosError();
+        // Leave the old file under its name.
+        MoveFileExW(aside.c_str(), host.path.c_str(), MOVEFILE_WRITE_THROUGH);
+        return error;
+      }
+    } else if (!DeleteFileW(host.path.c_str())) {
+      return LastDosError();
+    }
+  }
+  // Created exclusively: nothing is ever written through an old entry.
+  HANDLE handle = CreateFileW(host.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastDosError();
+  file = host_->Issue(handle);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
+  size_t moved = 0;
+  if (const DosError error = ReadSome(file, buffer, moved)) return error;
+  return moved < buffer.size() ? dos::kReadPastEnd : dos::kOk;
+}
+
+DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
+                             size_t& moved) {
+  moved = 0;
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  while (moved < buffer.size()) {
+    const DWORD want =
+        static_cast<DWORD>(std::min(buffer.size() - moved, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer.data() + moved, want, &got, nullptr)) {
+      return LastDosError();
+    }
+    if (got == 0) break;  // the end of the file
+    moved += got;
+  }
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  size_t done = 0;
+  while (done < data.size()) {
+    const DWORD want =
+        static_cast<DWORD>(std::min(data.size() - done, kMaxTransfer));
+    DWORD put = 0;
+    if (!WriteFile(handle, data.data() + done, want, &put, nullptr)) {
+      return LastDosError();
+    }
+    if (put == 0) return dos::kDiskFull;
+    done += put;
+  }
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) return LastDosError();
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(handle, &bytes)) return LastDosError();
+  // A DOS file size is 32 bits; a larger file has no answer.
+  if (bytes.QuadPart > std::numeric_limits<uint32_t>::max()) {
+    return dos::kGeneralFailure;
+  }
+  size = static_cast<uint32_t>(bytes.QuadPart);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  LARGE_INTEGER zero = {};
+  LARGE_INTEGER at;
+  if (!SetFilePointerEx(handle, zero, &at, FILE_CURRENT)) return LastDosError();
+  if (at.QuadPart > std::numeric_limits<uint32_t>::max()) {
+    return dos::kGeneralFailure;
+  }
+  position = static_cast<uint32_t>(at.QuadPart);
+  return dos::kOk;
+}
+
+DosError HostFileSystem::AtEnd(FileHandle file, bool& at_end) {
+  uint32_t position = 0;
+  uint32_t size = 0;
+  if (const DosError error = Position(file, position)) return error;
+  if (const DosError error = Size(file, size)) return error;
+  at_end = position >= size;
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Flush(FileHandle file) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  if (!FlushFileBuffers(handle)) return LastDosError();
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Close(FileHandle file) {
+  HANDLE handle = host_->Handle(file);
+  if (handle == nullptr) return dos::kInvalidHandle;
+  // The handle is released even when closing reports an error, so it is
+  // never tried again.
+  host_->handles[host_->Slot(file)] = nullptr;
+  if (!CloseHandle(handle)) return LastDosError();
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Delete(std::string_view name) {
+  HostName host;
+  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (!host.Exists()) return dos::kFileNotFound;
+  if (!IsRegularFile(host.attributes)) return dos::kAccessDenied;
+  if (IsReadOnly(host.attributes)) return dos::kAccessDenied;
+  if (!DeleteFileW(host.path.c_str())) return LastDosError();
+  return dos::kOk;
+}
+
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces the target;
+// MOVEFILE_WRITE_THROUGH returns only when the new name is on the disk.
+DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const DosError error = host_->Resolve(from, source)) return error;
+  if (!source.Exists()) return dos::kFileNotFound;
+  if (const DosError error = host_->Resolve(to, target)) return error;
+  if (IsDirectory(source.attributes)) return dos::kAccessDenied;
+  if (target.Exists()) return dos::kAccessDenied;
+  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
+    return dos::kAccessDenied;
+  }
+  if (!MoveFileExW(source.path.c_str(), target.path.c_str(),
+                   MOVEFILE_WRITE_THROUGH)) {
+    return LastDosError();
+  }
+  return dos::kOk;
+}
+
+// A hard link, in the same directory, onto a name that is free.
+DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const DosError error = host_->Resolve(from, source)) return error;
+  if (!source.Exists()) return dos::kFileNotFound;
+  if (const DosError error = host_->Resolve(to, target)) return error;
+  if (!IsRegularFile(source.attributes)) return dos::kAccessDenied;
+  if (target.Exists()) return dos::kAccessDenied;
+  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
+    return dos::kAccessDenied;
+  }
+  if (!CreateHardLinkW(target.path.c_str(), source.path.c_str(), nullptr)) {
+    const DWORD error = GetLastError();
+    // FAT and some network drives have no hard links.
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+      return dos::kNotSupported;
+    }
+    return DosErrorFromWindowsError(error);
+  }
+  return dos::kOk;
+}
+
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING replaces the target in one
+// step; only this operation ever replaces a name.
+DosError HostFileSystem::RenameOver(std::string_view from, std::string_view to) {
+  HostName source;
+  HostName target;
+  if (const DosError error = host_->Resolve(from, source)) return error;
+  if (!source.Exists()) return dos::kFileNotFound;
+  if (const DosError error = host_->Resolve(to, target)) return error;
+  if (!target.Exists()) return dos::kFileNotFound;
+  if (!IsRegularFile(source.attributes) || !IsRegularFile(target.attributes) ||
+      IsReadOnly(target.attributes)) {
+    return dos::kAccessDenied;
+  }
+  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
+    return dos::kAccessDenied;
+  }
+  if (!MoveFileExW(source.path.c_str(), target.path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastDosError();
+  }
+  return dos::kOk;
+}
+
+// A new file on Windows already has what the program can give it: the
+// permissions its directory passes on, as the old file had, and the
+// read-only attribute clear, as a model must have. Owners stay as Windows
+// sets them.
+DosError HostFileSystem::TakeOwnerAndMode(FileHandle file, std::string_view) {
+  if (host_->Handle(file) == nullptr) return dos::kInvalidHandle;
+  return dos::kOk;
+}
+
+// Windows has no call that starts a writeback without waiting for it.
+DosError HostFileSystem::StartWriteback(FileHandle file) {
+  if (host_->Handle(file) == nullptr) return dos::kInvalidHandle;
+  return dos::kOk;
+}
+
+// Windows cannot lock a directory itself. The lock is a named mutex whose
+// name is the directory's identity, so every process that locks the
+// directory, by whatever name, meets the same object: the one that made it
+// holds the lock, and the object is gone when its last handle is closed,
+// also when the process ends.
+DosError HostFileSystem::LockDirectory(std::string_view name) {
+  HostName host;
+  if (const DosError error = host_->Resolve(name, host)) return error;
+  DirectoryId id;
+  if (!Identify(DirectoryOf(host.path), id)) return LastDosError();
+  for (const Host::HeldLock& lock : host_->locks) {
+    if (lock.directory == id) return dos::kOk;  // this object holds it already
+  }
+  wchar_t object[64];
+  swprintf(object, 64, L"Global\\balvore-lock-%08lx-%016llx",
+           static_cast<unsigned long>(id.volume),
+           static_cast<unsigned long long>(id.index));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, object);
+  if (mutex == nullptr) return LastDosError();
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return dos::kSharingViolation;
+  }
+  host_->locks.push_back({id, mutex});
+  return dos::kOk;
+}
+
+// Each rename was written through to the disk when it returned, so the
+// directory needs no flush of its own; the name must still lead to one.
+DosError HostFileSystem::FlushDirectory(std::string_view name) {
+  HostName host;
+  return host_->Resolve(name, host);
+}
+
+}  // namespace balvore
