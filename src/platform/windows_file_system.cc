@@ -291,6 +291,14 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
     if (IsDirectory(host.attributes)) return dos::kAccessDenied;
     // DOS cannot truncate a read-only file.
     if (IsReadOnly(host.attributes)) return dos::kAccessDenied;
+    // The new file keeps the old one's name as it is written on the disk,
+    // whatever the letter case of the DOS name.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(host.path.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      host.path = DirectoryOf(host.path) + found.cFileName;
+    }
     // The old entry goes first (a symbolic link only as a link). A deleted
     // file that is still open keeps its name on Windows until it is closed,
     // so it is first renamed out of the way to a name of its own.
