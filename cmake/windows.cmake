@@ -85,12 +85,19 @@ function(balvore_windows_process_tests)
     tests/hardening/balvore_real_fault_tests
     tools/balvore_sample_tests)
   set(host_targets)
+  set(includes)
   foreach(test ${host_tests})
     get_filename_component(target ${test} NAME)
     list(APPEND host_targets --target ${target})
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
-                 TEST_INCLUDE_FILES ${host_dir}/${test}[1]_include.cmake)
+    string(APPEND includes "include(\"${host_dir}/${test}[1]_include.cmake\")\n")
   endforeach()
+  # The break must reach the program while it converts; Wine delivers it
+  # through its server, which the starts of other tests keep busy.
+  file(WRITE ${CMAKE_BINARY_DIR}/host-tests.cmake "${includes}"
+       "set_tests_properties(\"RealFaultsTest.CtrlCDuringTheConversionEndsWith255AndLosesNothing\"\n"
+       "                     PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+               TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/host-tests.cmake)
   include(ExternalProject)
   ExternalProject_Add(balvore_host_tests
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
