@@ -550,4 +550,40 @@ DosError HostFileSystem::FlushDirectory(std::string_view name) {
   return host_->Resolve(name, host);
 }
 
+// The path is the DOS name as the file operations take it, in the name's
+// own code page 437 bytes.
+HostEntry HostFileSystem::Describe(std::string_view name) const {
+  HostEntry entry;
+  using Kind = HostEntry::Kind;
+  const bool absolute = IsAbsolute(Widen(name));
+  if (absolute || host_->base_directory == ".") {
+    entry.path = name;
+  } else {
+    entry.path = host_->base_directory;
+    if (entry.path.back() != '\\' && entry.path.back() != '/') entry.path += '\\';
+    entry.path += name;
+  }
+  if (name.size() > dos::kMaxNameLength) {
+    entry.kind = Kind::kNameTooLong;
+    return entry;
+  }
+  HostName host;
+  if (host_->Resolve(name, host)) {
+    entry.kind = name.empty() ? Kind::kAbsent : Kind::kNoDirectory;
+    return entry;
+  }
+  if (!host.Exists()) {
+    entry.kind = Kind::kAbsent;
+  } else if ((host.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    entry.kind = Kind::kLink;
+  } else if (IsDirectory(host.attributes)) {
+    entry.kind = Kind::kDirectory;
+  } else if ((host.attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    entry.kind = Kind::kOther;
+  } else {
+    entry.kind = IsReadOnly(host.attributes) ? Kind::kWriteProtected : Kind::kFile;
+  }
+  return entry;
+}
+
 }  // namespace balvore
