@@ -116,25 +116,29 @@ std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
   return std::nullopt;
 }
 
-// Whether the file of the existence test whose Close is call `index` is
-// deleted later and its name then given to another file by a rename. On
-// Windows a deleted file stays under its name until its last handle is
-// closed; the failed Close left it open, so that rename fails with 5.
-bool DeletedNameIsReused([[maybe_unused]] const std::vector<std::string>& log,
-                         [[maybe_unused]] size_t index) {
+// The exit code of a run whose existence test, with its Close at call
+// `index`, left the file open (the failed Close does), when the host makes
+// that matter. On Windows a file keeps its name while it is open: once
+// deleted, no other file can be linked or renamed to the name, and no file
+// can be renamed over it; the first call that tries ends the run with 5, or
+// 4 for the final rename.
+std::optional<int> WhenLeftOpen([[maybe_unused]] const std::vector<std::string>& log,
+                                [[maybe_unused]] size_t index) {
 #ifdef _WIN32
   constexpr std::string_view kOpen = "OpenExisting ";
   const std::string name = log[index - 1].substr(kOpen.size());
   bool deleted = false;
   for (size_t i = index + 1; i < log.size(); ++i) {
-    if (log[i] == "Delete " + name) deleted = true;
-    if (deleted && log[i].starts_with("Rename ") &&
-        log[i].ends_with(" -> " + name)) {
-      return true;
+    const std::string& call = log[i];
+    if (call == "Delete " + name) deleted = true;
+    if (!call.ends_with(" -> " + name)) continue;
+    if (call.starts_with("RenameOver ") ||
+        (deleted && (call.starts_with("Link ") || call.starts_with("Rename ")))) {
+      return call == kFinalRename ? 4 : 5;
     }
   }
 #endif
-  return false;
+  return std::nullopt;
 }
 
 // Classifies call `index` of the clean log; nullopt for an existence test
@@ -152,8 +156,7 @@ std::optional<Expectation> Expect(const std::vector<std::string>& log,
   }
   // The file did open, so the answer "present" stands.
   if (index > 0 && IsExistenceOpen(log, index - 1)) {
-    if (DeletedNameIsReused(log, index)) return Expectation{5, true};
-    return Expectation{0, true};
+    return Expectation{WhenLeftOpen(log, index).value_or(0), true};
   }
   if (log[index] == kFinalRename) return Expectation{4, true};
   return Expectation{error, true};  // through the automatic check

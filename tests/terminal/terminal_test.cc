@@ -69,6 +69,28 @@ class TerminalTest : public ::testing::Test {
     }
   }
 
+  // Each UTF-8 line as the rows of `columns` characters it fills.
+  static std::vector<std::string> CutAt(const std::vector<std::string>& lines,
+                                        size_t columns) {
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+      std::string row;
+      size_t characters = 0;
+      for (const char c : line) {
+        const bool starts_character = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts_character && characters == columns) {
+          rows.push_back(row);
+          row.clear();
+          characters = 0;
+        }
+        row += c;
+        characters += starts_character;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
   // Wine's console shows a black background in the terminal's own colours;
   // every other colour it sends as it is.
   static bool SameBackground(int shown, int expected) {
@@ -195,7 +217,13 @@ TEST_F(TerminalTest, TerminalSmallerThanTheScreenGetsThePlainScreen) {
   const TerminalRun run = Run(setup);
 
   EXPECT_EQ(run.exit_code, 0);
+#ifdef BALVORE_PROGRAM_UNDER_WINE
+  // Wine's console wraps the long lines itself and sends each row of the
+  // pane apart, so the pane's lines are the rows cut at 40 columns.
+  EXPECT_EQ(run.lines, CutAt(SuccessfulRunRows(true), 40));
+#else
   EXPECT_EQ(run.lines, SuccessfulRunRows(true));  // wrapped lines joined
+#endif
   ASSERT_EQ(run.rows.size(), 10u);
   for (size_t i = 0; i < run.rows.size(); ++i) {
     ExpectRowColours(run.rows[i], RowColours{}, i + 1);
