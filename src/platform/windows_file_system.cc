@@ -172,6 +172,10 @@ struct HostFileSystem::Host {
   }
 
   DosError Resolve(std::string_view name, HostName& host) const;
+  // Both names of a rename or link: the source a regular file, the target
+  // in the same directory.
+  DosError ResolvePair(std::string_view from, std::string_view to,
+                       HostName& source, HostName& target) const;
   DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
   FileHandle Issue(HANDLE handle);
   // The index of `file` in handles, or handles.size() for a handle never
@@ -225,6 +229,20 @@ DosError HostFileSystem::Host::Resolve(std::string_view name,
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
              ? dos::kOk  // the entry is missing: the caller decides
              : DosErrorFromWindowsError(error);
+}
+
+DosError HostFileSystem::Host::ResolvePair(std::string_view from,
+                                           std::string_view to,
+                                           HostName& source,
+                                           HostName& target) const {
+  if (const DosError error = Resolve(from, source)) return error;
+  if (!source.Exists()) return dos::kFileNotFound;
+  if (const DosError error = Resolve(to, target)) return error;
+  if (!IsRegularFile(source.attributes)) return dos::kAccessDenied;
+  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
+    return dos::kAccessDenied;
+  }
+  return dos::kOk;
 }
 
 FileHandle HostFileSystem::Host::Issue(HANDLE handle) {
@@ -440,14 +458,10 @@ DosError HostFileSystem::Delete(std::string_view name) {
 DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->Resolve(from, source)) return error;
-  if (!source.Exists()) return dos::kFileNotFound;
-  if (const DosError error = host_->Resolve(to, target)) return error;
-  if (IsDirectory(source.attributes)) return dos::kAccessDenied;
-  if (target.Exists()) return dos::kAccessDenied;
-  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
-    return dos::kAccessDenied;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
   }
+  if (target.Exists()) return dos::kAccessDenied;
   if (!MoveFileExW(source.path.c_str(), target.path.c_str(),
                    MOVEFILE_WRITE_THROUGH)) {
     return LastDosError();
@@ -459,14 +473,10 @@ DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
 DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->Resolve(from, source)) return error;
-  if (!source.Exists()) return dos::kFileNotFound;
-  if (const DosError error = host_->Resolve(to, target)) return error;
-  if (!IsRegularFile(source.attributes)) return dos::kAccessDenied;
-  if (target.Exists()) return dos::kAccessDenied;
-  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
-    return dos::kAccessDenied;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
   }
+  if (target.Exists()) return dos::kAccessDenied;
   if (!CreateHardLinkW(target.path.c_str(), source.path.c_str(), nullptr)) {
     const DWORD error = GetLastError();
     // FAT and some network drives have no hard links.
@@ -483,15 +493,11 @@ DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
 DosError HostFileSystem::RenameOver(std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->Resolve(from, source)) return error;
-  if (!source.Exists()) return dos::kFileNotFound;
-  if (const DosError error = host_->Resolve(to, target)) return error;
-  if (!target.Exists()) return dos::kFileNotFound;
-  if (!IsRegularFile(source.attributes) || !IsRegularFile(target.attributes) ||
-      IsReadOnly(target.attributes)) {
-    return dos::kAccessDenied;
+  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+    return error;
   }
-  if (!SameDirectory(DirectoryOf(source.path), DirectoryOf(target.path))) {
+  if (!target.Exists()) return dos::kFileNotFound;
+  if (!IsRegularFile(target.attributes) || IsReadOnly(target.attributes)) {
     return dos::kAccessDenied;
   }
   if (!MoveFileExW(source.path.c_str(), target.path.c_str(),

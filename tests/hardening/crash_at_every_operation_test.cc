@@ -9,6 +9,7 @@
 // system with hard links and on one without, where backups are copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,7 +19,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "console/console.h"
 #include "driver/run.h"
@@ -111,10 +116,27 @@ class PowerCutFileSystem : public FaultyFileSystem {
     return root_ / relative;
   }
 
-  static ino_t InodeOf(const fs::path& path) {
+  // A file's identity: its inode, on Windows its file index (MinGW's stat
+  // leaves st_ino 0).
+  static uint64_t InodeOf(const fs::path& path) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    if (file != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(GetFileInformationByHandle(file, &info)) << path;
+      CloseHandle(file);
+    }
+    return uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+#else
     struct stat st = {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_ino;
+#endif
   }
 
   // The entries of `directory` become durable; a file first seen here is
@@ -124,7 +146,7 @@ class PowerCutFileSystem : public FaultyFileSystem {
     entries.clear();
     for (const auto& entry : fs::directory_iterator(directory)) {
       if (entry.is_symlink() || !entry.is_regular_file()) continue;
-      const ino_t inode = InodeOf(entry.path());
+      const uint64_t inode = InodeOf(entry.path());
       auto [known, added] = id_of_.try_emplace(inode, next_id_);
       if (added) {
         ++next_id_;
@@ -136,7 +158,7 @@ class PowerCutFileSystem : public FaultyFileSystem {
 
   fs::path root_;
   int next_id_ = 1;
-  std::map<ino_t, int> id_of_;     // the files now on disk
+  std::map<uint64_t, int> id_of_;     // the files now on disk
   std::map<int, test::Bytes> durable_;
   std::map<fs::path, std::map<std::string, int>> entries_;  // durable
   std::map<uint64_t, std::pair<int, fs::path>> created_;    // by handle
@@ -194,12 +216,16 @@ TEST_P(CrashAtEveryOperationTest, NothingIsLostAndARerunFinishesTheJob) {
     test::ScratchDir dir;
     installation.WriteTo(dir);
     {
-      const std::unique_ptr<HostFileSystem> host = Host(dir);
+      std::unique_ptr<HostFileSystem> host = Host(dir);
       PowerCutFileSystem stopping(*host, dir.path(), static_cast<int>(k));
       Console console;
       EXPECT_THROW(
           static_cast<void>(balvore::Run(kArguments, console, stopping)),
           FaultyFileSystem::Crashed);
+      // The stopped program's files are closed before the power goes, as
+      // they are when a machine stops: Windows keeps the name of a deleted
+      // file that is still open. CutPower needs only its own records.
+      host.reset();
       if (stop.power_cut) stopping.CutPower();
     }
     EXPECT_EQ(test::BrokenPromises(test::ReadTree(dir.path()), installation,

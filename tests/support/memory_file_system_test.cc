@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,7 +99,16 @@ TYPED_TEST(MemoryFileSystemTest, MissingNamesReadOnlyFilesAndDirectories) {
 
   FileHandle file;
   ASSERT_EQ(fs.OpenForReading("D\\RONLY.DAT", file), dos::kOk);
-  EXPECT_EQ(fs.Write(file, AsBytes("x")), dos::kGeneralFailure);
+  // POSIX refuses the write as a bad descriptor, a general failure; Windows
+  // as access denied, which DOS answers too.
+#ifdef _WIN32
+  const DosError write_refused = std::is_same_v<TypeParam, OnDisk>
+                                     ? dos::kAccessDenied
+                                     : dos::kGeneralFailure;
+#else
+  const DosError write_refused = dos::kGeneralFailure;
+#endif
+  EXPECT_EQ(fs.Write(file, AsBytes("x")), write_refused);
   EXPECT_EQ(fs.Close(file), dos::kOk);
   EXPECT_EQ(fs.Create("D\\RONLY.DAT", file), dos::kAccessDenied);
   EXPECT_EQ(fs.Create("D", file), dos::kAccessDenied);
