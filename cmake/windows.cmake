@@ -91,13 +91,11 @@ function(balvore_windows_process_tests)
     list(APPEND host_targets --target ${target})
     string(APPEND includes "include(\"${host_dir}/${test}[1]_include.cmake\")\n")
   endforeach()
-  # These tests need the program still running when something reaches it
-  # from outside (a break, a second run); Wine's starts and its deliveries go
+  # The break must reach the program while it converts; Wine delivers it
   # through its server, which the starts of other tests keep busy.
   file(WRITE ${CMAKE_BINARY_DIR}/host-tests.cmake "${includes}"
        "set_tests_properties(\n"
        "  \"RealFaultsTest.CtrlCDuringTheConversionEndsWith255AndLosesNothing\"\n"
-       "  \"TwoRunsTest.OneConvertsAndTheOtherEndsWithError32\"\n"
        "  PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
                TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/host-tests.cmake)
