@@ -177,17 +177,20 @@ TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
 struct InstallationCase {
   std::string name;
   std::string settings;  // after the three path lines
+  bool without_mareas_dat;
   std::string code;
 };
 
 TEST_F(CheckTest, InstallationWarnings) {
-  using std::filesystem::remove;
   const InstallationCase cases[] = {
-      {"keep", "KEEPAREA 4\r\n", "keep-too-many"},
-      {"layout", "CREATEGAMMA2\r\n", "layout-mismatch"},
+      {"keep", "KEEPAREA 4\r\n", false, "keep-too-many"},
+      {"layout", "CREATEGAMMA2\r\n", false, "layout-mismatch"},
+      // Without MAREAS.DAT the driver takes KEEPAREA as 0, without a word.
+      {"keep without MAREAS.DAT", "KEEPAREA 2\r\n", true, "keep-ignored"},
   };
   for (const InstallationCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.without_mareas_dat) std::filesystem::remove(dir_ / "concord/msgs/MAREAS.DAT");
     dir_.Write("BALVORE.CFG", std::string(kPaths) + c.settings);
     const auto codes = Codes(Check(1));
     ASSERT_EQ(codes.size(), 1u);

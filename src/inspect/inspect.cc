@@ -35,7 +35,8 @@ constexpr const char* kWarningCodes =
     "lowercase-ignored, tab-in-word, bad-number, number-cut, switch-value, "
     "flag-not-yes, password-unquoted, text-cut, no-effect-here, "
     "group0-not-first, group-redefined, block-not-closed, line-too-long, "
-    "missing-file, root-path, drive-letter, keep-too-many, layout-mismatch, "
+    "missing-file, root-path, drive-letter, keep-too-many, keep-ignored, "
+    "layout-mismatch, "
     "backup-replaced, exclude-matches-nothing (see balvore-inspect(1)).";
 
 template <typename T>

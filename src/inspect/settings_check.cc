@@ -736,6 +736,12 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
                     file->dos_name, file->host.path, Reason(file->host), fatal));
   }
   const InstallationFile& mareas = installation.mareas_dat;
+  if (settings.keep_area_count != 0 && !mareas.usable) {
+    add("keep-ignored",
+        fmt::format("KEEPAREA {} has no effect: {} cannot be used ({}), so the "
+                    "run carries nothing over",
+                    settings.keep_area_count, mareas.dos_name, Reason(mareas.host)));
+  }
   const size_t record_size = LayoutOf(settings.layout).record_size;
   if (mareas.usable && mareas.size) {
     const uint32_t records = *mareas.size / record_size;
