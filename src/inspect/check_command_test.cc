@@ -96,6 +96,7 @@ TEST_F(CheckTest, LinesThatWorkAsWrittenHaveNoWarnings) {
                  ":BEGINGROUP 4 5\r\n"
                  "PASSWORD \"secret\"\r\n"
                  "ACTIVE yes\r\n"
+                 "status public delete yes\r\n"
                  "ORIGIN \"The Sample BBS\"\r\n"
                  "READSEC -1 0 0\r\n"
                  ":END\r\n");

@@ -551,7 +551,12 @@ void LineWarnings::LowerCase() {
   const Span value = first != nullptr ? ValueRegion(text_, *first) : Span{};
   for (const KeywordRule& rule : kRules) {
     if (rule.context != line_.context) continue;
-    if (text_.find(rule.keyword) != std::string_view::npos) continue;
+    // A keyword that acted: found as written, or after STATUS, USERS or
+    // REPLY upper-cased the whole line.
+    const bool acted = std::any_of(
+        line_.keywords.begin(), line_.keywords.end(),
+        [&](const KeywordFound& found) { return found.keyword == rule.keyword; });
+    if (acted) continue;
     for (size_t at = upper.find(rule.keyword); at != std::string::npos;
          at = upper.find(rule.keyword, at + 1)) {
       const Span word = WordAt(text_, at);
