@@ -31,6 +31,12 @@ set(CPACK_GENERATOR TGZ)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   list(PREPEND CPACK_GENERATOR DEB)
 endif()
+# Windows: one ZIP, balvore-<version>-win64.zip, holding one folder of that
+# name with the programs, the README and the manual as text.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+endif()
 
 # .deb: installed below /usr, named package_version_architecture.deb, its
 # dependencies found from the shared libraries the programs use

@@ -114,4 +114,13 @@ function(balvore_windows_process_tests)
     USES_TERMINAL_BUILD ON)
   # The tests run after the build, and only with the programs in place.
   add_dependencies(balvore_host_tests balvore make_sample)
+
+  # The ZIP, unpacked and run (cmake/windows-package-check.cmake).
+  if(BALVORE_BUILD_INSPECT)
+    add_test(NAME windows_package
+             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DVERSION=${PROJECT_VERSION}
+                     -DWINE_RUN=${CMAKE_BINARY_DIR}/wine-run
+                     -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-package-check.cmake)
+  endif()
 endfunction()
