@@ -98,11 +98,6 @@ TemplateDiff Differences(const GroupTemplate& group_template,
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].second != base_fields[i].second) diff.push_back(fields[i]);
   }
-  // Marks and the other bytes of the security specifications are not in the
-  // fields; a template that differs only there still says so.
-  if (diff.empty() && !(group_template == base)) {
-    diff.emplace_back("security marks", "differ");
-  }
   return diff;
 }
 

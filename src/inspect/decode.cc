@@ -82,29 +82,6 @@ std::string Marks(std::span<const uint8_t> set, char mark) {
   return text;
 }
 
-// A SecuritySpec as JSON and as the words of a BALVORE.CFG line: level,
-// second number, third number / 100, then ten groups of eight marks ('X', 'O',
-// '*' for both, '-' for none).
-Field SecurityField(std::string name, std::span<const uint8_t> record,
-                    size_t offset) {
-  const auto spec = record.subspan(offset, SecuritySpec::kSize);
-  const std::string x = Marks(spec.subspan(SecuritySpec::kXMarks, 10), 'X');
-  const std::string o = Marks(spec.subspan(SecuritySpec::kOMarks, 10), 'O');
-  const auto third =
-      static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100));
-  Json value = {{"Level", Get16(spec, SecuritySpec::kLevel)},
-                {"SecondNumber", Get8(spec, SecuritySpec::kSecondNumber)},
-                {"ThirdNumberDiv100", third},
-                {"XMarks", x},
-                {"OMarks", o}};
-  std::string text = fmt::format("{} {} {}", Get16(spec, SecuritySpec::kLevel),
-                                 Get8(spec, SecuritySpec::kSecondNumber), third);
-  for (size_t p = 0; p < 80; ++p) {
-    if (p % 8 == 0) text += ' ';
-    text += x[p] == 'X' ? (o[p] == 'O' ? '*' : 'X') : o[p];
-  }
-  return {std::move(name), std::move(value), std::move(text)};
-}
 
 std::string AddressText(std::span<const uint8_t> address) {
   return fmt::format("{}:{}/{}.{}", Get16(address, 0), Get16(address, 2),
@@ -128,6 +105,30 @@ std::string AkaNameText(std::span<const uint8_t> aka) {
 }
 
 }  // namespace
+
+// A SecuritySpec as JSON and as the words of a BALVORE.CFG line: level,
+// second number, third number / 100, then ten groups of eight marks ('X', 'O',
+// '*' for both, '-' for none).
+Field SecurityField(std::string name, std::span<const uint8_t> record,
+                    size_t offset) {
+  const auto spec = record.subspan(offset, SecuritySpec::kSize);
+  const std::string x = Marks(spec.subspan(SecuritySpec::kXMarks, 10), 'X');
+  const std::string o = Marks(spec.subspan(SecuritySpec::kOMarks, 10), 'O');
+  const auto third =
+      static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100));
+  Json value = {{"Level", Get16(spec, SecuritySpec::kLevel)},
+                {"SecondNumber", Get8(spec, SecuritySpec::kSecondNumber)},
+                {"ThirdNumberDiv100", third},
+                {"XMarks", x},
+                {"OMarks", o}};
+  std::string text = fmt::format("{} {} {}", Get16(spec, SecuritySpec::kLevel),
+                                 Get8(spec, SecuritySpec::kSecondNumber), third);
+  for (size_t p = 0; p < 80; ++p) {
+    if (p % 8 == 0) text += ' ';
+    text += x[p] == 'X' ? (o[p] == 'O' ? '*' : 'X') : o[p];
+  }
+  return {std::move(name), std::move(value), std::move(text)};
+}
 
 std::string_view FileKindName(FileKind kind) {
   switch (kind) {

@@ -87,6 +87,12 @@ class RecordSource {
 Listing DecodeFile(FileKind kind, const std::string& path,
                    std::optional<AreaLayout> layout, RecordSource& source);
 
+// A SecuritySpec at `offset` of `record`: JSON of its parts, and as text
+// the words of a BALVORE.CFG line (level, second number, third number / 100,
+// ten groups of eight marks: 'X', 'O', '*' for both, '-' for none).
+Field SecurityField(std::string name, std::span<const uint8_t> record,
+                    size_t offset);
+
 // Every field of one MAREAS record, "Record" (its position from 1) first.
 FieldList MareasRecordFields(std::span<const uint8_t> record, size_t number);
 

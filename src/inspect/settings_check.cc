@@ -18,6 +18,7 @@
 #include "imail/imail_area.h"
 #include "console/console.h"
 #include "files/checked_files.h"
+#include "inspect/decode.h"
 #include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "platform/file_exists.h"
@@ -828,8 +829,8 @@ std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
 std::vector<std::pair<std::string, std::string>> TemplateFields(
     const GroupTemplate& t) {
   auto security = [](const SecuritySpec& spec, bool from_imail) {
-    std::string text = std::to_string(spec.Level());
-    if (from_imail) text += " (from IMAIL)";
+    std::string text = SecurityField("", spec.bytes, 0).text;
+    if (from_imail) text += " (level from IMAIL)";
     return text;
   };
   static constexpr std::string_view kStatus[] = {"BOTH", "PRIVATE", "PUBLIC", "RONLY"};
