@@ -618,9 +618,13 @@ DosError HostFileSystem::FlushDirectory(std::string_view name) {
   const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   DosError error = dos::kOk;
+  int result;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
   // Some file systems cannot sync a directory (EINVAL); there is nothing
   // more to do on them.
-  if (fsync(fd) != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);
+  if (result != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);
   close(fd);
   return error;
 }

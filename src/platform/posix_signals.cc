@@ -15,11 +15,11 @@ volatile std::sig_atomic_t termination_requested = 0;  // the signal
 extern "C" void OnInterrupt(int) { user_break_requested = 1; }
 extern "C" void OnTermination(int signal) { termination_requested = signal; }
 
-void Catch(int signal, void (*handler)(int)) {
+void Catch(int signal, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
 }
 
@@ -28,9 +28,13 @@ void Catch(int signal, void (*handler)(int)) {
 void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  Catch(SIGINT, OnInterrupt);
-  Catch(SIGTERM, OnTermination);
-  Catch(SIGHUP, OnTermination);
+  Catch(SIGINT, OnInterrupt, SA_RESTART);
+  // Without SA_RESTART: a termination request interrupts a write that waits
+  // on an output taking nothing (a terminal stopped with Ctrl-S, a reader
+  // that stopped reading), which would otherwise keep the process from
+  // ending. Every other call the program waits in goes on after EINTR.
+  Catch(SIGTERM, OnTermination, 0);
+  Catch(SIGHUP, OnTermination, 0);
 }
 
 bool TakeUserBreak() {

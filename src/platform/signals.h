@@ -4,7 +4,9 @@
 // A user break (Ctrl-C) only sets a flag; the console takes it at its next
 // operation. So does a termination request (on POSIX SIGTERM and SIGHUP):
 // the run then ends at the console's next operation as any run ends, its
-// terminal's modes restored, and the process ends as the request asked.
+// terminal's modes restored, and the process ends as the request asked. An
+// output that takes nothing (a stopped terminal) does not hold that end up:
+// the request ends a write waiting on it (standard_output.h).
 // Failed writes are reported by the file and output operations as errors;
 // they never end the process by a signal.
 #pragma once

@@ -38,6 +38,8 @@ class StandardOutput {
 
   // Writes every byte, going on after partial and interrupted writes. False
   // when the output takes no more; how much of `bytes` it took is unknown.
+  // A pending termination request (signals.h) bounds the wait on an output
+  // that takes nothing, such as a stopped terminal: the write is then false.
   [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;
 };
 

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +97,160 @@ TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo stayed off";
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// A run of the program on a pseudo terminal of the test's own, whose modes
+// the test looks at through a descriptor of its own.
+class RunOnTerminal {
+ public:
+  explicit RunOnTerminal(int area_copies) {
+    WriteStandardInstallation(installation_, {"IMPORTAKA"});
+    std::vector<ImailArea> areas;
+    for (int i = 0; i < area_copies; ++i) {
+      for (const ImailArea& area : StandardAreas()) areas.push_back(area);
+    }
+    installation_.Write(kImailArFile, ImailArFile(areas));
+    installation_.dir();  // made now, not by the child
+    pty_ = OpenPseudoTerminal();
+    observer_ = open(pty_.terminal_name.c_str(), O_RDWR | O_NOCTTY);
+    if (observer_ < 0 || tcgetattr(observer_, &before_) != 0) {
+      throw std::runtime_error("cannot look at the pseudo terminal");
+    }
+    before_.c_lflag |= ECHO;
+    tcsetattr(observer_, TCSANOW, &before_);
+  }
+  ~RunOnTerminal() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(observer_);
+    close(pty_.keyboard);
+  }
+  RunOnTerminal(const RunOnTerminal&) = delete;
+  RunOnTerminal& operator=(const RunOnTerminal&) = delete;
+
+  void Start() {
+    child_ = fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+      alarm(60);
+      const int terminal = StartSessionOn(pty_.terminal_name);
+      if (terminal < 0) _exit(120);
+      for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
+      if (chdir(installation_.path().c_str()) != 0) _exit(121);
+      execl(BALVORE_PROGRAM, BALVORE_PROGRAM, kSettingsFile,
+            static_cast<char*>(nullptr));
+      _exit(122);
+    }
+  }
+
+  // The terminal sends nothing more, as after Ctrl-S, until the test ends.
+  void StopOutput() const { tcflow(observer_, TCOOFF); }
+
+  termios Modes() const {
+    termios modes = {};
+    tcgetattr(observer_, &modes);
+    return modes;
+  }
+  const termios& ModesBefore() const { return before_; }
+  bool EchoOff() const { return (Modes().c_lflag & ECHO) == 0; }
+
+  // Waits until `condition` holds, reading what the terminal lets through;
+  // false if it does not hold within `patience`.
+  template <typename Condition>
+  bool Await(Condition condition, std::chrono::seconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      ReadSome(pty_.keyboard, std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // The child's status once it has ended, or none if it is still running
+  // after `patience`.
+  std::optional<int> End(std::chrono::seconds patience) {
+    int status = 0;
+    const bool ended = Await(
+        [&] { return waitpid(child_, &status, WNOHANG) == child_; }, patience);
+    if (!ended) return std::nullopt;
+    child_ = 0;
+    return status;
+  }
+
+  pid_t child() const { return child_; }
+  std::filesystem::path PathOf(const char* relative) const {
+    return installation_.path() / relative;
+  }
+
+ private:
+  Installation installation_;
+  PseudoTerminal pty_;
+  int observer_ = -1;
+  termios before_ = {};
+  pid_t child_ = 0;
+};
+
+// The process must end by `signal` well within this, on any machine; it
+// takes about a second (the terminal's time to take the last frame).
+constexpr auto kEndPatience = std::chrono::seconds(20);
+
+void ExpectEndedBy(RunOnTerminal& run, int signal) {
+  const std::optional<int> status = run.End(kEndPatience);
+  ASSERT_TRUE(status.has_value()) << "the process did not end";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with exit code "
+                                    << WEXITSTATUS(*status);
+  EXPECT_EQ(WTERMSIG(*status), signal);
+  const termios after = run.Modes();
+  EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo stayed off";
+  EXPECT_EQ(after.c_lflag, run.ModesBefore().c_lflag);
+}
+
+class StoppedOutputTest : public ::testing::TestWithParam<int> {};
+
+// The terminal takes no output from before the run begins and never again:
+// the run's first frame waits on it when the request comes.
+TEST_P(StoppedOutputTest, RequestEndsARunWaitingOnTheTerminal) {
+  RunOnTerminal run(1);
+  run.StopOutput();
+  run.Start();
+  ASSERT_TRUE(run.Await([&] { return run.EchoOff(); }, kEndPatience))
+      << "the run did not quiet the keyboard";
+  // Time for the run to reach its first write.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(kill(run.child(), GetParam()), 0);
+  ExpectEndedBy(run, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, StoppedOutputTest,
+                         ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });
+
+// The request comes while the run works, and the terminal stops before the
+// run has shown its screen: the run must not wait on it for good.
+TEST(StoppedOutputTest, TerminalStoppedAfterTheRequestEndsTheRun) {
+  RunOnTerminal run(2000);
+  run.Start();
+  // The run is held while it writes MAREAS.TMP, between two frames.
+  const std::filesystem::path mareas_tmp = run.PathOf(kMareasTmp);
+  ASSERT_TRUE(run.Await(
+      [&] {
+        std::error_code error;
+        return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
+      },
+      kEndPatience))
+      << "MAREAS.TMP never grew";
+  ASSERT_EQ(kill(run.child(), SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.child(), &status, WUNTRACED), run.child());
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it was held";
+  run.StopOutput();
+  ASSERT_EQ(kill(run.child(), SIGTERM), 0);
+  ASSERT_EQ(kill(run.child(), SIGCONT), 0);
+  ExpectEndedBy(run, SIGTERM);
 }
 
 }  // namespace
