@@ -1,6 +1,9 @@
 #include "child.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,22 +22,40 @@ constexpr auto kPatience = std::chrono::seconds(60);
 }  // namespace
 
 Child::Child(const ScratchDir& dir, std::optional<rlim_t> file_size_limit) {
-  Start(dir, {BALVORE_PROGRAM, "BALVORE.CFG"}, file_size_limit);
+  Start(dir, {BALVORE_PROGRAM, "BALVORE.CFG"}, file_size_limit, false);
 }
 
 Child::Child(const ScratchDir& dir, const std::vector<std::string>& command) {
-  Start(dir, command, std::nullopt);
+  Start(dir, command, std::nullopt, false);
+}
+
+Child::Child(const ScratchDir& dir, FullOutput) {
+  Start(dir, {BALVORE_PROGRAM, "BALVORE.CFG"}, std::nullopt, true);
 }
 
 void Child::Start(const ScratchDir& dir,
                   const std::vector<std::string>& command,
-                  std::optional<rlim_t> file_size_limit) {
+                  std::optional<rlim_t> file_size_limit, bool full_output) {
   std::vector<char*> argv;
   std::vector<std::string> words = command;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   int pipe_fds[2];
   if (argv.size() < 2 || pipe(pipe_fds) != 0) return;
+  if (full_output) {
+    // One write of the pipe's whole capacity fills the empty pipe.
+    const int capacity = fcntl(pipe_fds[1], F_GETPIPE_SZ);
+    const std::string filler(capacity > 0 ? static_cast<size_t>(capacity) : 0,
+                             '.');
+    if (filler.empty() ||
+        write(pipe_fds[1], filler.data(), filler.size()) !=
+            static_cast<ssize_t>(filler.size())) {
+      close(pipe_fds[0]);
+      close(pipe_fds[1]);
+      return;
+    }
+    filler_ = filler.size();
+  }
   const std::string directory = dir.path().string();
   pid_ = fork();
   if (pid_ == 0) {
@@ -74,6 +95,22 @@ bool Child::Ended() {
   return ended_;
 }
 
+bool Child::Stop() {
+  if (Ended() || kill(pid_, SIGSTOP) != 0) return false;
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, WUNTRACED);
+  } while (got < 0 && errno == EINTR);
+  if (got != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  ended_ = true;
+  status_ = status;
+  return false;
+}
+
+void Child::Resume() { kill(pid_, SIGCONT); }
+
 bool Child::Finish() {
   const auto deadline = Clock::now() + kPatience;
   char buffer[4096];
@@ -84,6 +121,8 @@ bool Child::Finish() {
     if (got <= 0) break;
     output_.append(buffer, static_cast<size_t>(got));
   }
+  output_.erase(0, std::min(filler_, output_.size()));
+  filler_ = 0;
   while (!Ended() && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

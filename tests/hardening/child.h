@@ -23,6 +23,11 @@ class Child {
   Child(const ScratchDir& dir, std::optional<rlim_t> file_size_limit);
   // Starts `command` (a program and its arguments) in `dir`.
   Child(const ScratchDir& dir, const std::vector<std::string>& command);
+  // Starts the program in `dir` with the argument BALVORE.CFG and its
+  // standard output a pipe that is full already: its first write waits
+  // until Finish reads the pipe.
+  struct FullOutput {};
+  Child(const ScratchDir& dir, FullOutput);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -30,6 +35,11 @@ class Child {
   pid_t pid() const { return pid_; }
   // True when the child has ended; its status is then kept.
   bool Ended();
+  // Stops the child (SIGSTOP) and waits until it is stopped. False when it
+  // ended first; its status is then kept.
+  bool Stop();
+  // Lets a stopped child go on.
+  void Resume();
   // Reads the output to its end and waits for the child, both bounded.
   // Returns false (and kills the child) when it did not end in time.
   bool Finish();
@@ -44,10 +54,11 @@ class Child {
 
  private:
   void Start(const ScratchDir& dir, const std::vector<std::string>& command,
-             std::optional<rlim_t> file_size_limit);
+             std::optional<rlim_t> file_size_limit, bool full_output);
 
   pid_t pid_ = -1;
   int output_fd_ = -1;
+  size_t filler_ = 0;  // bytes in the pipe before the child's output
   bool ended_ = false;
   int status_ = 0;
   std::string output_;

@@ -23,6 +23,7 @@
 #include "child.h"
 #include "installation.h"
 #include "kept_promise.h"
+#include "support/process_state.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
@@ -340,10 +341,39 @@ bool HoldsLock(pid_t pid) {
   return false;
 }
 
-// Two runs in one installation, several times: the first is held still
-// (SIGSTOP) at some moment after it has taken its locks, so the second
-// meets them whatever the machine's speed: it ends with run-time error 32
-// and changes no file; then the first goes on and converts as if alone.
+// The second of two runs in `dir`, started while the first is held still
+// after it has taken its locks: it ends with run-time error 32 and changes
+// no file.
+void ExpectSecondRunRefused(const test::ScratchDir& dir) {
+  const FileTree held = ReadTree(dir.path());
+  Child second(dir, std::nullopt);
+  ASSERT_TRUE(second.Finish());
+  EXPECT_EQ(second.exit_code(), 32) << second.output();
+  EXPECT_NE(second.output().find("Runtime error 032 at "), std::string::npos)
+      << second.output();
+  EXPECT_EQ(Differences(held, ReadTree(dir.path())),
+            std::vector<std::string>{});
+}
+
+// Waits, within kPatience, until `done` holds or `child` has ended.
+template <typename Done>
+void WaitFor(Child& child, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done() && !child.Ended() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+// Two runs in one installation: the first is held still at some moment
+// after it has taken its locks, so the second meets them and is refused
+// (ExpectSecondRunRefused); then the first goes on and converts as if
+// alone. First it is held by its screen: its standard output is a pipe that
+// is full already, so it waits in its one write, at the end, with every file
+// replaced and its locks still held, on any machine. Then it is stopped
+// (SIGSTOP) a few times in the middle of its work; a stop that comes after
+// the run has let go of its locks (a fast machine converts the areas in
+// less time than a delay) is no collision, and the run just finishes.
 TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
   const test::Installation installation = test::MakeInstallation(4000);
   FileTree finished;
@@ -355,38 +385,37 @@ TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
     ASSERT_EQ(child.exit_code(), 0) << child.output();
     finished = ReadTree(dir.path());
   }
-  int collisions = 0;
-  for (const auto delay : {0, 1, 2, 5}) {
-    SCOPED_TRACE("held " + std::to_string(delay) + " ms after its lock");
+  {
+    SCOPED_TRACE("held in its write of the screen");
     test::ScratchDir dir;
     installation.WriteTo(dir);
-    Child first(dir, std::nullopt);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!HoldsLock(first.pid()) && !first.Ended() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (first.Ended()) continue;  // done before it could be held
-    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
-    ++collisions;
-    const FileTree held = ReadTree(dir.path());
-
-    Child second(dir, std::nullopt);
-    ASSERT_TRUE(second.Finish());
-    EXPECT_EQ(second.exit_code(), 32) << second.output();
-    EXPECT_NE(second.output().find("Runtime error 032 at "), std::string::npos)
-        << second.output();
-    EXPECT_EQ(Differences(held, ReadTree(dir.path())),
-              std::vector<std::string>{});
-
-    ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+    Child first(dir, Child::FullOutput{});
+    WaitFor(first, [&] { return test::WaitsInOutputWrite(first.pid()); });
+    ASSERT_TRUE(test::WaitsInOutputWrite(first.pid()))
+        << "the run did not wait on its output";
+    ASSERT_TRUE(HoldsLock(first.pid()));
+    ExpectSecondRunRefused(dir);
     ASSERT_TRUE(first.Finish());
     EXPECT_EQ(first.exit_code(), 0) << first.output();
     EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
               std::vector<std::string>{});
   }
-  EXPECT_GT(collisions, 0) << "no run was still busy when the other came";
+  for (const auto delay : {0, 1, 2, 5}) {
+    SCOPED_TRACE("stopped " + std::to_string(delay) + " ms after its lock");
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child first(dir, std::nullopt);
+    WaitFor(first, [&] { return HoldsLock(first.pid()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (!first.Stop()) continue;  // done before it could be stopped
+    // Stopped, the run neither takes nor lets go of a lock.
+    if (HoldsLock(first.pid())) ExpectSecondRunRefused(dir);
+    first.Resume();
+    ASSERT_TRUE(first.Finish());
+    EXPECT_EQ(first.exit_code(), 0) << first.output();
+    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
+              std::vector<std::string>{});
+  }
 }
 
 // As root, the new CONFIG.DAT and MAREAS.DAT keep the owner, group and mode
