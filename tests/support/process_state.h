@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string_view>
 
 namespace balvore::test {
 
@@ -14,7 +15,8 @@ namespace balvore::test {
 // has ended.
 bool WaitsInOutputWrite(pid_t pid);
 
-// The first process found whose parent is `pid`, if any.
-std::optional<pid_t> ChildOf(pid_t pid);
+// A process whose parent is `pid` and whose command name is `name` (cut,
+// as the kernel keeps it, to 15 characters), if there is one.
+std::optional<pid_t> ChildNamed(pid_t pid, std::string_view name);
 
 }  // namespace balvore::test

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "e2e/program_run.h"
+#include "support/process_state.h"
 
 namespace balvore::test {
 namespace {
@@ -18,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSession[] = "balvore";
-constexpr auto kPatience = std::chrono::seconds(10);
+// No wait of these tests takes longer, even on a slow sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 
 // The pane runs the program behind this wrapper. Once the program has ended,
@@ -29,10 +32,13 @@ constexpr auto kPoll = std::chrono::milliseconds(10);
 constexpr char kWrapper[] =
     "\"$@\"; rc=$?; printf '\\033]2;ended %d\\033\\\\' \"$rc\"; "
     "read -r _; exit \"$rc\"";
-// For a slow first frame the wrapper first waits, without echo, for a line
-// that is typed after the output was stopped.
+// For a slow first frame the wrapper first turns echo off, says so in the
+// pane title and waits for a line, which is typed after Ctrl-S has stopped
+// the output. Keys typed before stty has turned echo off would be echoed
+// when the output starts again, anywhere amid the program's frames.
 constexpr char kWaitingWrapper[] =
-    "stty ixon -echo; read -r _; stty echo; "
+    "stty ixon -echo; printf '\\033]2;waiting\\033\\\\'; read -r _; "
+    "stty echo; "
     "\"$@\"; rc=$?; printf '\\033]2;ended %d\\033\\\\' \"$rc\"; "
     "read -r _; exit \"$rc\"";
 
@@ -116,8 +122,17 @@ void StartSession(TmuxServer& server, const fs::path& program,
   start.insert(start.end(), arguments.begin(), arguments.end());
   server.Tmux(start);
   if (setup.slow_first_frame) {
+    WaitUntil(server, [&] {
+      return server.Format("#{pane_title}") == "waiting";
+    }, "the wrapper to wait with echo off");
     server.Tmux({"send-keys", "-t", kSession, "C-s", "Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The output starts again once the program waits in its first write.
+    const pid_t wrapper = std::stoi(server.Format("#{pane_pid}"));
+    const std::string name = program.filename().string();
+    WaitUntil(server, [&] {
+      const std::optional<pid_t> child = ChildNamed(wrapper, name);
+      return child && WaitsInOutputWrite(*child);
+    }, "the program to wait on the stopped output");
     server.Tmux({"send-keys", "-t", kSession, "C-q"});
   }
 }
