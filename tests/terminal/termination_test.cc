@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,13 +17,14 @@
 #include <unistd.h>
 
 #include "e2e/standard_installation.h"
+#include "support/process_state.h"
 #include "terminal/pseudo_terminal.h"
 
 namespace balvore::test {
 namespace {
 
-constexpr char kStopOutput = '\x13';   // Ctrl-S
-constexpr char kStartOutput = '\x11';  // Ctrl-Q
+// No wait of these tests takes longer, even on a slow sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(60);
 
 // Reads what the program sent, waiting up to `wait` for the first bytes.
 std::string ReadSome(int keyboard, std::chrono::milliseconds wait) {
@@ -38,12 +38,6 @@ std::string ReadSome(int keyboard, std::chrono::milliseconds wait) {
 TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
   Installation installation;
   WriteStandardInstallation(installation, {"IMPORTAKA"});
-  // Enough areas that the run is still going when the signal comes.
-  std::vector<ImailArea> areas;
-  for (int i = 0; i < 500; ++i) {
-    for (const ImailArea& area : StandardAreas()) areas.push_back(area);
-  }
-  installation.Write(kImailArFile, ImailArFile(areas));
 
   const PseudoTerminal pty = OpenPseudoTerminal();
   const int keyboard = pty.keyboard;
@@ -53,13 +47,16 @@ TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
   termios before;
   ASSERT_EQ(tcgetattr(observer, &before), 0);
   before.c_lflag |= ECHO;
-  before.c_iflag |= IXON;  // Ctrl-S stops the output, so the run waits
   ASSERT_EQ(tcsetattr(observer, TCSANOW, &before), 0);
+  // The terminal takes no output from before the run begins (as after
+  // Ctrl-S, but at once): the run's first frame waits, whatever the
+  // machine's speed, until the signal has come.
+  ASSERT_EQ(tcflow(observer, TCOOFF), 0);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(20);
+    alarm(60);
     const int terminal = StartSessionOn(pty.terminal_name);
     if (terminal < 0) _exit(120);
     for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
@@ -69,17 +66,17 @@ TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
     _exit(122);
   }
 
-  // The first frame shows that the run has begun; the next one then waits
-  // on the stopped output while the signal comes.
-  const std::string first = ReadSome(keyboard, std::chrono::seconds(10));
-  ASSERT_FALSE(first.empty());
-  ASSERT_EQ(write(keyboard, &kStopOutput, 1), 1);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!WaitsInOutputWrite(child) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(WaitsInOutputWrite(child)) << "the run never waited on its output";
   termios during;
   ASSERT_EQ(tcgetattr(observer, &during), 0);
   EXPECT_EQ(during.c_lflag & ECHO, 0u) << "the run did not quiet the keyboard";
   ASSERT_EQ(kill(child, SIGTERM), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(write(keyboard, &kStartOutput, 1), 1);
+  ASSERT_EQ(tcflow(observer, TCOON), 0);
 
   int status = 0;
   for (;;) {
