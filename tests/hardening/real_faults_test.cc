@@ -117,34 +117,54 @@ TEST(RealFaultsTest, MissingAreaDirectoryIsRunTimeError3) {
 }
 
 // Ctrl-C once the area import is well under way: IMAIL.AR holds 20,000
-// areas and the break is sent when MAREAS.TMP has grown past 100 records.
+// areas, and the run is stopped (SIGSTOP) when MAREAS.TMP has grown past
+// 100 records. Stopped in the first half of its records, it gets the break
+// and goes on. A run that the machine let get further before the stop (a
+// loaded machine may leave the test waiting that long) is let finish, and a
+// fresh run is tried.
 TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
   const test::Installation installation = test::MakeInstallation(20000);
-  test::ScratchDir dir;
-  installation.WriteTo(dir);
   constexpr off_t kRecordSize = 344;
   constexpr off_t kGrown = 100 * kRecordSize;
-  Child child(dir, std::nullopt);
-  const auto deadline = Clock::now() + kPatience;
-  while (FileSize(dir, "MA/MAREAS.TMP") < kGrown && !child.Ended() &&
-         Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The 2 kept and 15,000 converted records of a finished run.
+  constexpr off_t kFinished = (2 + 15000) * kRecordSize;
+  constexpr int kAttempts = 5;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    Child child(dir, std::nullopt);
+    const auto deadline = Clock::now() + kPatience;
+    while (FileSize(dir, "MA/MAREAS.TMP") < kGrown && !child.Ended() &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!child.Stop()) continue;  // ended before it could be stopped
+    const off_t reached = FileSize(dir, "MA/MAREAS.TMP");
+    ASSERT_GE(reached, kGrown) << "MAREAS.TMP never grew";
+    if (reached > kFinished / 2) {
+      child.Resume();
+      ASSERT_TRUE(child.Finish());
+      continue;
+    }
+    ASSERT_EQ(kill(child.pid(), SIGINT), 0);
+    child.Resume();
+    ASSERT_TRUE(child.Finish());
+    EXPECT_EQ(child.exit_code(), 255) << child.output();
+    EXPECT_NE(child.output().find("^C"), std::string::npos) << child.output();
+    ExpectOldFilesIntact(dir, installation);
+    // MAREAS.TMP stays as far as it got, in whole records, short of a
+    // finished run's.
+    const off_t written = FileSize(dir, "MA/MAREAS.TMP");
+    EXPECT_EQ(written % kRecordSize, 0);
+    EXPECT_LT(written, kFinished);
+    // The address import was done: three new address records for two old.
+    EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
+              installation.File("CF/CONFIG.DAT").size() + kAkaRecordSize);
+    return;
   }
-  ASSERT_FALSE(child.Ended()) << "the run ended before the break was sent";
-  ASSERT_GE(FileSize(dir, "MA/MAREAS.TMP"), kGrown) << "MAREAS.TMP never grew";
-  ASSERT_EQ(kill(child.pid(), SIGINT), 0);
-  ASSERT_TRUE(child.Finish());
-  EXPECT_EQ(child.exit_code(), 255) << child.output();
-  EXPECT_NE(child.output().find("^C"), std::string::npos) << child.output();
-  ExpectOldFilesIntact(dir, installation);
-  // MAREAS.TMP stays as far as it got, in whole records, short of the 2
-  // kept and 15,000 converted records of a finished run.
-  const off_t written = FileSize(dir, "MA/MAREAS.TMP");
-  EXPECT_EQ(written % kRecordSize, 0);
-  EXPECT_LT(written, (2 + 15000) * kRecordSize);
-  // The address import was done: three new address records for two old.
-  EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
-            installation.File("CF/CONFIG.DAT").size() + kAkaRecordSize);
+  FAIL() << "no run of " << kAttempts
+         << " was stopped in the first half of its conversion";
 }
 
 }  // namespace
