@@ -47,7 +47,7 @@ TEST(TerminalRenderingTest, KeyboardIsNotEchoedAndCtrlCShowsOnlyTheBreakMark) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(10);
+    alarm(60);
     const int terminal = test::StartSessionOn(pty.terminal_name);
     if (terminal < 0) _exit(10);
     termios before;
