@@ -37,7 +37,10 @@ std::optional<std::string> OptionReply(std::span<const std::string> arguments,
   const char* reply = nullptr;
   if (argument == "--help" || argument == "-h") reply = kUsage;
   if (argument == "--version") reply = kVersion;
-  if (reply == nullptr || FileExists(fs, argument)) return std::nullopt;
+  // Tested as the argument check tests it.
+  if (reply == nullptr || FileExistsFollowingLink(fs, argument)) {
+    return std::nullopt;
+  }
   return reply;
 }
 

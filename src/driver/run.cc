@@ -120,13 +120,13 @@ void Driver::ObtainExcludedAreaStorage() {
   }
 }
 
-// The argument must name a file that opens for reading and writing. It is
-// tested as given, never cut into another name; the message shows at most
-// its first 79 characters.
+// The argument must name a file that opens for reading and writing; a
+// symbolic link to one will do. It is tested as given, never cut into
+// another name; the message shows at most its first 79 characters.
 void Driver::CheckArgument() {
   const std::string argument = arguments_.empty() ? "" : arguments_[0];
   state_->first_argument.Assign(argument);
-  if (!FileExists(fs_, argument)) {
+  if (!FileExistsFollowingLink(fs_, argument)) {
     FatalError(console_, 255, state_->first_argument.View());
   }
 }

@@ -139,7 +139,7 @@ File Files::CreateInPlaceOf(std::string_view name, std::string_view replaced,
 
 TextFile Files::OpenText(std::string_view name, Where where) {
   FileHandle id;
-  Check(fs_.OpenForReading(name, id), where);
+  Check(fs_.OpenForReadingFollowingLink(name, id), where);
   return TextFile(*this, id);
 }
 

@@ -97,6 +97,8 @@ class Files {
   // permission bits, owner and group of `replaced` (when it is a file).
   File CreateInPlaceOf(std::string_view name, std::string_view replaced,
                        Where where = Where::current());
+  // Opens the settings file for reading; it may be a symbolic link to a
+  // regular file, as the sysop keeps it where he likes.
   TextFile OpenText(std::string_view name, Where where = Where::current());
   void Delete(std::string_view name, Where where = Where::current());
   void Rename(std::string_view from, std::string_view to,

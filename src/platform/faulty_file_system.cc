@@ -77,6 +77,18 @@ DosError FaultyFileSystem::OpenForReading(std::string_view name,
   return Passed(inner_.OpenForReading(name, file));
 }
 
+DosError FaultyFileSystem::OpenExistingFollowingLink(std::string_view name,
+                                                     FileHandle& file) {
+  if (Fails(Named("OpenExistingFollowingLink", name))) return error_;
+  return Passed(inner_.OpenExistingFollowingLink(name, file));
+}
+
+DosError FaultyFileSystem::OpenForReadingFollowingLink(std::string_view name,
+                                                       FileHandle& file) {
+  if (Fails(Named("OpenForReadingFollowingLink", name))) return error_;
+  return Passed(inner_.OpenForReadingFollowingLink(name, file));
+}
+
 DosError FaultyFileSystem::Create(std::string_view name, FileHandle& file) {
   if (Fails(Named("Create", name))) return error_;
   return Passed(inner_.Create(name, file));

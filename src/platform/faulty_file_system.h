@@ -53,6 +53,10 @@ class FaultyFileSystem : public FileSystem {
 
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError OpenExistingFollowingLink(std::string_view name,
+                                     FileHandle& file) override;
+  DosError OpenForReadingFollowingLink(std::string_view name,
+                                       FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
   DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 

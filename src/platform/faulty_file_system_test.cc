@@ -1,5 +1,6 @@
 #include "platform/faulty_file_system.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,6 +189,30 @@ TEST(FaultyFileSystemTest, NewOperationsPassThroughAndAreLogged) {
                           "Write 3", "Close", "LockDirectory D\\OLD.DAT",
                           "Link D\\OLD.DAT -> D\\OLD.BAK",
                           "RenameOver D\\NEW.TMP -> D\\OLD.DAT"}));
+}
+
+// The opens that follow a link reach the inner file system as such (here
+// through a symbolic link, which the plain opens refuse).
+TEST(FaultyFileSystemTest, OpensFollowingALinkPassThroughAndAreLogged) {
+  ScratchDir dir;
+  dir.Write("D/OLD.DAT", "old");
+  std::filesystem::create_symlink("OLD.DAT", dir / "D/LINK.DAT");
+  HostFileSystem host(dir.path().string());
+  FaultyFileSystem fs(host, 3, dos::kAccessDenied);
+
+  FileHandle file;
+  ASSERT_EQ(fs.OpenExistingFollowingLink("D\\LINK.DAT", file), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(fs.OpenForReadingFollowingLink("D\\LINK.DAT", file),
+            dos::kAccessDenied);
+  ASSERT_EQ(fs.OpenForReadingFollowingLink("D\\LINK.DAT", file), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(fs.log(), (std::vector<std::string>{
+                          "OpenExistingFollowingLink D\\LINK.DAT", "Close",
+                          "OpenForReadingFollowingLink D\\LINK.DAT",
+                          "OpenForReadingFollowingLink D\\LINK.DAT", "Close"}));
+  EXPECT_EQ(fs.outcomes(),
+            (std::vector<std::string>{"0", "0", "5", "0", "0"}));
 }
 
 }  // namespace

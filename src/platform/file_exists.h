@@ -12,4 +12,8 @@ namespace balvore {
 // answer false, so the test never ends the run and never leaves a file open.
 bool FileExists(FileSystem& fs, std::string_view name);
 
+// FileExists for the command-line argument, which may be a symbolic link to
+// a regular file (FileSystem::OpenExistingFollowingLink).
+bool FileExistsFollowingLink(FileSystem& fs, std::string_view name);
+
 }  // namespace balvore

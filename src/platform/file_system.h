@@ -41,8 +41,21 @@ class FileSystem {
   // file (owner-write bit clear), a directory, or a symbolic link in the last
   // part of the name (never followed) fails with 5.
   virtual DosError OpenExisting(std::string_view name, FileHandle& file) = 0;
-  // Opens an existing file for reading only (the text file BALVORE.CFG).
+  // Opens an existing file for reading only, on the same terms.
   virtual DosError OpenForReading(std::string_view name, FileHandle& file) = 0;
+  // OpenExisting and OpenForReading for the two names the sysop gives the
+  // program himself, the argument and BALVORE.CFG: a symbolic link in the
+  // last part of the name is followed, and its target must be a regular
+  // file. Every data file is opened by the operations above. A file system
+  // without symbolic links needs no override.
+  virtual DosError OpenExistingFollowingLink(std::string_view name,
+                                             FileHandle& file) {
+    return OpenExisting(name, file);
+  }
+  virtual DosError OpenForReadingFollowingLink(std::string_view name,
+                                               FileHandle& file) {
+    return OpenForReading(name, file);
+  }
   // Creates a new, empty file for reading and writing. An existing entry of
   // that name is removed first (a read-only file or a directory fails with
   // 5; a symbolic link is removed, never followed); the file is then created

@@ -118,7 +118,33 @@ bool NamesTheLink(std::string_view name) {
   return name.find("LINK.DAT") != std::string_view::npos;
 }
 
-enum class Op { kOpenExisting, kOpenForReading, kCreate, kDelete };
+// The entries a test makes only where there are symbolic links: the links
+// (their names start with LINK, in any letter case) and a FIFO.
+bool NamesALinkOrFifo(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper.find("LINK") != std::string::npos ||
+         upper.find("FIFO") != std::string::npos;
+}
+
+#ifndef _WIN32
+void MakeFifo(const std::filesystem::path& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+}
+#else
+void MakeFifo(const std::filesystem::path&) {}
+#endif
+
+enum class Op {
+  kOpenExisting,
+  kOpenForReading,
+  kOpenExistingFollowingLink,
+  kOpenForReadingFollowingLink,
+  kCreate,
+  kDelete,
+};
 
 // Applies one name operation; a file that opens is closed again.
 DosError Apply(FileSystem& fs, Op op, std::string_view name) {
@@ -130,6 +156,12 @@ DosError Apply(FileSystem& fs, Op op, std::string_view name) {
       break;
     case Op::kOpenForReading:
       error = fs.OpenForReading(name, file);
+      break;
+    case Op::kOpenExistingFollowingLink:
+      error = fs.OpenExistingFollowingLink(name, file);
+      break;
+    case Op::kOpenForReadingFollowingLink:
+      error = fs.OpenForReadingFollowingLink(name, file);
       break;
     case Op::kCreate:
       error = fs.Create(name, file);
@@ -146,7 +178,10 @@ DosError Apply(FileSystem& fs, Op op, std::string_view name) {
 // The tests run as root on CI, where the host would let every open through;
 // the read-only cases show the owner-write bit is checked itself. LINK.DAT
 // is a symbolic link to TARGET.DAT: it is never followed, and a new file in
-// its place replaces only the link.
+// its place replaces only the link. The opens that follow a link judge its
+// target as the plain opens judge a file (LINKLOCK.DAT, LINKSUB,
+// LINKGONE.DAT and LINKFIFO are links to a read-only file, a directory,
+// nothing and a FIFO).
 TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
   struct Case {
     Op op;
@@ -168,6 +203,24 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
       {Op::kOpenForReading, "NODIR\\FILE.DAT", 3},
       {Op::kOpenForReading, "DATA\\SUB", 5},
       {Op::kOpenForReading, "DATA\\LINK.DAT", 5},
+      {Op::kOpenExistingFollowingLink, "DATA\\LINK.DAT", 0},
+      {Op::kOpenExistingFollowingLink, "DATA\\link.dat", 0},
+      {Op::kOpenExistingFollowingLink, "DATA\\FILE.DAT", 0},
+      {Op::kOpenExistingFollowingLink, "DATA\\NONE.DAT", 2},
+      {Op::kOpenExistingFollowingLink, "NODIR\\FILE.DAT", 3},
+      {Op::kOpenExistingFollowingLink, "DATA\\LOCKED.DAT", 5},
+      {Op::kOpenExistingFollowingLink, "DATA\\LINKLOCK.DAT", 5},
+      {Op::kOpenExistingFollowingLink, "DATA\\LINKSUB", 5},
+      {Op::kOpenExistingFollowingLink, "DATA\\LINKGONE.DAT", 2},
+      {Op::kOpenExistingFollowingLink, "DATA\\LINKFIFO", 5},
+      {Op::kOpenExistingFollowingLink, "DATA\\FIFO", 5},
+      {Op::kOpenExistingFollowingLink, "", 2},
+      {Op::kOpenForReadingFollowingLink, "DATA\\LINK.DAT", 0},
+      {Op::kOpenForReadingFollowingLink, "DATA\\LINKLOCK.DAT", 0},
+      {Op::kOpenForReadingFollowingLink, "DATA\\NONE.DAT", 2},
+      {Op::kOpenForReadingFollowingLink, "DATA\\LINKSUB", 5},
+      {Op::kOpenForReadingFollowingLink, "DATA\\LINKGONE.DAT", 2},
+      {Op::kOpenForReadingFollowingLink, "DATA\\LINKFIFO", 5},
       {Op::kCreate, "DATA\\NEW.DAT", 0},
       {Op::kCreate, "NODIR\\NEW.DAT", 3},
       {Op::kCreate, "DATA\\LOCKED.DAT", 5},
@@ -182,7 +235,7 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
       {Op::kDelete, "DATA\\LINK.DAT", 5},
   };
   for (const Case& c : cases) {
-    if (!kSymbolicLinks && NamesTheLink(c.name)) continue;
+    if (!kSymbolicLinks && NamesALinkOrFifo(c.name)) continue;
     SCOPED_TRACE(std::string("name \"") + c.name + "\", case " +
                  std::to_string(&c - cases));
     ScratchDir dir;
@@ -193,6 +246,11 @@ TEST(HostFileSystemTest, NameOperationsGiveTheDosErrors) {
     dir.Write("DATA/TARGET.DAT", "target");
     if (kSymbolicLinks) {
       std::filesystem::create_symlink("TARGET.DAT", dir / "DATA/LINK.DAT");
+      std::filesystem::create_symlink("LOCKED.DAT", dir / "DATA/LINKLOCK.DAT");
+      std::filesystem::create_symlink("SUB", dir / "DATA/LINKSUB");
+      std::filesystem::create_symlink("GONE.DAT", dir / "DATA/LINKGONE.DAT");
+      MakeFifo(dir / "DATA/FIFO");
+      std::filesystem::create_symlink("FIFO", dir / "DATA/LINKFIFO");
     }
     HostFileSystem fs(dir.path().string());
 
@@ -739,21 +797,55 @@ TEST(HostFileSystemTest, FlushDirectory) {
   EXPECT_EQ(fs.FlushDirectory("NODIR\\MAREAS.DAT"), dos::kPathNotFound);
 }
 
+// The data files' test never follows a symbolic link; the argument's test
+// follows one to a file that opens for writing.
 TEST(FileExistsTest, TrueOnlyForAFileThatOpensForWriting) {
   ScratchDir dir;
   dir.Write("RW.DAT", "x");
   dir.Write("RO.DAT", "x");
   dir.MakeReadOnly("RO.DAT");
   dir.MakeDirectory("DIR");
-  HostFileSystem fs(dir.path().string());
-  const std::pair<const char*, bool> cases[] = {
-      {"RW.DAT", true},  {"rw.dat", true},       {"", false},
-      {"RO.DAT", false}, {"DIR", false},         {"NONE.DAT", false},
-      {"NODIR\\RW.DAT", false},
-  };
-  for (const auto& [name, exists] : cases) {
-    EXPECT_EQ(FileExists(fs, name), exists) << name;
+  if (kSymbolicLinks) {
+    std::filesystem::create_symlink("RW.DAT", dir / "LINKRW");
+    std::filesystem::create_symlink("RO.DAT", dir / "LINKRO");
+    std::filesystem::create_symlink("DIR", dir / "LINKDIR");
   }
+  HostFileSystem fs(dir.path().string());
+  struct Case {
+    const char* name;
+    bool exists;
+    bool exists_following_link;
+  };
+  const Case cases[] = {
+      {"RW.DAT", true, true},    {"rw.dat", true, true},
+      {"", false, false},        {"RO.DAT", false, false},
+      {"DIR", false, false},     {"NONE.DAT", false, false},
+      {"NODIR\\RW.DAT", false, false},
+      {"LINKRW", false, true},   {"LINKRO", false, false},
+      {"LINKDIR", false, false},
+  };
+  for (const Case& c : cases) {
+    if (!kSymbolicLinks && NamesALinkOrFifo(c.name)) continue;
+    EXPECT_EQ(FileExists(fs, c.name), c.exists) << c.name;
+    EXPECT_EQ(FileExistsFollowingLink(fs, c.name), c.exists_following_link)
+        << c.name;
+  }
+}
+
+// A file opened through a link is the link's target; the link stays.
+TEST(HostFileSystemTest, OpenFollowingLinkReadsTheTarget) {
+  if (!kSymbolicLinks) GTEST_SKIP() << "no symbolic links here";
+  ScratchDir dir;
+  dir.Write("ELSEWHERE/BALVORE.CFG", "settings");
+  dir.MakeDirectory("RUN");
+  std::filesystem::create_symlink("../ELSEWHERE/BALVORE.CFG",
+                                  dir / "RUN/BALVORE.CFG");
+  HostFileSystem fs((dir / "RUN").string());
+  FileHandle file;
+  ASSERT_EQ(fs.OpenForReadingFollowingLink("BALVORE.CFG", file), dos::kOk);
+  EXPECT_EQ(ReadThrough(fs, file), "settings");
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "RUN/BALVORE.CFG"));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ OverlayFileSystem::OpenFile* OverlayFileSystem::Opened(FileHandle file) {
 }
 
 DosError OverlayFileSystem::Open(std::string_view name, bool writable,
-                                 FileHandle& file) {
+                                 bool follow_link, FileHandle& file) {
   if (const Entry* entry = Find(name)) {
     if (!entry->contents) return dos::kFileNotFound;
     file = Issue(OpenFile{Key(Target(name)), {}, entry->contents, 0});
@@ -102,8 +102,14 @@ DosError OverlayFileSystem::Open(std::string_view name, bool writable,
   }
   FileHandle base;
   const std::string target = Target(name);
-  const DosError error = writable ? base_.OpenExisting(target, base)
-                                  : base_.OpenForReading(target, base);
+  DosError error;
+  if (follow_link) {
+    error = writable ? base_.OpenExistingFollowingLink(target, base)
+                     : base_.OpenForReadingFollowingLink(target, base);
+  } else {
+    error = writable ? base_.OpenExisting(target, base)
+                     : base_.OpenForReading(target, base);
+  }
   if (error) return error;
   file = Issue(OpenFile{Key(target), base, nullptr, 0});
   return dos::kOk;
@@ -111,12 +117,22 @@ DosError OverlayFileSystem::Open(std::string_view name, bool writable,
 
 DosError OverlayFileSystem::OpenExisting(std::string_view name,
                                          FileHandle& file) {
-  return Open(name, true, file);
+  return Open(name, true, false, file);
 }
 
 DosError OverlayFileSystem::OpenForReading(std::string_view name,
                                            FileHandle& file) {
-  return Open(name, false, file);
+  return Open(name, false, false, file);
+}
+
+DosError OverlayFileSystem::OpenExistingFollowingLink(std::string_view name,
+                                                      FileHandle& file) {
+  return Open(name, true, true, file);
+}
+
+DosError OverlayFileSystem::OpenForReadingFollowingLink(std::string_view name,
+                                                        FileHandle& file) {
+  return Open(name, false, true, file);
 }
 
 DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {

@@ -50,6 +50,10 @@ class OverlayFileSystem : public FileSystem {
 
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
+  DosError OpenExistingFollowingLink(std::string_view name,
+                                     FileHandle& file) override;
+  DosError OpenForReadingFollowingLink(std::string_view name,
+                                       FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
   // The file in memory has no owner or mode to take.
   DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
@@ -110,7 +114,8 @@ class OverlayFileSystem : public FileSystem {
   DosError Free(std::string_view name);
   // The whole of a base file, read through a handle of its own.
   DosError ReadBase(std::string_view name, Contents& contents);
-  DosError Open(std::string_view name, bool writable, FileHandle& file);
+  DosError Open(std::string_view name, bool writable, bool follow_link,
+               FileHandle& file);
   OpenFile* Opened(FileHandle file);
   // Moves an open base file into memory, for its first write.
   DosError Materialize(OpenFile& open);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,22 @@ TEST_F(OverlayTest, AMappedNameReadsItsTarget) {
   EXPECT_FALSE(overlay_.Read(file, bytes));
   EXPECT_EQ(bytes, B("settings"));
   EXPECT_FALSE(overlay_.Close(file));
+}
+
+// The settings file and the argument may be links, a data file may not: the
+// overlay asks the base the same way it was asked.
+TEST_F(OverlayTest, OnlyTheOpensThatFollowALinkFollowOne) {
+  std::filesystem::create_symlink("OLD.DAT", dir_ / "LINK.DAT");
+  FileHandle file;
+  ASSERT_FALSE(overlay_.OpenForReadingFollowingLink("LINK.DAT", file));
+  Bytes bytes(3);
+  EXPECT_FALSE(overlay_.Read(file, bytes));
+  EXPECT_EQ(bytes, B("old"));
+  EXPECT_FALSE(overlay_.Close(file));
+  ASSERT_FALSE(overlay_.OpenExistingFollowingLink("LINK.DAT", file));
+  EXPECT_FALSE(overlay_.Close(file));
+  EXPECT_EQ(overlay_.OpenForReading("LINK.DAT", file), dos::kAccessDenied);
+  EXPECT_EQ(overlay_.OpenExisting("LINK.DAT", file), dos::kAccessDenied);
 }
 
 // The backup by a second name and the atomic replacement over the old file.

@@ -270,7 +270,10 @@ struct HostFileSystem::Host {
   // take it yet, as neither replaces one.
   DosError ResolveToFreeName(std::string_view from, std::string_view to,
                              HostName& source, HostName& target) const;
-  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
+  // Opens a regular file; `follow_link` lets a symbolic link in the last
+  // part of the name stand for its target.
+  DosError OpenFile(std::string_view name, bool writable, bool follow_link,
+                    FileHandle& file);
   FileHandle Issue(int fd);
   // The index of `file` in descriptors, or descriptors.size() for a handle
   // never issued.
@@ -349,19 +352,22 @@ int HostFileSystem::Host::Descriptor(FileHandle file) const {
   return slot < descriptors.size() ? descriptors[slot] : -1;
 }
 
-DosError HostFileSystem::Host::OpenFile(std::string_view name,
-                                        bool writable, FileHandle& file) {
+DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
+                                        bool follow_link, FileHandle& file) {
   HostName host;
   if (const DosError error = Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
-  if (!StatEntry(path, st)) return DosErrorFromErrno(errno, true);
-  // A symbolic link is no file here: nothing is opened through one.
+  // Unless followed, a symbolic link is no file: nothing is opened through
+  // one. A link that leads nowhere is a missing file.
+  const bool found = follow_link ? stat(path.c_str(), &st) == 0
+                                 : StatEntry(path, st);
+  if (!found) return DosErrorFromErrno(errno, true);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
   if (writable && !IsWritable(st)) return dos::kAccessDenied;
-  const int fd =
-      OpenRetrying(path, (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW);
+  const int fd = OpenRetrying(
+      path, (writable ? O_RDWR : O_RDONLY) | (follow_link ? 0 : O_NOFOLLOW));
   if (fd < 0) return DosErrorFromErrno(errno, true);
   // The entry may have been replaced since it was looked at.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -373,12 +379,22 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name,
 }
 
 DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, true, file);
+  return host_->OpenFile(name, true, false, file);
 }
 
 DosError HostFileSystem::OpenForReading(std::string_view name,
                                         FileHandle& file) {
-  return host_->OpenFile(name, false, file);
+  return host_->OpenFile(name, false, false, file);
+}
+
+DosError HostFileSystem::OpenExistingFollowingLink(std::string_view name,
+                                                   FileHandle& file) {
+  return host_->OpenFile(name, true, true, file);
+}
+
+DosError HostFileSystem::OpenForReadingFollowingLink(std::string_view name,
+                                                     FileHandle& file) {
+  return host_->OpenFile(name, false, true, file);
 }
 
 DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {

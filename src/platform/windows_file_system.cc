@@ -176,7 +176,10 @@ struct HostFileSystem::Host {
   // in the same directory.
   DosError ResolvePair(std::string_view from, std::string_view to,
                        HostName& source, HostName& target) const;
-  DosError OpenFile(std::string_view name, bool writable, FileHandle& file);
+  // Opens a regular file; `follow_link` lets a symbolic link in the last
+  // part of the name stand for its target.
+  DosError OpenFile(std::string_view name, bool writable, bool follow_link,
+                    FileHandle& file);
   FileHandle Issue(HANDLE handle);
   // The index of `file` in handles, or handles.size() for a handle never
   // issued.
@@ -270,23 +273,30 @@ HANDLE HostFileSystem::Host::Handle(FileHandle file) const {
 }
 
 DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
-                             FileHandle& file) {
+                                        bool follow_link, FileHandle& file) {
   HostName host;
   if (const DosError error = Resolve(name, host)) return error;
   if (!host.Exists()) return dos::kFileNotFound;
-  if (!IsRegularFile(host.attributes)) return dos::kAccessDenied;
-  // The read-only attribute is the write-protected state of a DOS file.
-  if (writable && IsReadOnly(host.attributes)) return dos::kAccessDenied;
+  // A link that is followed is judged by its target, once it is open.
+  const bool through_link =
+      follow_link && (host.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (!through_link) {
+    if (!IsRegularFile(host.attributes)) return dos::kAccessDenied;
+    // The read-only attribute is the write-protected state of a DOS file.
+    if (writable && IsReadOnly(host.attributes)) return dos::kAccessDenied;
+  }
   const DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
-  // A link put in the file's place meanwhile is opened as itself and refused.
+  // Unless followed, a link put in the file's place meanwhile is opened as
+  // itself and refused.
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE handle = CreateFileW(host.path.c_str(), access, kShareAll, nullptr,
-                              OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+                              OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) ||
-      !IsRegularFile(info.dwFileAttributes)) {
+      !IsRegularFile(info.dwFileAttributes) ||
+      (follow_link && writable && IsReadOnly(info.dwFileAttributes))) {
     CloseHandle(handle);
     return dos::kAccessDenied;
   }
@@ -295,11 +305,21 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
 }
 
 DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, true, file);
+  return host_->OpenFile(name, true, false, file);
 }
 
 DosError HostFileSystem::OpenForReading(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, false, file);
+  return host_->OpenFile(name, false, false, file);
+}
+
+DosError HostFileSystem::OpenExistingFollowingLink(std::string_view name,
+                                                   FileHandle& file) {
+  return host_->OpenFile(name, true, true, file);
+}
+
+DosError HostFileSystem::OpenForReadingFollowingLink(std::string_view name,
+                                                     FileHandle& file) {
+  return host_->OpenFile(name, false, true, file);
 }
 
 DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {

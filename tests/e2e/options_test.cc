@@ -1,6 +1,7 @@
 // --help, -h and --version: answered instead of a run only when the option is
 // the one argument and names no file the run would accept; every other
 // command line runs as before.
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -53,6 +54,23 @@ const OptionCase kCases[] = {
      .arrange = [](Installation& i) { i.Write("--help", "notes"); },
      .arguments = {"--help"},
      .reply = Reply::kConverts},
+    // A symbolic link counts as the argument check counts it: one to a file
+    // is the argument, one to a directory is no file.
+    {.name = "ALinkCalledHelpToAFileIsTheArgument",
+     .arrange =
+         [](Installation& i) {
+           std::filesystem::create_symlink(kSettingsFile, i.path() / "--help");
+         },
+     .arguments = {"--help"},
+     .reply = Reply::kConverts},
+    {.name = "VersionOverALinkToADirectory",
+     .arrange =
+         [](Installation& i) {
+           i.dir().MakeDirectory("NOTES");
+           std::filesystem::create_symlink("NOTES", i.path() / "--version");
+         },
+     .arguments = {"--version"},
+     .reply = Reply::kVersion},
     // The argument is looked up as every name is: in another letter case
     // when there is no exact match.
     {.name = "AFileCalledVersionInCapitalsIsTheArgument",

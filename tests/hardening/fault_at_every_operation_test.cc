@@ -84,10 +84,24 @@ struct Expectation {
   bool carries_over = true;
 };
 
-// An existence test is an OpenExisting followed at once by its Close; its
+// The opens an existence test makes: the one of the argument follows a
+// symbolic link, those of the data files do not.
+constexpr std::string_view kExistenceOpens[] = {"OpenExisting ",
+                                                "OpenExistingFollowingLink "};
+
+// The name an existence open of log line `line` tests; empty for another
+// call.
+std::string_view ExistenceOpenName(std::string_view line) {
+  for (const std::string_view open : kExistenceOpens) {
+    if (line.starts_with(open)) return line.substr(open.size());
+  }
+  return {};
+}
+
+// An existence test is such an open followed at once by its Close; its
 // failure is no error, only the answer "missing".
 bool IsExistenceOpen(const std::vector<std::string>& log, size_t index) {
-  return log[index].starts_with("OpenExisting ") && index + 1 < log.size() &&
+  return !ExistenceOpenName(log[index]).empty() && index + 1 < log.size() &&
          log[index + 1] == "Close";
 }
 
@@ -146,13 +160,11 @@ std::optional<int> WhenLeftOpen([[maybe_unused]] const std::vector<std::string>&
 std::optional<Expectation> Expect(const std::vector<std::string>& log,
                                   size_t index, int error) {
   if (IsExistenceOpen(log, index)) {
-    constexpr std::string_view kOpen = "OpenExisting ";
     int occurrence = 0;
     for (size_t i = 0; i <= index; ++i) {
       occurrence += IsExistenceOpen(log, i) && log[i] == log[index];
     }
-    return WhenMissing(std::string_view(log[index]).substr(kOpen.size()),
-                       occurrence);
+    return WhenMissing(ExistenceOpenName(log[index]), occurrence);
   }
   // The file did open, so the answer "present" stands.
   if (index > 0 && IsExistenceOpen(log, index - 1)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -269,8 +270,6 @@ const PlantedLink kPlantedLinks[] = {
     // A temporary file is always made anew: the link is removed.
     {"CF/CONFIG.TMP", "IM/IMAIL.CF", 0},
     {"MA/MAREAS.TMP", "IM/IMAIL.AR", 0},
-    // The argument, like every file opened for writing.
-    {"ARGUMENT", "BALVORE.CFG", 255},
 };
 
 void PrintTo(const PlantedLink& c, std::ostream* out) { *out << c.name; }
@@ -294,9 +293,7 @@ TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
   fs::create_symlink(target, dir / c.name);
   const FileStatus before = StatusOf(target);
 
-  Child child(dir, {BALVORE_PROGRAM,
-                    std::string_view(c.name) == "ARGUMENT" ? "ARGUMENT"
-                                                           : "BALVORE.CFG"});
+  Child child(dir, {BALVORE_PROGRAM, "BALVORE.CFG"});
   ASSERT_TRUE(child.Finish());
 
   EXPECT_EQ(child.exit_code(), c.exit_code) << child.output();
@@ -320,6 +317,73 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = info.param.name;
       std::ranges::replace_if(
           name, [](char c) { return c == '/' || c == '.'; }, '_');
+      return name;
+    });
+
+// The two names the sysop gives the program himself, the argument and
+// BALVORE.CFG, may be symbolic links to his files elsewhere; the link's
+// target must still be a file that the name itself would have to be.
+struct SysopLink {
+  const char* name;    // the link, made in the top directory
+  const char* target;  // where it points, relative to the top directory
+  const char* argument;
+  int exit_code;
+};
+
+const SysopLink kSysopLinks[] = {
+    {"ARGUMENT", "BALVORE.CFG", "ARGUMENT", 0},
+    // The settings file kept elsewhere, a link in its place.
+    {"BALVORE.CFG", "ELSEWHERE/BALVORE.CFG", "BALVORE.CFG", 0},
+    // A link to a directory is no file, as the directory is not.
+    {"ARGUMENT", "ELSEWHERE", "ARGUMENT", 255},
+};
+
+void PrintTo(const SysopLink& c, std::ostream* out) {
+  *out << c.name << " -> " << c.target;
+}
+
+class SysopLinkTest : public ::testing::TestWithParam<SysopLink> {};
+
+TEST_P(SysopLinkTest, RunsAsWithoutTheLink) {
+  const SysopLink& c = GetParam();
+  const test::Installation installation = test::MakeInstallation(4);
+  test::ScratchDir plain;
+  installation.WriteTo(plain);
+  Child plain_run(plain, {BALVORE_PROGRAM, "BALVORE.CFG"});
+  ASSERT_TRUE(plain_run.Finish());
+  ASSERT_EQ(plain_run.exit_code(), 0) << plain_run.output();
+  FileTree expected = c.exit_code == 0 ? ReadTree(plain.path())
+                                       : installation.written();
+
+  test::ScratchDir dir;
+  installation.WriteTo(dir);
+  dir.MakeDirectory("ELSEWHERE");
+  if (std::string_view(c.name) == "BALVORE.CFG") {
+    fs::rename(dir / "BALVORE.CFG", dir / c.target);
+    expected[c.target] = expected.extract("BALVORE.CFG").mapped();
+  }
+  fs::create_symlink(fs::relative(dir / c.target, dir.path()), dir / c.name);
+
+  Child child(dir, {BALVORE_PROGRAM, c.argument});
+  ASSERT_TRUE(child.Finish());
+
+  EXPECT_EQ(child.exit_code(), c.exit_code) << child.output();
+  if (c.exit_code == 0) {
+    EXPECT_EQ(child.output(), plain_run.output());
+  }
+  EXPECT_EQ(Differences(expected, ReadTree(dir.path())),
+            std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsAndArgument, SysopLinkTest, ::testing::ValuesIn(kSysopLinks),
+    [](const auto& info) {
+      std::string name = std::string(info.param.name) + "_to_" +
+                         std::string(info.param.target);
+      std::ranges::replace_if(
+          name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+          '_');
       return name;
     });
 
