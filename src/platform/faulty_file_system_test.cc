@@ -194,6 +194,9 @@ TEST(FaultyFileSystemTest, NewOperationsPassThroughAndAreLogged) {
 // The opens that follow a link reach the inner file system as such (here
 // through a symbolic link, which the plain opens refuse).
 TEST(FaultyFileSystemTest, OpensFollowingALinkPassThroughAndAreLogged) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows makes symbolic links only with a privilege";
+#endif
   ScratchDir dir;
   dir.Write("D/OLD.DAT", "old");
   std::filesystem::create_symlink("OLD.DAT", dir / "D/LINK.DAT");

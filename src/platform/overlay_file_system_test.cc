@@ -150,6 +150,9 @@ TEST_F(OverlayTest, AMappedNameReadsItsTarget) {
 // The settings file and the argument may be links, a data file may not: the
 // overlay asks the base the same way it was asked.
 TEST_F(OverlayTest, OnlyTheOpensThatFollowALinkFollowOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows makes symbolic links only with a privilege";
+#endif
   std::filesystem::create_symlink("OLD.DAT", dir_ / "LINK.DAT");
   FileHandle file;
   ASSERT_FALSE(overlay_.OpenForReadingFollowingLink("LINK.DAT", file));
