@@ -1,5 +1,6 @@
 // A termination request during a run on a terminal: the program restores the
-// terminal's modes, as a normal end does, and ends by the signal.
+// terminal's modes, as a normal end does, and ends by the signal, also when
+// the terminal takes no output.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,71 +37,11 @@ std::string ReadSome(int keyboard, std::chrono::milliseconds wait) {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
 }
 
-TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
-  Installation installation;
-  WriteStandardInstallation(installation, {"IMPORTAKA"});
-
-  const PseudoTerminal pty = OpenPseudoTerminal();
-  const int keyboard = pty.keyboard;
-  // The test's own look at the terminal's modes.
-  const int observer = open(pty.terminal_name.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(observer, 0);
-  termios before;
-  ASSERT_EQ(tcgetattr(observer, &before), 0);
-  before.c_lflag |= ECHO;
-  ASSERT_EQ(tcsetattr(observer, TCSANOW, &before), 0);
-  // The terminal takes no output from before the run begins (as after
-  // Ctrl-S, but at once): the run's first frame waits, whatever the
-  // machine's speed, until the signal has come.
-  ASSERT_EQ(tcflow(observer, TCOOFF), 0);
-
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(60);
-    const int terminal = StartSessionOn(pty.terminal_name);
-    if (terminal < 0) _exit(120);
-    for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
-    if (chdir(installation.path().c_str()) != 0) _exit(121);
-    execl(BALVORE_PROGRAM, BALVORE_PROGRAM, kSettingsFile,
-          static_cast<char*>(nullptr));
-    _exit(122);
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!WaitsInOutputWrite(child) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(WaitsInOutputWrite(child)) << "the run never waited on its output";
-  termios during;
-  ASSERT_EQ(tcgetattr(observer, &during), 0);
-  EXPECT_EQ(during.c_lflag & ECHO, 0u) << "the run did not quiet the keyboard";
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  ASSERT_EQ(tcflow(observer, TCOON), 0);
-
-  int status = 0;
-  for (;;) {
-    ReadSome(keyboard, std::chrono::milliseconds(10));
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    ASSERT_GE(ended, 0);
-    if (ended == child) break;
-  }
-  termios after;
-  ASSERT_EQ(tcgetattr(observer, &after), 0);
-  close(observer);
-  close(keyboard);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "ended with exit code "
-                                   << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo stayed off";
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-}
-
 // A run of the program on a pseudo terminal of the test's own, whose modes
 // the test looks at through a descriptor of its own.
 class RunOnTerminal {
  public:
+  // IMAIL.AR holds the standard areas `area_copies` times.
   explicit RunOnTerminal(int area_copies) {
     WriteStandardInstallation(installation_, {"IMPORTAKA"});
     std::vector<ImailArea> areas;
@@ -127,6 +69,7 @@ class RunOnTerminal {
   RunOnTerminal(const RunOnTerminal&) = delete;
   RunOnTerminal& operator=(const RunOnTerminal&) = delete;
 
+  // The program, in colour, on a session of its own.
   void Start() {
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -136,14 +79,17 @@ class RunOnTerminal {
       if (terminal < 0) _exit(120);
       for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
       if (chdir(installation_.path().c_str()) != 0) _exit(121);
+      setenv("TERM", "xterm", 1);
+      unsetenv("NO_COLOR");
       execl(BALVORE_PROGRAM, BALVORE_PROGRAM, kSettingsFile,
             static_cast<char*>(nullptr));
       _exit(122);
     }
   }
 
-  // The terminal sends nothing more, as after Ctrl-S, until the test ends.
-  void StopOutput() const { tcflow(observer_, TCOOFF); }
+  // The terminal takes no output, as after Ctrl-S, until StartOutput.
+  void StopOutput() const { ASSERT_EQ(tcflow(observer_, TCOOFF), 0); }
+  void StartOutput() const { ASSERT_EQ(tcflow(observer_, TCOON), 0); }
 
   termios Modes() const {
     termios modes = {};
@@ -154,29 +100,36 @@ class RunOnTerminal {
   bool EchoOff() const { return (Modes().c_lflag & ECHO) == 0; }
 
   // Waits until `condition` holds, reading what the terminal lets through;
-  // false if it does not hold within `patience`.
+  // false if it does not hold within kPatience.
   template <typename Condition>
-  bool Await(Condition condition, std::chrono::seconds patience) const {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+  bool Await(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
-      ReadSome(pty_.keyboard, std::chrono::milliseconds(1));
+      shown_ += ReadSome(pty_.keyboard, std::chrono::milliseconds(1));
     }
     return true;
   }
 
-  // The child's status once it has ended, or none if it is still running
-  // after `patience`.
-  std::optional<int> End(std::chrono::seconds patience) {
+  // The child's status once it has ended, or none if it has not.
+  std::optional<int> End() {
     int status = 0;
-    const bool ended = Await(
-        [&] { return waitpid(child_, &status, WNOHANG) == child_; }, patience);
-    if (!ended) return std::nullopt;
+    if (!Await([&] { return waitpid(child_, &status, WNOHANG) == child_; })) {
+      return std::nullopt;
+    }
     child_ = 0;
+    while (true) {
+      const std::string more =
+          ReadSome(pty_.keyboard, std::chrono::milliseconds(0));
+      if (more.empty()) break;
+      shown_ += more;
+    }
     return status;
   }
 
   pid_t child() const { return child_; }
+  // Everything the program sent that the terminal let through.
+  const std::string& shown() const { return shown_; }
   std::filesystem::path PathOf(const char* relative) const {
     return installation_.path() / relative;
   }
@@ -187,14 +140,13 @@ class RunOnTerminal {
   int observer_ = -1;
   termios before_ = {};
   pid_t child_ = 0;
+  std::string shown_;
 };
 
-// The process must end by `signal` well within this, on any machine; it
-// takes about a second (the terminal's time to take the last frame).
-constexpr auto kEndPatience = std::chrono::seconds(20);
-
+// The process ends by `signal` (within kPatience; it takes a second at most
+// after the request), the terminal's modes as before the run.
 void ExpectEndedBy(RunOnTerminal& run, int signal) {
-  const std::optional<int> status = run.End(kEndPatience);
+  const std::optional<int> status = run.End();
   ASSERT_TRUE(status.has_value()) << "the process did not end";
   ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with exit code "
                                     << WEXITSTATUS(*status);
@@ -204,18 +156,31 @@ void ExpectEndedBy(RunOnTerminal& run, int signal) {
   EXPECT_EQ(after.c_lflag, run.ModesBefore().c_lflag);
 }
 
-class StoppedOutputTest : public ::testing::TestWithParam<int> {};
-
-// The terminal takes no output from before the run begins and never again:
-// the run's first frame waits on it when the request comes.
-TEST_P(StoppedOutputTest, RequestEndsARunWaitingOnTheTerminal) {
-  RunOnTerminal run(1);
+// The terminal takes no output from before the run begins (as after Ctrl-S,
+// but at once): the run's first frame waits, whatever the machine's speed,
+// until the signal has come.
+void StartWaitingOnTheTerminal(RunOnTerminal& run) {
   run.StopOutput();
   run.Start();
-  ASSERT_TRUE(run.Await([&] { return run.EchoOff(); }, kEndPatience))
-      << "the run did not quiet the keyboard";
-  // Time for the run to reach its first write.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(run.Await([&] { return WaitsInOutputWrite(run.child()); }))
+      << "the run never waited on its output";
+  EXPECT_TRUE(run.EchoOff()) << "the run did not quiet the keyboard";
+}
+
+TEST(TerminationTest, SigtermDuringARunRestoresTheModesAndEndsByTheSignal) {
+  RunOnTerminal run(1);
+  StartWaitingOnTheTerminal(run);
+  ASSERT_EQ(kill(run.child(), SIGTERM), 0);
+  run.StartOutput();
+  ExpectEndedBy(run, SIGTERM);
+}
+
+// The terminal never takes output again: the request still ends the run.
+class StoppedOutputTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoppedOutputTest, RequestEndsARunWaitingOnTheTerminal) {
+  RunOnTerminal run(1);
+  StartWaitingOnTheTerminal(run);
   ASSERT_EQ(kill(run.child(), GetParam()), 0);
   ExpectEndedBy(run, GetParam());
 }
@@ -226,29 +191,40 @@ INSTANTIATE_TEST_SUITE_P(Requests, StoppedOutputTest,
                            return info.param == SIGTERM ? "Sigterm" : "Sighup";
                          });
 
-// The request comes while the run works, and the terminal stops before the
-// run has shown its screen: the run must not wait on it for good.
-TEST(StoppedOutputTest, TerminalStoppedAfterTheRequestEndsTheRun) {
+// The request comes while the run works (held by SIGSTOP while it writes
+// MAREAS.TMP, between two frames); then the terminal takes its output or
+// has stopped. A terminal that takes it shows the last frame, the colours
+// put back after it; a stopped one must not hold the end up.
+class RequestWhileWorkingTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RequestWhileWorkingTest, EndsByTheSignal) {
+  const bool output_stopped = GetParam();
   RunOnTerminal run(2000);
   run.Start();
-  // The run is held while it writes MAREAS.TMP, between two frames.
   const std::filesystem::path mareas_tmp = run.PathOf(kMareasTmp);
-  ASSERT_TRUE(run.Await(
-      [&] {
-        std::error_code error;
-        return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
-      },
-      kEndPatience))
-      << "MAREAS.TMP never grew";
+  ASSERT_TRUE(run.Await([&] {
+    std::error_code error;
+    return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
+  })) << "MAREAS.TMP never grew";
   ASSERT_EQ(kill(run.child(), SIGSTOP), 0);
   int status = 0;
   ASSERT_EQ(waitpid(run.child(), &status, WUNTRACED), run.child());
   ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it was held";
-  run.StopOutput();
+  if (output_stopped) {
+    run.StopOutput();
+  }
   ASSERT_EQ(kill(run.child(), SIGTERM), 0);
   ASSERT_EQ(kill(run.child(), SIGCONT), 0);
   ExpectEndedBy(run, SIGTERM);
+  if (!output_stopped) {
+    EXPECT_TRUE(run.shown().ends_with("\x1b[0m")) << "no last frame";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RequestWhileWorkingTest,
+                         ::testing::Bool(), [](const auto& info) {
+                           return info.param ? "OutputStopped" : "OutputTaken";
+                         });
 
 }  // namespace
 }  // namespace balvore::test
