@@ -107,7 +107,8 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
 #endif
 
 // Windows makes symbolic links only with a privilege a test cannot count
-// on; the cases of LINK.DAT, a symbolic link, are for POSIX hosts.
+// on, and MinGW's std::filesystem::create_symlink is not implemented; the
+// cases of LINK.DAT, a symbolic link, are for POSIX hosts.
 #ifdef _WIN32
 constexpr bool kSymbolicLinks = false;
 #else
