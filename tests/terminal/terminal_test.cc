@@ -135,7 +135,16 @@ class ScreenMapTest : public TerminalTest,
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(FirstFrame, ScreenMapTest, ::testing::Bool(),
+// A slow first frame is the program waiting in its write to a terminal
+// whose output is stopped. The Windows program under Wine never writes to
+// the terminal: it draws into Wine's console, which does.
+#ifdef BALVORE_PROGRAM_UNDER_WINE
+constexpr bool kSlowFirstFrames[] = {false};
+#else
+constexpr bool kSlowFirstFrames[] = {false, true};
+#endif
+INSTANTIATE_TEST_SUITE_P(FirstFrame, ScreenMapTest,
+                         ::testing::ValuesIn(kSlowFirstFrames),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Slow" : "AtOnce";
                          });
