@@ -226,5 +226,57 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RequestWhileWorkingTest,
                            return info.param ? "OutputStopped" : "OutputTaken";
                          });
 
+// Standard output a pipe that nobody reads, full before the run begins: the
+// run, done with its files, waits in its one write of the screen when the
+// request comes, and the process still ends by it, the screen unsent.
+TEST(TerminationTest, SigtermEndsARunWaitingOnAFullPipe) {
+  Installation installation;
+  WriteStandardInstallation(installation, {"IMPORTAKA"});
+  installation.dir();  // made now, not by the child
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const char filler = 0;
+  while (write(ends[1], &filler, 1) == 1) {
+  }
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    if (chdir(installation.path().c_str()) != 0) _exit(121);
+    execl(BALVORE_PROGRAM, BALVORE_PROGRAM, kSettingsFile,
+          static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  close(ends[1]);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!WaitsInOutputWrite(child) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(WaitsInOutputWrite(child)) << "the run never waited on its output";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (ended != child) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(ends[0]);
+  ASSERT_EQ(ended, child) << "the process did not end";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "ended with exit code "
+                                   << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 }  // namespace
 }  // namespace balvore::test
