@@ -29,6 +29,11 @@ set(BALVORE_HOST_INCLUDE_DIR /usr/include CACHE PATH
 set(balvore_header_dir ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${balvore_header_dir})
 foreach(library CLI nlohmann fmt)
+  if(BALVORE_BUILD_INSPECT AND NOT EXISTS ${BALVORE_HOST_INCLUDE_DIR}/${library})
+    message(FATAL_ERROR "balvore-inspect needs the ${library} headers in "
+            "${BALVORE_HOST_INCLUDE_DIR} (libcli11-dev, nlohmann-json3-dev, "
+            "libfmt-dev); configure with -DBALVORE_BUILD_INSPECT=OFF without it")
+  endif()
   if(NOT EXISTS ${balvore_header_dir}/${library})
     file(CREATE_LINK ${BALVORE_HOST_INCLUDE_DIR}/${library}
          ${balvore_header_dir}/${library} SYMBOLIC)
