@@ -228,9 +228,13 @@ TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
             std::string::npos) << messages[1];
   EXPECT_NE(messages[2].find("write-protected; the run would end with fatal error 3"),
             std::string::npos) << messages[2];
-  EXPECT_NE(messages[3].find("backup-replaced: a run would replace the existing "
-                             "concord\\msgs\\MAREAS.BAK"),
-            std::string::npos) << messages[3];
+  // check does not run the conversion: whether the backup goes depends on
+  // whether the new MAREAS.DAT differs from the old.
+  EXPECT_EQ(messages[3],
+            "backup-replaced: a run would replace the existing "
+            "concord\\msgs\\MAREAS.BAK if its result differs from "
+            "concord\\msgs\\MAREAS.DAT: copy it aside if it holds the files "
+            "from before the migration");
 }
 
 TEST_F(CheckTest, ASettingsFileThatCannotBeReadIsExitCode3) {

@@ -4,6 +4,10 @@
 #include <span>
 #include <vector>
 
+#include <fmt/core.h>
+
+#include "inspect/inspect_error.h"
+
 namespace balvore::inspect {
 
 bool ForEachImailArea(FileSystem& fs, const std::string& name,
@@ -14,7 +18,8 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
   if (fs.OpenForReading(name, file)) return false;
   std::vector<uint8_t> buffer(kSize * kBatch);
   size_t moved = 0;
-  while (!fs.ReadSome(file, buffer, moved) && moved >= kSize) {
+  DosError error;
+  while (!(error = fs.ReadSome(file, buffer, moved)) && moved >= kSize) {
     for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
       each(ImailAreaView(std::span<const uint8_t, kSize>(buffer.data() + offset, kSize)));
     }
@@ -22,6 +27,11 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
   }
   // Only read from: a failed close loses nothing.
   IgnoreDosError(fs.Close(file));
+  // The areas seen so far are not all of them; none is passed off as all.
+  if (error) {
+    throw InspectError(kExitBadFile, fmt::format("{} cannot be read (DOS error {})",
+                                                 name, error.number()));
+  }
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace balvore::inspect {
 
 // Calls `each` with every whole record of the file `name` of `fs`, in file
 // order, reading a batch of records at a time; a partial record at the end
-// is passed over. False when the file cannot be opened.
+// is passed over. False when the file cannot be opened; a read that fails
+// after it opened throws InspectError (exit code 3).
 bool ForEachImailArea(FileSystem& fs, const std::string& name,
                       const std::function<void(const ImailAreaView&)>& each);
 

@@ -93,7 +93,7 @@ std::vector<uint8_t> ReadWhole(FileSystem& fs, const std::string& name) {
     bytes.resize(size);
     if (fs.Read(file, bytes)) bytes.clear();
   }
-  IgnoreDosError(fs.Close(file));
+  IgnoreDosError(fs.Close(file));  // only read from: nothing to lose
   return bytes;
 }
 
@@ -168,9 +168,6 @@ Preview MakePreview(const PreviewOptions& options) {
   }
   std::stable_sort(preview.warnings.begin(), preview.warnings.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : InstallationWarnings(check, installation)) {
-    preview.warnings.push_back(std::move(warning));
-  }
 
   // The run itself, on the overlay: everything it writes stays in memory.
   Console console;
@@ -178,6 +175,10 @@ Preview MakePreview(const PreviewOptions& options) {
   preview.exit_code = Run(arguments, console, files.overlay());
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
+  // After the run, which knows whether it replaced a backup.
+  for (Warning& warning : InstallationWarnings(check, installation, &files.overlay())) {
+    preview.warnings.push_back(std::move(warning));
+  }
 
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;

@@ -60,6 +60,16 @@ const PreviewCase kCases[] = {
        i.Write(kConfigDat, ConfigDatFile(dat));
      }},
     {"RevisionFour", {}, [](Installation& i) { WriteRevision(i, 4); }},
+    // A second run with the same result changes nothing and keeps the .BAK
+    // files; preview says nothing of replacing them.
+    {"SecondRunOfTheSameResult", {"IMPORTAKA"},
+     [](Installation& i) { ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0); }},
+    {"SecondRunOfAnotherResult", {"IMPORTAKA", "NOECHO"},
+     [](Installation& i) {
+       i.Write(kSettingsFile, SettingsText({"IMPORTAKA"}));
+       ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0);
+       i.Write(kSettingsFile, SettingsText({"IMPORTAKA", "NOECHO"}));
+     }},
     {"PartialImailAr", {},
      [](Installation& i) {
        Bytes ar = ImailArFile(StandardAreas());
@@ -144,7 +154,23 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
                        file["action"].get<std::string>());
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, TreeChanges(before, after));
+  const auto changes = TreeChanges(before, after);
+  EXPECT_EQ(files, changes);
+
+  // backup-replaced names exactly the .BAK files the run changed.
+  std::vector<std::string> replaced;
+  for (const auto& [name, action] : changes) {
+    if (name.ends_with(".BAK") && action != "create") replaced.push_back(name);
+  }
+  std::vector<std::string> warned;
+  for (const Json& warning : preview["warnings"]) {
+    if (warning["code"] != "backup-replaced") continue;
+    const std::string message = warning["message"].get<std::string>();
+    const size_t start = message.find("the existing ") + 13;
+    warned.push_back(message.substr(start, message.find(':', start) - start));
+  }
+  std::sort(warned.begin(), warned.end());
+  EXPECT_EQ(warned, replaced);
 
   // Every whole record of IMAIL.AR has its fate, also when the run ends early.
   const Json& totals = preview["totals"];

@@ -656,7 +656,7 @@ InstallationFile LookFor(const CountedText<79>& path, std::string_view file,
     uint32_t size = 0;
     if (!fs.OpenForReading(found.dos_name, handle)) {
       if (!fs.Size(handle, size)) found.size = size;
-      IgnoreDosError(fs.Close(handle));
+      IgnoreDosError(fs.Close(handle));  // opened only for its size
     }
   }
   return found;
@@ -706,7 +706,8 @@ Installation LookAtInstallation(const ConverterSettings& settings,
 }
 
 std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
-                                          const Installation& installation) {
+                                          const Installation& installation,
+                                          const OverlayFileSystem* after_run) {
   std::vector<Warning> out;
   const ConverterSettings& settings = check.settings;
   auto add = [&out](std::string code, std::string message) {
@@ -775,18 +776,31 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
                           : ""));
     }
   }
-  if (!settings.no_backups && mareas.usable && Present(installation.mareas_bak)) {
+  auto backup = [&](const InstallationFile& bak, const InstallationFile& data) {
+    constexpr std::string_view kAside =
+        "copy it aside if it holds the files from before the migration";
+    if (after_run == nullptr) {
+      add("backup-replaced",
+          fmt::format("a run would replace the existing {} if its result "
+                      "differs from {}: {}",
+                      bak.dos_name, data.dos_name, kAside));
+      return;
+    }
+    const std::optional<OverlayFileSystem::Action> change =
+        after_run->ChangeOf(bak.dos_name);
+    if (!change) return;
     add("backup-replaced",
-        fmt::format("a run would replace the existing {}: copy it aside if it "
-                    "holds the files from before the migration",
-                    installation.mareas_bak.dos_name));
+        fmt::format("the run would {} the existing {}: {}",
+                    change == OverlayFileSystem::Action::kDelete ? "delete"
+                                                                 : "replace",
+                    bak.dos_name, kAside));
+  };
+  if (!settings.no_backups && mareas.usable && Present(installation.mareas_bak)) {
+    backup(installation.mareas_bak, mareas);
   }
   if (!settings.no_backups && settings.import_aka &&
       Present(installation.config_bak)) {
-    add("backup-replaced",
-        fmt::format("a run would replace the existing {}: copy it aside if it "
-                    "holds the files from before the migration",
-                    installation.config_bak.dos_name));
+    backup(installation.config_bak, installation.config_dat);
   }
   return out;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/overlay_file_system.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/settings_observer.h"
@@ -92,8 +93,14 @@ Installation LookAtInstallation(const ConverterSettings& settings,
 // The warnings of the installation: missing files, root and drive-letter
 // paths, KEEPAREA beyond MAREAS.DAT, a MAREAS.DAT of another layout, backups
 // a run would replace. None has a line.
-std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
-                                          const Installation& installation);
+//
+// Whether a run replaces an existing .BAK depends on its result: a new file
+// equal to the one it would replace changes nothing and keeps the .BAK.
+// Without `after_run` the warning says so; with the overlay a previewed run
+// has left, it is given only for a .BAK that run changed.
+std::vector<Warning> InstallationWarnings(
+    const SettingsCheck& check, const Installation& installation,
+    const OverlayFileSystem* after_run = nullptr);
 
 // EXCLUDEAREA lines whose name no area of IMAIL.AR has (letter case counts):
 // exclude-matches-nothing, saying so when a name differs only in letter

@@ -370,14 +370,25 @@ std::vector<OverlayFileSystem::Change> OverlayFileSystem::Changes() const {
             [](const Entry* a, const Entry* b) { return a->order < b->order; });
   std::vector<Change> changes;
   for (const Entry* entry : touched) {
-    if (entry->contents) {
-      changes.push_back(
-          {entry->name, entry->in_base ? Action::kReplace : Action::kCreate});
-    } else if (entry->in_base) {
-      changes.push_back({entry->name, Action::kDelete});
+    if (const std::optional<Action> action = ActionOf(*entry)) {
+      changes.push_back({entry->name, *action});
     }
   }
   return changes;
+}
+
+std::optional<OverlayFileSystem::Action> OverlayFileSystem::ChangeOf(
+    std::string_view name) const {
+  const Entry* entry = Find(name);
+  return entry != nullptr ? ActionOf(*entry) : std::nullopt;
+}
+
+// A file made and gone again within the run is no change to the base.
+std::optional<OverlayFileSystem::Action> OverlayFileSystem::ActionOf(
+    const Entry& entry) {
+  if (entry.contents) return entry.in_base ? Action::kReplace : Action::kCreate;
+  if (entry.in_base) return Action::kDelete;
+  return std::nullopt;
 }
 
 const std::vector<uint8_t>* OverlayFileSystem::ChangedContents(

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class OverlayFileSystem : public FileSystem {
   // What the run would have done to the base, in the order the names were
   // first touched. A file created and renamed away again is no change.
   std::vector<Change> Changes() const;
+  // What the run did to `name`, as Changes() says it; nothing when the base
+  // still holds it as it was.
+  std::optional<Action> ChangeOf(std::string_view name) const;
   // The contents of `name` as the run left it; nullptr when it is gone or
   // was never changed (then the base holds it).
   const std::vector<uint8_t>* ChangedContents(std::string_view name) const;
@@ -106,6 +110,7 @@ class OverlayFileSystem : public FileSystem {
   const Entry* Find(std::string_view name) const;
   // The entry of `name`, made when there is none yet.
   Entry& Touch(std::string_view name, bool in_base);
+  static std::optional<Action> ActionOf(const Entry& entry);
   // Whether the base has an entry of that name (a file or a directory).
   bool BaseHas(std::string_view name);
   // The contents of a file that must exist, from memory or the base.

@@ -91,6 +91,11 @@ TEST_F(OverlayTest, CreatedAndDeletedFilesAreNamedAsChanges) {
   EXPECT_EQ(changes[0].action, Action::kCreate);
   EXPECT_EQ(changes[1].name, "OLD.BAK");
   EXPECT_EQ(changes[1].action, Action::kDelete);
+  // One name at a time, in any letter case.
+  EXPECT_EQ(overlay_.ChangeOf("fresh.tmp"), Action::kCreate);
+  EXPECT_EQ(overlay_.ChangeOf("OLD.BAK"), Action::kDelete);
+  EXPECT_EQ(overlay_.ChangeOf("GONE.TMP"), std::nullopt);
+  EXPECT_EQ(overlay_.ChangeOf("OLD.DAT"), std::nullopt);
   EXPECT_TRUE(dir_.Exists("OLD.BAK"));
   EXPECT_FALSE(dir_.Exists("FRESH.TMP"));
 }
