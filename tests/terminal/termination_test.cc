@@ -1,6 +1,7 @@
 // A termination request during a run on a terminal: the program restores the
 // terminal's modes, as a normal end does, and ends by the signal, also when
 // the terminal takes no output.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -127,6 +128,20 @@ class RunOnTerminal {
     return status;
   }
 
+  // Stops the child (SIGSTOP) and waits until it stands still. False when
+  // it ended first.
+  bool Hold() {
+    if (kill(child_, SIGSTOP) != 0) return false;
+    int status = 0;
+    pid_t got;
+    do {
+      got = waitpid(child_, &status, WUNTRACED);
+    } while (got < 0 && errno == EINTR);
+    if (got == child_ && WIFSTOPPED(status)) return true;
+    child_ = 0;  // ended, and reaped
+    return false;
+  }
+
   pid_t child() const { return child_; }
   // Everything the program sent that the terminal let through.
   const std::string& shown() const { return shown_; }
@@ -194,31 +209,42 @@ INSTANTIATE_TEST_SUITE_P(Requests, StoppedOutputTest,
 // The request comes while the run works (held by SIGSTOP while it writes
 // MAREAS.TMP, between two frames); then the terminal takes its output or
 // has stopped. A terminal that takes it shows the last frame, the colours
-// put back after it; a stopped one must not hold the end up.
+// put back after it; a stopped one must not hold the end up. A run that the
+// machine let get past its work before the hold took effect is tried afresh.
 class RequestWhileWorkingTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RequestWhileWorkingTest, EndsByTheSignal) {
   const bool output_stopped = GetParam();
-  RunOnTerminal run(2000);
-  run.Start();
-  const std::filesystem::path mareas_tmp = run.PathOf(kMareasTmp);
-  ASSERT_TRUE(run.Await([&] {
-    std::error_code error;
-    return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
-  })) << "MAREAS.TMP never grew";
-  ASSERT_EQ(kill(run.child(), SIGSTOP), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(run.child(), &status, WUNTRACED), run.child());
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it was held";
-  if (output_stopped) {
-    run.StopOutput();
+  constexpr int kAttempts = 5;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    RunOnTerminal run(2000);
+    run.Start();
+    const std::filesystem::path mareas_tmp = run.PathOf(kMareasTmp);
+    ASSERT_TRUE(run.Await([&] {
+      std::error_code error;
+      return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
+    })) << "MAREAS.TMP never grew";
+    if (!run.Hold()) continue;  // ended before the hold
+    if (!std::filesystem::exists(mareas_tmp)) {
+      // Past the renames, perhaps past its last look at the request: let
+      // it end.
+      ASSERT_EQ(kill(run.child(), SIGCONT), 0);
+      ASSERT_TRUE(run.End().has_value());
+      continue;
+    }
+    if (output_stopped) {
+      run.StopOutput();
+    }
+    ASSERT_EQ(kill(run.child(), SIGTERM), 0);
+    ASSERT_EQ(kill(run.child(), SIGCONT), 0);
+    ExpectEndedBy(run, SIGTERM);
+    if (!output_stopped) {
+      EXPECT_TRUE(run.shown().ends_with("\x1b[0m")) << "no last frame";
+    }
+    return;
   }
-  ASSERT_EQ(kill(run.child(), SIGTERM), 0);
-  ASSERT_EQ(kill(run.child(), SIGCONT), 0);
-  ExpectEndedBy(run, SIGTERM);
-  if (!output_stopped) {
-    EXPECT_TRUE(run.shown().ends_with("\x1b[0m")) << "no last frame";
-  }
+  FAIL() << "no run of " << kAttempts << " was still working when held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RequestWhileWorkingTest,
