@@ -16,8 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// No wait of these tests takes longer, even on a slow sanitizer build.
-constexpr auto kPatience = std::chrono::seconds(60);
+// No run of these tests takes longer, even in the sanitizer build on a
+// loaded two-core machine, where a run of thousands of areas has taken
+// over half a minute.
+constexpr auto kPatience = std::chrono::minutes(5);
 
 }  // namespace
 
