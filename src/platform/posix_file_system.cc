@@ -19,14 +19,12 @@
 #include <unistd.h>
 
 #include "platform/dos_error.h"
+#include "platform/handle_table.h"
 #include "platform/posix_errors.h"
 
 namespace balvore {
 
 namespace {
-
-// DOS hands out the handles after its five standard devices.
-constexpr uint64_t kFirstHandle = 5;
 
 // A write beyond the file-size limit then fails with EFBIG, which becomes
 // 101, instead of killing the process.
@@ -247,9 +245,7 @@ struct HostName {
 struct HostFileSystem::Host {
   explicit Host(std::string base) : base_directory(std::move(base)) {}
   ~Host() {
-    for (const int fd : descriptors) {
-      if (fd >= 0) close(fd);
-    }
+    descriptors.ForEachOpen([](int fd) { close(fd); });
     // Closing the last descriptor of a lock releases it.
     for (const HeldLock& lock : locks) close(lock.fd);
   }
@@ -274,15 +270,12 @@ struct HostFileSystem::Host {
   // part of the name stand for its target.
   DosError OpenFile(std::string_view name, bool writable, bool follow_link,
                     FileHandle& file);
-  FileHandle Issue(int fd);
-  // The index of `file` in descriptors, or descriptors.size() for a handle
-  // never issued.
-  size_t Slot(FileHandle file) const;
+  FileHandle Issue(int fd) { return MakeHandle(descriptors.Issue(fd)); }
   // The host descriptor of `file`, or -1 when it is not an open handle.
   int Descriptor(FileHandle file) const;
 
   std::string base_directory;
-  std::vector<int> descriptors;  // by handle - kFirstHandle; -1 when free
+  HandleTable<int, -1> descriptors;
   std::vector<HeldLock> locks;   // one per directory locked
 };
 
@@ -328,28 +321,8 @@ DosError HostFileSystem::Host::Resolve(std::string_view name,
   return dos::kOk;
 }
 
-FileHandle HostFileSystem::Host::Issue(int fd) {
-  size_t index = 0;
-  while (index < descriptors.size() && descriptors[index] >= 0) ++index;
-  if (index == descriptors.size()) {
-    descriptors.push_back(fd);
-  } else {
-    descriptors[index] = fd;
-  }
-  return MakeHandle(kFirstHandle + index);
-}
-
-size_t HostFileSystem::Host::Slot(FileHandle file) const {
-  const uint64_t value = HandleValue(file);
-  if (value < kFirstHandle || value - kFirstHandle >= descriptors.size()) {
-    return descriptors.size();
-  }
-  return static_cast<size_t>(value - kFirstHandle);
-}
-
 int HostFileSystem::Host::Descriptor(FileHandle file) const {
-  const size_t slot = Slot(file);
-  return slot < descriptors.size() ? descriptors[slot] : -1;
+  return descriptors.At(HandleValue(file));
 }
 
 DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
@@ -540,9 +513,8 @@ DosError HostFileSystem::StartWriteback(FileHandle file) {
 }
 
 DosError HostFileSystem::Close(FileHandle file) {
-  const int fd = host_->Descriptor(file);
+  const int fd = host_->descriptors.Release(HandleValue(file));
   if (fd < 0) return dos::kInvalidHandle;
-  host_->descriptors[host_->Slot(file)] = -1;
   // The descriptor is released even when close reports an error, so it is
   // never retried; an interrupted close has still closed the file.
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);

@@ -21,14 +21,12 @@
 #include <windows.h>
 
 #include "platform/dos_error.h"
+#include "platform/handle_table.h"
 #include "platform/windows_errors.h"
 
 namespace balvore {
 
 namespace {
-
-// DOS hands out the handles after its five standard devices.
-constexpr uint64_t kFirstHandle = 5;
 
 // One transfer of ReadFile or WriteFile moves at most this many bytes.
 constexpr size_t kMaxTransfer = 1u << 30;
@@ -165,9 +163,7 @@ struct HostName {
 struct HostFileSystem::Host {
   explicit Host(std::string base) : base_directory(std::move(base)) {}
   ~Host() {
-    for (HANDLE handle : handles) {
-      if (handle != nullptr) CloseHandle(handle);
-    }
+    handles.ForEachOpen([](HANDLE handle) { CloseHandle(handle); });
     for (const HeldLock& lock : locks) CloseHandle(lock.mutex);
   }
 
@@ -180,15 +176,12 @@ struct HostFileSystem::Host {
   // part of the name stand for its target.
   DosError OpenFile(std::string_view name, bool writable, bool follow_link,
                     FileHandle& file);
-  FileHandle Issue(HANDLE handle);
-  // The index of `file` in handles, or handles.size() for a handle never
-  // issued.
-  size_t Slot(FileHandle file) const;
+  FileHandle Issue(HANDLE handle) { return MakeHandle(handles.Issue(handle)); }
   // The Win32 handle of `file`, or null when it is not an open handle.
   HANDLE Handle(FileHandle file) const;
 
   std::string base_directory;
-  std::vector<HANDLE> handles;  // by handle - kFirstHandle; null when free
+  HandleTable<HANDLE, nullptr> handles;
 
   // The directories this object has locked, with the mutex of each.
   struct HeldLock {
@@ -248,28 +241,8 @@ DosError HostFileSystem::Host::ResolvePair(std::string_view from,
   return dos::kOk;
 }
 
-FileHandle HostFileSystem::Host::Issue(HANDLE handle) {
-  size_t index = 0;
-  while (index < handles.size() && handles[index] != nullptr) ++index;
-  if (index == handles.size()) {
-    handles.push_back(handle);
-  } else {
-    handles[index] = handle;
-  }
-  return MakeHandle(kFirstHandle + index);
-}
-
-size_t HostFileSystem::Host::Slot(FileHandle file) const {
-  const uint64_t value = HandleValue(file);
-  if (value < kFirstHandle || value - kFirstHandle >= handles.size()) {
-    return handles.size();
-  }
-  return static_cast<size_t>(value - kFirstHandle);
-}
-
 HANDLE HostFileSystem::Host::Handle(FileHandle file) const {
-  const size_t slot = Slot(file);
-  return slot < handles.size() ? handles[slot] : nullptr;
+  return handles.At(HandleValue(file));
 }
 
 DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
@@ -454,11 +427,10 @@ DosError HostFileSystem::Flush(FileHandle file) {
 }
 
 DosError HostFileSystem::Close(FileHandle file) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
   // The handle is released even when closing reports an error, so it is
   // never tried again.
-  host_->handles[host_->Slot(file)] = nullptr;
+  HANDLE handle = host_->handles.Release(HandleValue(file));
+  if (handle == nullptr) return dos::kInvalidHandle;
   if (!CloseHandle(handle)) return LastDosError();
   return dos::kOk;
 }
