@@ -159,6 +159,12 @@ DosError FaultyFileSystem::Close(FileHandle file) {
   return Passed(inner_.Close(file));
 }
 
+DosError FaultyFileSystem::Probe(std::string_view name, EntryKind& kind) {
+  if (Fails(Named("Probe", name))) return error_;
+  const DosError result = inner_.Probe(name, kind);
+  return Passed(result, static_cast<uint64_t>(kind));
+}
+
 DosError FaultyFileSystem::Delete(std::string_view name) {
   if (Fails(Named("Delete", name))) return error_;
   return Passed(inner_.Delete(name));

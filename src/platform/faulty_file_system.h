@@ -48,7 +48,8 @@ class FaultyFileSystem : public FileSystem {
   const std::vector<std::string>& log() const { return log_; }
   // What each call of the log returned: its DOS error number, followed for
   // ReadSome by the bytes moved, for Size and Position by the number, for
-  // AtEnd by 1 or 0; "crash" for the call the crash stopped.
+  // AtEnd by 1 or 0, for Probe by the EntryKind's number; "crash" for the
+  // call the crash stopped.
   const std::vector<std::string>& outcomes() const { return outcomes_; }
 
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
@@ -73,6 +74,7 @@ class FaultyFileSystem : public FileSystem {
   DosError StartWriteback(FileHandle file) override;
   DosError Close(FileHandle file) override;
 
+  DosError Probe(std::string_view name, EntryKind& kind) override;
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Link(std::string_view from, std::string_view to) override;

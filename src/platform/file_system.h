@@ -33,6 +33,14 @@ class FileHandle {
   uint64_t value_ = 0;
 };
 
+// What a name stands for, as FileSystem::Probe tells it.
+enum class EntryKind : uint8_t {
+  kMissing,       // nothing of that name, or no directory to hold it
+  kWritableFile,  // a regular file that is not write-protected
+  kReadOnlyFile,  // a regular file that is write-protected
+  kNotAFile,      // a directory, a symbolic link, a FIFO, a device, ...
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -87,6 +95,15 @@ class FileSystem {
   // host without such a call does nothing and succeeds.
   virtual DosError StartWriteback(FileHandle file) = 0;
   virtual DosError Close(FileHandle file) = 0;
+
+  // Tells what `name` names, looked up as the other operations look it up,
+  // without opening it and without following a symbolic link in its last
+  // part. A name that is empty, too long or in a missing directory, and one
+  // whose letter case matches two entries, is kMissing, as every operation
+  // finds no file there. A failure to look (an I/O error) is its DOS error.
+  // So a caller whose open failed can tell "no writable file there" from a
+  // file that could not be opened for another reason.
+  virtual DosError Probe(std::string_view name, EntryKind& kind) = 0;
 
   // Deletes a regular file; a read-only file, a directory or a symbolic link
   // is refused with 5.

@@ -833,6 +833,42 @@ TEST(FileExistsTest, TrueOnlyForAFileThatOpensForWriting) {
   }
 }
 
+// Probe tells what a name is without opening it: the data files' open
+// refuses all but a writable file, and a caller whose open failed learns
+// from it whether that was the reason.
+TEST(HostFileSystemTest, ProbeTellsWhatANameIsWithoutOpeningIt) {
+  ScratchDir dir;
+  dir.Write("RW.DAT", "x");
+  dir.Write("RO.DAT", "x");
+  dir.MakeReadOnly("RO.DAT");
+  dir.MakeDirectory("DIR");
+  dir.Write("TWICE.DAT", "x");
+  dir.Write("twice.dat", "x");
+  if (kSymbolicLinks) {
+    std::filesystem::create_symlink("RW.DAT", dir / "LINKRW");
+    MakeFifo(dir / "FIFO");
+  }
+  HostFileSystem fs(dir.path().string());
+  using enum EntryKind;
+  const std::pair<std::string, EntryKind> cases[] = {
+      {"RW.DAT", kWritableFile},     {"rw.dat", kWritableFile},
+      {"RO.DAT", kReadOnlyFile},     {"DIR", kNotAFile},
+      {"DIR\\", kNotAFile},         {"LINKRW", kNotAFile},
+      {"FIFO", kNotAFile},           {"NONE.DAT", kMissing},
+      {"NODIR\\RW.DAT", kMissing},  {"RW.DAT\\X", kMissing},
+      {"", kMissing},                {std::string(80, 'A'), kMissing},
+#ifndef _WIN32
+      {"Twice.Dat", kMissing},  // two entries differ from it only in case
+#endif
+  };
+  for (const auto& [name, expected] : cases) {
+    if (!kSymbolicLinks && NamesALinkOrFifo(name)) continue;
+    EntryKind kind = kWritableFile;
+    EXPECT_EQ(fs.Probe(name, kind), dos::kOk) << name;
+    EXPECT_EQ(kind, expected) << name;
+  }
+}
+
 // A file opened through a link is the link's target; the link stays.
 TEST(HostFileSystemTest, OpenFollowingLinkReadsTheTarget) {
   if (!kSymbolicLinks) GTEST_SKIP() << "no symbolic links here";

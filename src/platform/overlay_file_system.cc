@@ -269,6 +269,16 @@ DosError OverlayFileSystem::Close(FileHandle file) {
   return error;
 }
 
+// A name the run has changed is its file in memory, or gone; any other is
+// as the base has it.
+DosError OverlayFileSystem::Probe(std::string_view name, EntryKind& kind) {
+  if (const Entry* entry = Find(name)) {
+    kind = entry->contents ? EntryKind::kWritableFile : EntryKind::kMissing;
+    return dos::kOk;
+  }
+  return base_.Probe(Target(name), kind);
+}
+
 DosError OverlayFileSystem::Delete(std::string_view name) {
   if (Entry* entry = Find(name)) {
     if (!entry->contents) return dos::kFileNotFound;

@@ -75,6 +75,7 @@ class OverlayFileSystem : public FileSystem {
   DosError StartWriteback(FileHandle file) override;
   DosError Close(FileHandle file) override;
 
+  DosError Probe(std::string_view name, EntryKind& kind) override;
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   // The second name shares the contents in memory.

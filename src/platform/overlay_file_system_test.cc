@@ -114,6 +114,24 @@ TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
   EXPECT_TRUE(overlay_.Changes().empty());
 }
 
+// Probe sees the names as the run left them, the others as the base has
+// them.
+TEST_F(OverlayTest, ProbeSeesTheRunsChanges) {
+  WriteNew("NEW.TMP", "new");
+  EXPECT_FALSE(overlay_.Delete("OLD.BAK"));
+  using enum EntryKind;
+  const std::pair<std::string_view, EntryKind> cases[] = {
+      {"NEW.TMP", kWritableFile}, {"OLD.BAK", kMissing},
+      {"OLD.DAT", kWritableFile}, {"RO.DAT", kReadOnlyFile},
+      {"SUB", kNotAFile},         {"NONE.DAT", kMissing},
+  };
+  for (const auto& [name, expected] : cases) {
+    EntryKind kind = kNotAFile;
+    EXPECT_EQ(overlay_.Probe(name, kind), dos::kOk) << name;
+    EXPECT_EQ(kind, expected) << name;
+  }
+}
+
 TEST_F(OverlayTest, ReadsPastTheEndOfAFileInMemoryGive100) {
   WriteNew("A.TMP", "abc");
   FileHandle file;

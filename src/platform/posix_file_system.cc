@@ -521,6 +521,23 @@ DosError HostFileSystem::Close(FileHandle file) {
   return dos::kOk;
 }
 
+DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
+  kind = EntryKind::kMissing;
+  HostName host;
+  // A name that cannot be resolved names no file, for every operation.
+  if (host_->Resolve(name, host) || !host.exists) return dos::kOk;
+  struct stat st;
+  if (!StatEntry(host.Path(), st)) {
+    return errno == ENOENT ? dos::kOk : DosErrorFromErrno(errno, true);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    kind = EntryKind::kNotAFile;
+  } else {
+    kind = IsWritable(st) ? EntryKind::kWritableFile : EntryKind::kReadOnlyFile;
+  }
+  return dos::kOk;
+}
+
 DosError HostFileSystem::Delete(std::string_view name) {
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;

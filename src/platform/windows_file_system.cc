@@ -435,6 +435,25 @@ DosError HostFileSystem::Close(FileHandle file) {
   return dos::kOk;
 }
 
+DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
+  kind = EntryKind::kMissing;
+  HostName host;
+  if (const DosError error = host_->Resolve(name, host)) {
+    // No directory, or a name too long: no file, for every operation.
+    const bool missing =
+        error == dos::kFileNotFound || error == dos::kPathNotFound;
+    return missing ? dos::kOk : error;
+  }
+  if (!host.Exists()) return dos::kOk;
+  if (!IsRegularFile(host.attributes)) {
+    kind = EntryKind::kNotAFile;
+  } else {
+    kind = IsReadOnly(host.attributes) ? EntryKind::kReadOnlyFile
+                                       : EntryKind::kWritableFile;
+  }
+  return dos::kOk;
+}
+
 DosError HostFileSystem::Delete(std::string_view name) {
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;

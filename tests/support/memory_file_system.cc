@@ -244,6 +244,19 @@ DosError MemoryFileSystem::Close(FileHandle file) {
   return open_.erase(HandleValue(file)) == 1 ? dos::kOk : dos::kInvalidHandle;
 }
 
+DosError MemoryFileSystem::Probe(std::string_view name, EntryKind& kind) {
+  kind = EntryKind::kMissing;
+  if (NameError(name)) return dos::kOk;
+  const std::string key = Key(name);
+  if (const auto* node = FindFile(key)) {
+    kind = (*node)->read_only ? EntryKind::kReadOnlyFile
+                              : EntryKind::kWritableFile;
+  } else if (IsDirectory(key)) {
+    kind = EntryKind::kNotAFile;
+  }
+  return dos::kOk;
+}
+
 DosError MemoryFileSystem::Delete(std::string_view name) {
   if (const DosError error = NameError(name)) return error;
   const std::string key = Key(name);

@@ -77,6 +77,7 @@ class MemoryFileSystem : public FileSystem {
   DosError StartWriteback(FileHandle file) override;
   DosError Close(FileHandle file) override;
 
+  DosError Probe(std::string_view name, EntryKind& kind) override;
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Link(std::string_view from, std::string_view to) override;

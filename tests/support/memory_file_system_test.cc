@@ -116,6 +116,23 @@ TYPED_TEST(MemoryFileSystemTest, MissingNamesReadOnlyFilesAndDirectories) {
   EXPECT_EQ(Text(this->side().Read("D/RONLY.DAT")), "ro");
 }
 
+TYPED_TEST(MemoryFileSystemTest, ProbeTellsWhatANameIs) {
+  const std::string too_long = "D\\" + std::string(78, 'x');
+  using enum EntryKind;
+  const std::pair<std::string_view, EntryKind> cases[] = {
+      {"D\\FILE.DAT", kWritableFile}, {"D\\RONLY.DAT", kReadOnlyFile},
+      {"D", kNotAFile},               {"D\\", kNotAFile},
+      {"D\\NONE.DAT", kMissing},      {"X\\NONE.DAT", kMissing},
+      {"D\\FILE.DAT\\X", kMissing},   {"", kMissing},
+      {too_long, kMissing},
+  };
+  for (const auto& [name, expected] : cases) {
+    EntryKind kind = kWritableFile;
+    EXPECT_EQ(this->fs().Probe(name, kind), dos::kOk) << name;
+    EXPECT_EQ(kind, expected) << name;
+  }
+}
+
 TYPED_TEST(MemoryFileSystemTest, ReadsWritesAndPositions) {
   FileSystem& fs = this->fs();
   FileHandle file;
