@@ -24,7 +24,7 @@
 #include "files/checked_files.h"
 #include "platform/host_file_system.h"
 #include "platform/posix_standard_output.h"
-#include "settings/read_settings.h"
+#include "reader/read_settings.h"
 #include "support/imail_area_record.h"
 #include "support/scratch_dir.h"
 

@@ -10,9 +10,9 @@
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "fuzz/invariant.h"
+#include "reader/read_settings.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
-#include "settings/read_settings.h"
 #include "support/memory_file_system.h"
 
 namespace balvore::fuzz {

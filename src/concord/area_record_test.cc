@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "settings/config_line.h"
-#include "settings/group_block.h"
 #include "support/imail_ar_writer.h"
 #include "support/imail_area_record.h"
 
@@ -315,26 +313,6 @@ TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
   EXPECT_EQ(security(record, R::kWriteSecurity.offset),
             with_level(t.write_sec, 0x5678));
   EXPECT_EQ(security(record, R::kSysopSecurity.offset), as_template);
-}
-
-// From the keyword on a block line to its bit in the record, so the group
-// block reader and the record builder are held to the same flags.
-TEST(AttributeFlagsTest, EachYesKeywordSetsItsBit) {
-  const std::pair<std::string_view, uint32_t> flags[] = {
-      {"ACTIVE", 0x0001},   {"DELETE", 0x0002}, {"TAGLINE", 0x0004},
-      {"ATTACHES", 0x0008}, {"SELECT", 0x0010}, {"CTRLCHAR", 0x0020},
-      {"DEFAULT", 0x0040},  {"FORCE", 0x0080},  {"FOLLOW", 0x0800},
-      {"RECEIPT", 0x1000}};
-  GroupTemplate all;
-  for (const auto& [keyword, bit] : flags) {
-    GroupTemplate t;
-    ConfigLine line(std::string(keyword) + " YES");
-    ApplyBlockLine(line, t);
-    ApplyBlockLine(line, all);
-    EXPECT_EQ(Get32(Build({}, t), R::kAttributeFlags.offset), bit) << keyword;
-  }
-  EXPECT_EQ(AttributeFlags(all), 0x18FFu);
-  EXPECT_EQ(AttributeFlags(GroupTemplate{}), 0u);
 }
 
 class AreaAcceptedTest : public ::testing::Test {

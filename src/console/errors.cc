@@ -13,7 +13,7 @@ constexpr uint8_t kLightRed = 12;
 constexpr uint8_t kBlack = 0;
 
 // 16-bit FNV-1a of the source file's name below src/ (for example
-// "concord/convert_areas.cc"), so the number does not depend on where the
+// "convert/convert_areas.cc"), so the number does not depend on where the
 // tree was built.
 uint16_t SourceFileNumber(std::string_view path) {
   const size_t src = path.rfind("src/");

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "common/run_end.h"
-#include "concord/convert_areas.h"
-#include "concord/import_addresses.h"
 #include "console/display.h"
 #include "console/errors.h"
+#include "convert/convert_areas.h"
+#include "convert/import_addresses.h"
 #include "driver/program_state.h"
 #include "files/checked_files.h"
 #include "platform/dos_error.h"
 #include "platform/file_exists.h"
+#include "reader/read_settings.h"
 #include "replace/replace_target_files.h"
-#include "settings/read_settings.h"
 
 #ifndef BALVORE_DISTRIBUTION_ADDRESS
 #define BALVORE_DISTRIBUTION_ADDRESS "the balvore project page"

@@ -22,9 +22,9 @@
 #include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "platform/file_exists.h"
+#include "reader/read_settings.h"
 #include "settings/config_line.h"
 #include "settings/group_template.h"
-#include "settings/read_settings.h"
 #include "settings/words.h"
 
 namespace balvore::inspect {

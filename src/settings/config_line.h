@@ -15,7 +15,7 @@
 
 namespace balvore {
 
-// The line being processed. ReadConfigLine (settings/config_file.h)
+// The line being processed. ReadConfigLine (reader/config_file.h)
 // replaces it; StripComment, UppercaseKeyword and UppercaseLine change it in
 // place, and the change is seen by every later test on the same line.
 using ConfigLine = CountedText<255>;

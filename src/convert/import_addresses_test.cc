@@ -1,4 +1,4 @@
-#include "concord/import_addresses.h"
+#include "convert/import_addresses.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "settings/read_settings.h"
+#include "reader/read_settings.h"
 
 #include <cassert>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/config_file.h"
-#include "settings/group_block.h"
+#include "reader/config_file.h"
+#include "reader/group_block.h"
 
 namespace balvore {
 namespace {

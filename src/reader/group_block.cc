@@ -1,11 +1,11 @@
-#include "settings/group_block.h"
+#include "reader/group_block.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "settings/config_file.h"
+#include "reader/config_file.h"
 #include "settings/security_spec_parser.h"
 #include "settings/words.h"
 

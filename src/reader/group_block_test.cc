@@ -1,4 +1,4 @@
-#include "settings/group_block.h"
+#include "reader/group_block.h"
 
 #include <gtest/gtest.h>
 

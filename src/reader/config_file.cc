@@ -1,4 +1,4 @@
-#include "settings/config_file.h"
+#include "reader/config_file.h"
 
 namespace balvore {
 

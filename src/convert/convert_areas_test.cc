@@ -1,4 +1,4 @@
-#include "concord/convert_areas.h"
+#include "convert/convert_areas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/read_settings.h"
+#include "reader/read_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "concord/import_addresses.h"
+#include "convert/import_addresses.h"
 
 #include <array>
 #include <span>
