@@ -6,11 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/version.h"
 #include "sample_installation.h"
-
-#ifndef BALVORE_VERSION
-#error "BALVORE_VERSION is set by the build"
-#endif
 
 #ifdef _WIN32
 #include <fcntl.h>

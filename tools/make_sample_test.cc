@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "e2e/program_run.h"
 #include "e2e/standard_installation.h"
 #include "support/case_name.h"

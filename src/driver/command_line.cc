@@ -1,10 +1,7 @@
 #include "driver/command_line.h"
 
+#include "common/version.h"
 #include "platform/file_exists.h"
-
-#ifndef BALVORE_VERSION
-#error "BALVORE_VERSION is set by the build"
-#endif
 
 namespace balvore {
 namespace {

@@ -6,15 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/version.h"
 #include "inspect/check_command.h"
 #include "inspect/compare_command.h"
 #include "inspect/inspect_error.h"
 #include "inspect/list_command.h"
 #include "inspect/preview_command.h"
-
-#ifndef BALVORE_VERSION
-#define BALVORE_VERSION "unknown"
-#endif
 
 namespace balvore::inspect {
 namespace {

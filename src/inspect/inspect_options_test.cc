@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "e2e/program_run.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspect_test_support.h"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "e2e/standard_installation.h"
 #include "support/case_name.h"
 
