@@ -7,12 +7,8 @@
 #include <string_view>
 
 #include "common/version.h"
+#include "platform/standard_output.h"
 #include "sample_installation.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -33,11 +29,8 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The texts go out as they are, with "\n" line ends, as on other hosts.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // The texts go out as they are, with "\n" line ends, on every host.
+  balvore::UseBinaryStandardStreams();
   const std::string_view argument = argc == 2 ? argv[1] : "";
   if (argument == "--help" || argument == "-h") {
     std::fputs(kUsage, stdout);

@@ -1,6 +1,5 @@
 #include "console/rendering_choice.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "console/screen.h"
 #include "console/terminal_rendering.h"
 #include "platform/cell_console.h"
+#include "platform/environment.h"
 
 namespace balvore {
 
@@ -26,7 +26,8 @@ RenderingChoice ChooseRendering(bool is_terminal,
 std::unique_ptr<Rendering> RenderingFor(std::unique_ptr<StandardOutput> output) {
   const RenderingChoice choice =
       ChooseRendering(output->IsTerminal(), output->Size(),
-                      std::getenv("TERM"), std::getenv("NO_COLOR"));
+                      EnvironmentVariable("TERM"),
+                      EnvironmentVariable("NO_COLOR"));
   if (!choice.terminal) return std::make_unique<PlainRendering>(std::move(output));
   // A console written cell by cell (Windows) takes the cells themselves.
   if (auto console = OpenStandardOutputConsole()) {

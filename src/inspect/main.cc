@@ -1,28 +1,20 @@
 // balvore-inspect: explains settings, previews a run and lists the files of
 // a migration, changing none.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "inspect/inspect.h"
 #include "inspect/inspect_error.h"
+#include "platform/environment.h"
 #include "platform/standard_output.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Tables, JSON and CSV go out as they are, with "\n" line ends, as on
-  // other hosts.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // Tables, JSON and CSV go out as they are, with "\n" line ends, on every
+  // host.
+  balvore::UseBinaryStandardStreams();
   // Colour only on a terminal, and not when NO_COLOR asks for none.
-  const char* no_colour = std::getenv("NO_COLOR");
+  const char* no_colour = balvore::EnvironmentVariable("NO_COLOR");
   const bool colour = balvore::OpenStandardOutput()->IsTerminal() &&
                       (no_colour == nullptr || *no_colour == '\0');
   balvore::inspect::Output output{std::cout, std::cerr,

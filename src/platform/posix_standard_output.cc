@@ -155,4 +155,6 @@ std::unique_ptr<StandardOutput> OpenStandardOutput() {
   return StandardOutputOnDescriptor(STDOUT_FILENO);
 }
 
+void UseBinaryStandardStreams() {}
+
 }  // namespace balvore

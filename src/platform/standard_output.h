@@ -46,4 +46,9 @@ class StandardOutput {
 // The host's standard output.
 std::unique_ptr<StandardOutput> OpenStandardOutput();
 
+// Makes the C and C++ streams of standard output and standard error pass
+// their bytes as they are. On Windows they would otherwise write "\r\n" for
+// each "\n"; elsewhere they already do, and nothing changes.
+void UseBinaryStandardStreams();
+
 }  // namespace balvore

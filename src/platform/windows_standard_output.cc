@@ -2,8 +2,11 @@
 // written with WriteFile, so the bytes go out as they are (no text mode
 // turns "\n" into "\r\n"). A console takes the text, which is UTF-8, as
 // UTF-16 through WriteConsoleW: it would read the bytes in its own code page.
+#include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "platform/standard_output.h"
@@ -77,6 +80,11 @@ class HandleOutput : public StandardOutput {
 
 std::unique_ptr<StandardOutput> OpenStandardOutput() {
   return std::make_unique<HandleOutput>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace balvore
