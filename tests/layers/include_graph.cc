@@ -12,11 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kReadme = "README.md";
-constexpr std::string_view kSection = "## Source tree";
-constexpr std::string_view kColumn = "May include";
+constexpr std::string_view kTable = "src/layers.txt";
 
-// A folder of src/ as its table row states it.
+// A folder of src/ as its row states it.
 struct Row {
   std::set<std::string> may_include;
   int line = 0;
@@ -31,45 +29,28 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 }
 
 std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
+  const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
 }
 
-// The cells of a Markdown table row "| a | b |".
-std::vector<std::string_view> Cells(std::string_view line) {
-  std::vector<std::string_view> cells;
-  line = Trimmed(line);
-  if (line.starts_with('|')) line.remove_prefix(1);
-  if (line.ends_with('|')) line.remove_suffix(1);
+// The words of `text`, split at blanks.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
   while (true) {
-    const size_t bar = line.find('|');
-    cells.push_back(Trimmed(line.substr(0, bar)));
-    if (bar == std::string_view::npos) return cells;
-    line.remove_prefix(bar + 1);
+    text = Trimmed(text);
+    if (text.empty()) return words;
+    const size_t blank = std::min(text.find_first_of(" \t"), text.size());
+    words.push_back(text.substr(0, blank));
+    text.remove_prefix(blank);
   }
 }
 
-// The texts between pairs of backticks.
-std::vector<std::string_view> Quoted(std::string_view cell) {
-  std::vector<std::string_view> quoted;
-  while (true) {
-    const size_t open = cell.find('`');
-    if (open == std::string_view::npos) return quoted;
-    const size_t close = cell.find('`', open + 1);
-    if (close == std::string_view::npos) return quoted;
-    quoted.push_back(cell.substr(open + 1, close - open - 1));
-    cell.remove_prefix(close + 1);
-  }
-}
-
-// "x/" names the folder x; anything else names none.
-std::optional<std::string> FolderName(std::string_view text) {
-  if (text.size() < 2 || !text.ends_with('/')) return std::nullopt;
-  text.remove_suffix(1);
-  if (text.find('/') != std::string_view::npos) return std::nullopt;
-  return std::string(text);
+// A folder's name as a row writes it: "common", not "common/" or "src/common".
+bool IsFolderName(std::string_view word) {
+  return !word.empty() && word.find('/') == std::string_view::npos &&
+         word.find('\\') == std::string_view::npos;
 }
 
 std::string At(std::string_view file, int line) {
@@ -84,53 +65,45 @@ std::string MayInclude(const std::set<std::string>& folders) {
   return text;
 }
 
-// The rows `src/x/` of the table in the README's source-tree section.
-Graph ReadGraph(const std::vector<std::string>& readme,
-                std::vector<std::string>& problems) {
+// The rows "folder: folders it may include" of the table; "#" starts a
+// comment.
+Graph ReadGraph(const fs::path& root, std::vector<std::string>& problems) {
   Graph graph;
-  const auto section = std::find(readme.begin(), readme.end(), kSection);
-  if (section == readme.end()) {
-    problems.push_back(std::string(kReadme) + ": no section \"" +
-                       std::string(kSection) + "\"");
+  const fs::path file = root / kTable;
+  if (!fs::is_regular_file(file)) {
+    problems.push_back(std::string(kTable) + ": no such file");
     return graph;
   }
-  std::optional<size_t> column;
-  for (auto it = section + 1; it != readme.end() && !it->starts_with("## ");
-       ++it) {
-    if (!Trimmed(*it).starts_with('|')) continue;
-    const int line = static_cast<int>(it - readme.begin()) + 1;
-    const std::vector<std::string_view> cells = Cells(*it);
-    if (!column) {
-      const auto found = std::find(cells.begin(), cells.end(), kColumn);
-      if (found == cells.end()) {
-        problems.push_back(At(kReadme, line) + "the table has no column \"" +
-                           std::string(kColumn) + "\"");
-        return graph;
-      }
-      column = found - cells.begin();
+  const std::vector<std::string> lines = ReadLines(file);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    std::string_view text = lines[i];
+    text = Trimmed(text.substr(0, text.find('#')));
+    if (text.empty()) continue;
+    const size_t colon = text.find(':');
+    const std::vector<std::string_view> folder = Words(text.substr(0, colon));
+    if (colon == std::string_view::npos || folder.size() != 1 ||
+        !IsFolderName(folder.front())) {
+      problems.push_back(At(kTable, line) +
+                         "not a row \"folder: the folders it may include\"");
       continue;
     }
-    const std::vector<std::string_view> paths = Quoted(cells.front());
-    if (paths.size() != 1 || !paths.front().starts_with("src/")) continue;
-    const std::optional<std::string> folder =
-        FolderName(paths.front().substr(4));
-    if (!folder) continue;
-    Row& row = graph[*folder];
-    row.line = line;
-    if (*column >= cells.size()) continue;
-    for (std::string_view entry : Quoted(cells[*column])) {
-      const std::optional<std::string> allowed = FolderName(entry);
-      if (allowed) {
-        row.may_include.insert(*allowed);
+    const auto [row, added] = graph.try_emplace(std::string(folder.front()));
+    if (!added) {
+      problems.push_back(At(kTable, line) + "a second row for " +
+                         std::string(folder.front()) + "/, after line " +
+                         std::to_string(row->second.line));
+      continue;
+    }
+    row->second.line = line;
+    for (std::string_view entry : Words(text.substr(colon + 1))) {
+      if (IsFolderName(entry)) {
+        row->second.may_include.insert(std::string(entry));
       } else {
-        problems.push_back(At(kReadme, line) + "`" + std::string(entry) +
-                           "` is not a folder name such as `common/`");
+        problems.push_back(At(kTable, line) + "\"" + std::string(entry) +
+                           "\" is not a folder name such as \"common\"");
       }
     }
-  }
-  if (!column) {
-    problems.push_back(std::string(kReadme) + ": no table in \"" +
-                       std::string(kSection) + "\"");
   }
   return graph;
 }
@@ -145,19 +118,18 @@ void CheckRows(const fs::path& src, const Graph& graph,
   }
   for (const std::string& folder : folders) {
     if (!graph.contains(folder)) {
-      problems.push_back("src/" + folder + "/: no row in the table of \"" +
-                         std::string(kSection) + "\" in " +
-                         std::string(kReadme));
+      problems.push_back("src/" + folder + "/: no row in " +
+                         std::string(kTable));
     }
   }
   for (const auto& [folder, row] : graph) {
     if (!folders.contains(folder)) {
-      problems.push_back(At(kReadme, row.line) + "src/" + folder +
+      problems.push_back(At(kTable, row.line) + "src/" + folder +
                          "/ is not a folder");
     }
     for (const std::string& allowed : row.may_include) {
       if (!graph.contains(allowed)) {
-        problems.push_back(At(kReadme, row.line) + "src/" + folder +
+        problems.push_back(At(kTable, row.line) + "src/" + folder +
                            "/ may include " + allowed + "/, which has no row");
       }
     }
@@ -194,7 +166,7 @@ void CheckAcyclic(const Graph& graph, std::vector<std::string>& problems) {
     for (const std::string& step : path) {
       text += (text.empty() ? "" : " -> ") + step + '/';
     }
-    problems.push_back(std::string(kReadme) + ": the graph has a cycle: " +
+    problems.push_back(std::string(kTable) + ": the graph has a cycle: " +
                        text);
     return;
   }
@@ -276,7 +248,7 @@ std::vector<std::string> IncludeGraphProblems(const fs::path& root) {
     problems.push_back((root / "src").string() + ": no such folder");
     return problems;
   }
-  const Graph graph = ReadGraph(ReadLines(root / kReadme), problems);
+  const Graph graph = ReadGraph(root, problems);
   CheckRows(root / "src", graph, problems);
   CheckAcyclic(graph, problems);
   CheckIncludes(root, graph, problems);

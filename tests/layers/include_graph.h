@@ -1,6 +1,6 @@
 // The include graph of src/: the folders whose headers each folder's files
-// may include, as the source-tree table of the README states it, and a check
-// of every #include "..." below src/ against it.
+// may include, as src/layers.txt states it, and a check of every
+// #include "..." below src/ against it.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +9,12 @@
 
 namespace balvore::layers {
 
-// Reads README.md and every source file below src/ of the tree at `root` and
-// returns one message per problem, each starting with the file and line it is
-// about: a folder of src/ without a row in the table, a row that names no
-// folder, a cycle in the graph, an include the graph does not allow. Empty
-// when the tree keeps to its graph.
+// Reads src/layers.txt and every source file below src/ of the tree at
+// `root` and returns one message per problem, each starting with the file and
+// line it is about: a line that is not a row, a folder of src/ without a row,
+// a row that names no folder, a cycle in the graph, an include the graph does
+// not allow, test support included by a file that is not a test. Empty when
+// the tree keeps to its graph.
 std::vector<std::string> IncludeGraphProblems(const std::filesystem::path& root);
 
 }  // namespace balvore::layers

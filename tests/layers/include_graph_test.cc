@@ -1,6 +1,8 @@
 #include "include_graph.h"
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(IncludeGraphTest, SourcesIncludeOnlyWhatTheReadmeGraphAllows) {
+TEST(IncludeGraphTest, SourcesIncludeOnlyWhatTheFolderGraphAllows) {
   for (const std::string& problem : IncludeGraphProblems(BALVORE_SOURCE_DIR)) {
     ADD_FAILURE() << problem;
   }
@@ -24,7 +26,7 @@ TEST(IncludeGraphTest, SourcesIncludeOnlyWhatTheReadmeGraphAllows) {
 class SmallTreeIncludeGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.Write("README.md", kReadme);
+    tree_.Write("src/layers.txt", kTable);
     tree_.Write("src/low/b.h", "#pragma once\n");
     tree_.Write("src/low/b.cc", "#include \"b.h\"\n#include <vector>\n");
     tree_.Write("src/low/b_test.cc",
@@ -34,14 +36,11 @@ class SmallTreeIncludeGraphTest : public ::testing::Test {
     tree_.Write("tests/support/s.h", "");
   }
 
-  static constexpr std::string_view kReadme =
-      "# tree\n\n## Source tree\n\n"
-      "| Path | May include | What is there |\n"
-      "|---|---|---|\n"
-      "| `src/top/` | `low/` | the top |\n"
-      "| `src/low/` | nothing | the bottom |\n"
-      "| `tests/` | | tests |\n\n"
-      "## After\n\n| `src/gone/` | `top/` | not in the section |\n";
+  static constexpr std::string_view kTable =
+      "# The folders of the tree.\n"
+      "\n"
+      "top:  low   # the top\r\n"
+      "low:\n";
 
   test::ScratchDir tree_;
 };
@@ -68,34 +67,39 @@ TEST_F(SmallTreeIncludeGraphTest, NamesEachIncludeTheGraphDoesNotAllow) {
 TEST_F(SmallTreeIncludeGraphTest, NamesAFolderWithoutARowAndARowWithoutAFolder) {
   tree_.Write("src/new/e.cc", "#include \"top/a.h\"\n");
   tree_.Write("src/f.cc", "");
-  tree_.Write("README.md", std::string(kReadme.substr(0, kReadme.find("| `tests/`"))) +
-                               "| `src/old/` | `low/` `mid/` | removed |\n");
+  tree_.Write("src/layers.txt", "top: low\nlow:\nold: low mid\n");
   EXPECT_THAT(IncludeGraphProblems(tree_.path()),
-              ElementsAre("src/new/: no row in the table of \"## Source "
-                          "tree\" in README.md",
-                          "README.md:9: src/old/ is not a folder",
-                          "README.md:9: src/old/ may include mid/, which has "
-                          "no row",
+              ElementsAre("src/new/: no row in src/layers.txt",
+                          "src/layers.txt:3: src/old/ is not a folder",
+                          "src/layers.txt:3: src/old/ may include mid/, which "
+                          "has no row",
                           "src/f.cc: a file outside the folders of src/"));
 }
 
 TEST_F(SmallTreeIncludeGraphTest, NamesACycle) {
-  tree_.Write("README.md",
-              "## Source tree\n\n| Path | May include | What |\n|---|---|---|\n"
-              "| `src/top/` | `low/` | |\n| `src/low/` | `top/` | |\n");
+  tree_.Write("src/layers.txt", "top: low\nlow: top\n");
   EXPECT_THAT(IncludeGraphProblems(tree_.path()),
-              ElementsAre("README.md: the graph has a cycle: low/ -> top/ -> "
-                          "low/"));
+              ElementsAre("src/layers.txt: the graph has a cycle: low/ -> "
+                          "top/ -> low/"));
 }
 
-TEST_F(SmallTreeIncludeGraphTest, NeedsTheTableAndItsColumn) {
-  tree_.Write("README.md", "# tree\n");
+TEST_F(SmallTreeIncludeGraphTest, NamesEachLineThatIsNotARow) {
+  tree_.Write("src/layers.txt",
+              "top: low ../low\nlow:\nlow: top\ntop low\nsrc/mid: low\n");
+  EXPECT_THAT(
+      IncludeGraphProblems(tree_.path()),
+      ElementsAre(
+          "src/layers.txt:1: \"../low\" is not a folder name such as "
+          "\"common\"",
+          "src/layers.txt:3: a second row for low/, after line 2",
+          "src/layers.txt:4: not a row \"folder: the folders it may include\"",
+          "src/layers.txt:5: not a row \"folder: the folders it may include\""));
+}
+
+TEST_F(SmallTreeIncludeGraphTest, NeedsTheTable) {
+  std::filesystem::remove(tree_.path() / "src/layers.txt");
   EXPECT_THAT(IncludeGraphProblems(tree_.path()),
-              testing::Contains("README.md: no section \"## Source tree\""));
-  tree_.Write("README.md", "## Source tree\n\n| Path | What |\n|---|---|\n");
-  EXPECT_THAT(IncludeGraphProblems(tree_.path()),
-              testing::Contains("README.md:3: the table has no column "
-                                "\"May include\""));
+              testing::Contains("src/layers.txt: no such file"));
 }
 
 }  // namespace
