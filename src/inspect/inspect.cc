@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -137,13 +138,17 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, output.out, output.err);
+    // The help, or a message that may repeat an argument as it was given.
+    std::ostringstream out, err;
+    const int code = app.exit(error, out, err);
+    output.out << Printable(out.str(), true);
+    output.err << Printable(err.str(), true);
     return code == 0 ? kExitClean : kExitUsage;
   }
   try {
     return command();
   } catch (const InspectError& error) {
-    output.err << "balvore-inspect: " << error.what() << '\n';
+    output.err << "balvore-inspect: " << Printable(error.what()) << '\n';
     return error.exit_code();
   }
 }

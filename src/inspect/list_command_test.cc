@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/concord_area_bytes.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspect_test_support.h"
+#include "inspect/text_output.h"
 #include "support/config_dat_writer.h"
 #include "support/imail_ar_writer.h"
 #include "support/imail_cf_writer.h"
@@ -71,6 +74,58 @@ TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
   EXPECT_EQ(rows[2][column("DaysOld")], "60");
   EXPECT_EQ(rows[3][column("File")], bak);
   EXPECT_EQ(rows[3][column("Record")], "1");
+}
+
+// A name from a file that a spreadsheet would take for a formula is text.
+TEST_F(ListTest, CsvCellsThatLookLikeFormulasAreText) {
+  test::ConcordArea area;
+  area.name = "=cmd|' /C calc'!A0";
+  const std::string dat = Put("MAREAS.DAT", test::ConcordAreaBytes(area, 344));
+  const InspectResult result = RunInspect({"list", "--csv", dat});
+  ASSERT_EQ(result.exit_code, kExitClean) << result.err;
+  const auto rows = ParseCsv(result.out);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto name = std::find(rows[0].begin(), rows[0].end(), "Name");
+  ASSERT_NE(name, rows[0].end());
+  EXPECT_EQ(rows[1][static_cast<size_t>(name - rows[0].begin())],
+            "'=cmd|' /C calc'!A0");
+}
+
+// A file name with control characters reaches no terminal raw: tables, CSV
+// and messages show them escaped, JSON holds the name exactly.
+TEST_F(ListTest, ControlCharactersInFileNamesAreShownEscaped) {
+  const std::string red = "\x1b[31m";
+  const std::string shown = "\\x1b[31m";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+  };
+  std::vector<Case> cases = {
+      {{"list", red + "/MAREAS.DAT"}, kExitBadFile},  // missing
+      {{"list", red}, kExitUsage},                    // kind unknown
+      {{"list", "--layout", red, "MAREAS.DAT"}, kExitUsage},
+      {{"compare", red + "/MAREAS.BAK", red + "/MAREAS.DAT"}, kExitBadFile},
+  };
+#ifndef _WIN32  // Windows allows no control characters in names
+  const std::string dat = Put(red + "/MAREAS.DAT", test::ConcordAreaBytes({}, 344));
+  Put(red + "/CONFIG.DAT", Bytes(10));
+  cases.push_back({{"list", dat}, kExitClean});
+  cases.push_back({{"list", "--csv", dat}, kExitClean});
+  cases.push_back({{"list", dat, (dir_ / red / "CONFIG.DAT").string()}, kExitBadFile});
+  cases.push_back({{"compare", dat, dat}, kExitClean});
+  const InspectResult json = RunInspect({"list", "--json", dat});
+  ASSERT_EQ(json.exit_code, kExitClean) << json.err;
+  EXPECT_EQ(json.JsonOut()["files"][0]["file"], dat);
+  EXPECT_NE(json.out.find("\\u001b[31m"), std::string::npos);
+#endif
+  for (const Case& c : cases) {
+    const InspectResult result = RunInspect(c.arguments);
+    const std::string shown_arguments = Printable(c.arguments.back());
+    EXPECT_EQ(result.exit_code, c.exit_code) << shown_arguments;
+    const std::string& said = c.exit_code == kExitClean ? result.out : result.err;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << Printable(said, true);
+    EXPECT_NE(said.find(shown), std::string::npos) << Printable(said, true);
+  }
 }
 
 TEST_F(ListTest, TheTableShowsTheSummaryAndEachRecord) {

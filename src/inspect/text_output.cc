@@ -27,6 +27,48 @@ std::string_view Sgr(Tone tone) {
   return "";
 }
 
+// The length of the UTF-8 character at the start of `text`, or 0 when its
+// first byte starts none (a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, a sequence cut short).
+size_t Utf8CharacterLength(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool IsControl(std::string_view character) {
+  const auto lead = static_cast<uint8_t>(character[0]);
+  if (character.size() == 1) return lead < 0x20 || lead == 0x7F;
+  // U+0080 to U+009F: C2 80 to C2 9F.
+  return lead == 0xC2 && static_cast<uint8_t>(character[1]) < 0xA0;
+}
+
+// A cell a spreadsheet program would take for a formula.
+bool LooksLikeFormula(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
+                              std::string_view::npos;
+}
+
 // Pads `cell` with blanks to `width` characters.
 std::string Padded(const std::string& cell, size_t width) {
   const size_t shown = DisplayWidth(cell);
@@ -37,8 +79,27 @@ std::string Padded(const std::string& cell, size_t width) {
 
 std::string Style::Paint(Tone tone, std::string_view text) const {
   const std::string_view sgr = Sgr(tone);
-  if (!colour_ || sgr.empty()) return std::string(text);
-  return fmt::format("\x1b[{}m{}\x1b[0m", sgr, text);
+  if (!colour_ || sgr.empty()) return Printable(text);
+  return fmt::format("\x1b[{}m{}\x1b[0m", sgr, Printable(text));
+}
+
+std::string Printable(std::string_view text, bool keep_line_ends) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const size_t length = Utf8CharacterLength(text);
+    const std::string_view character = text.substr(0, std::max<size_t>(length, 1));
+    text.remove_prefix(character.size());
+    if (length != 0 && (!IsControl(character) ||
+                        (keep_line_ends && character == "\n"))) {
+      shown += character;
+      continue;
+    }
+    for (const char byte : character) {
+      shown += fmt::format("\\x{:02x}", static_cast<uint8_t>(byte));
+    }
+  }
+  return shown;
 }
 
 std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
@@ -50,8 +111,17 @@ size_t DisplayWidth(std::string_view utf8) {
   }));
 }
 
-void PrintTable(std::ostream& out, const Style& style, const Row& headers,
-                const std::vector<Row>& rows, const std::vector<Tone>& tones) {
+void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
+                const std::vector<Row>& given_rows, const std::vector<Tone>& tones) {
+  const auto printable = [](const Row& row) {
+    Row shown;
+    for (const std::string& cell : row) shown.push_back(Printable(cell));
+    return shown;
+  };
+  const Row headers = printable(given_headers);
+  std::vector<Row> rows;
+  rows.reserve(given_rows.size());
+  for (const Row& row : given_rows) rows.push_back(printable(row));
   std::vector<size_t> widths(headers.size(), 0);
   auto measure = [&widths](const Row& row) {
     for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
@@ -80,10 +150,12 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
 void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
                  std::string_view indent) {
   size_t width = 0;
-  for (const Row& pair : pairs) width = std::max(width, DisplayWidth(pair[0]));
   for (const Row& pair : pairs) {
-    std::string text = std::string(indent) + Padded(pair[0], width);
-    if (pair.size() > 1 && !pair[1].empty()) text += "  " + pair[1];
+    width = std::max(width, DisplayWidth(Printable(pair[0])));
+  }
+  for (const Row& pair : pairs) {
+    std::string text = std::string(indent) + Padded(Printable(pair[0]), width);
+    if (pair.size() > 1 && !pair[1].empty()) text += "  " + Printable(pair[1]);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out << text << '\n';
   }
@@ -92,7 +164,8 @@ void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
 void PrintCsvRow(std::ostream& out, const Row& cells) {
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i != 0) out << ',';
-    const std::string& cell = cells[i];
+    const std::string cell =
+        (LooksLikeFormula(cells[i]) ? "'" : "") + Printable(cells[i]);
     if (cell.find_first_of(",\"\r\n") == std::string::npos) {
       out << cell;
       continue;
