@@ -32,8 +32,13 @@ std::vector<FieldChange> Differences(const FieldList& old_record,
   return changes;
 }
 
+// Every record of a MAREAS file, decoded window by window.
 Listing Load(const std::string& file, const CompareOptions& options) {
-  return Decode(FileKind::kMareas, file, ReadWholeFile(file), options.layout);
+  RecordSource source;
+  Listing listing = DecodeFile(FileKind::kMareas, file, options.layout, source);
+  listing.records.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) listing.records.push_back(source[i]);
+  return listing;
 }
 
 Json SideJson(const Listing& listing) {

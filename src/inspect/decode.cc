@@ -173,7 +173,7 @@ std::optional<AreaLayout> LayoutFromName(std::string_view name) {
   return std::nullopt;
 }
 
-AreaLayout ChooseLayout(std::string_view file, size_t size,
+AreaLayout ChooseLayout(std::string_view file, uint64_t size,
                         std::optional<AreaLayout> given) {
   if (given) return *given;
   const bool standard = size % kStandardAreaLayout.record_size == 0;
@@ -303,7 +303,7 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
 }
 
 namespace {
-Listing ImailArSummary(std::string file, size_t size);
+Listing ImailArSummary(std::string file, uint64_t size);
 }  // namespace
 
 Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
@@ -319,19 +319,19 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
 
 namespace {
 
-Listing ImailArSummary(std::string file, size_t size) {
+Listing ImailArSummary(std::string file, uint64_t size) {
   Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
-  const size_t count = size / ImailAreaRecord::kSize;
+  const uint64_t count = size / ImailAreaRecord::kSize;
   listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
   listing.summary.push_back(NumberField(
       "TrailingBytes", static_cast<int64_t>(size % ImailAreaRecord::kSize)));
   return listing;
 }
 
-Listing MareasSummary(std::string file, size_t file_size, AreaLayout layout) {
+Listing MareasSummary(std::string file, uint64_t file_size, AreaLayout layout) {
   const size_t size = LayoutOf(layout).record_size;
   Listing listing{std::move(file), "mareas", {}, "records", {}};
-  const size_t count = file_size / size;
+  const uint64_t count = file_size / size;
   listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
   listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
   listing.summary.push_back(NumberField("Records", static_cast<int64_t>(count)));
@@ -354,6 +354,44 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
   return listing;
 }
 
+// A file named on the command line, open for reading: its size, and the
+// bytes of it that a decoder asks for, read when they are asked for.
+class InputFile {
+ public:
+  explicit InputFile(std::string path) : path_(std::move(path)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error)) {
+      Refuse(path_, error ? error.message() : "not a regular file");
+    }
+    size_ = std::filesystem::file_size(path_, error);
+    if (error) Refuse(path_, error.message());
+    in_.open(path_, std::ios::binary);
+    if (!in_) Refuse(path_, "cannot be opened for reading");
+  }
+
+  const std::string& path() const { return path_; }
+  uint64_t size() const { return size_; }
+
+  // The bytes from `offset` on that fill `bytes`; they lie within the file.
+  void Read(uint64_t offset, std::span<uint8_t> bytes) {
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(reinterpret_cast<char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+    if (!in_) Refuse(path_, "cannot be read");
+  }
+  // The first `most` bytes, or the whole file when it is shorter.
+  std::vector<uint8_t> Head(size_t most) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(size_, most)));
+    Read(0, bytes);
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+  uint64_t size_ = 0;
+  std::ifstream in_;
+};
+
 // Records read per window of the file.
 constexpr size_t kWindowRecords = 256;
 
@@ -364,16 +402,11 @@ size_t RecordSource::size() const {
 FieldList RecordSource::operator[](size_t index) const {
   if (record_size_ == 0) return listing_->records[index];
   if (index < first_ || index >= first_ + held_) {
+    held_ = 0;
+    window_.resize(std::min(kWindowRecords, count_ - index) * record_size_);
+    in_->Read(uint64_t{index} * record_size_, window_);
     first_ = index;
-    held_ = std::min(kWindowRecords, count_ - index);
-    window_.resize(held_ * record_size_);
-    in_->seekg(static_cast<std::streamoff>(index * record_size_));
-    in_->read(reinterpret_cast<char*>(window_.data()),
-              static_cast<std::streamsize>(window_.size()));
-    if (!*in_) {
-      held_ = 0;
-      Refuse(path_, "cannot be read");
-    }
+    held_ = window_.size() / record_size_;
   }
   const std::span<const uint8_t> record(
       window_.data() + (index - first_) * record_size_, record_size_);
@@ -383,33 +416,38 @@ FieldList RecordSource::operator[](size_t index) const {
 
 Listing DecodeFile(FileKind kind, const std::string& path,
                    std::optional<AreaLayout> layout, RecordSource& source) {
-  if (kind != FileKind::kImailAr && kind != FileKind::kMareas) {
-    source = RecordSource();
-    return Decode(kind, path, ReadWholeFile(path), layout);
-  }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    Refuse(path, error ? error.message() : "not a regular file");
-  }
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) Refuse(path, error.message());
-  auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
-  if (!*in) Refuse(path, "cannot be opened for reading");
-  if (kind == FileKind::kImailAr) {
-    source = RecordSource(path, in, size / ImailAreaRecord::kSize,
-                          ImailAreaRecord::kSize, true);
-    return ImailArSummary(path, size);
+  auto in = std::make_shared<InputFile>(path);
+  const uint64_t size = in->size();
+  source = RecordSource();
+  switch (kind) {
+    case FileKind::kImailCf:
+      return DecodeImailCf(path, in->Head(ImailConfigImage::kSize));
+    case FileKind::kConfig:
+      return DecodeConfig(path, in->Head(kConfigBytesDecoded), size);
+    case FileKind::kImailAr:
+      source = RecordSource(in, static_cast<size_t>(size / ImailAreaRecord::kSize),
+                            ImailAreaRecord::kSize, true);
+      return ImailArSummary(path, size);
+    case FileKind::kMareas:
+      break;
   }
   const AreaLayout chosen = ChooseLayout(path, size, layout);
   const size_t record_size = LayoutOf(chosen).record_size;
-  source = RecordSource(path, in, size / record_size, record_size, false);
+  source = RecordSource(in, static_cast<size_t>(size / record_size), record_size, false);
   return MareasSummary(path, size, chosen);
 }
 
 Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {
-  if (bytes.size() < Layout::kHeaderSize) {
-    Refuse(file, fmt::format("{} bytes, shorter than the {}-byte header",
-                             bytes.size(), Layout::kHeaderSize));
+  return DecodeConfig(std::move(file), bytes, bytes.size());
+}
+
+Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
+                     uint64_t size) {
+  const std::span<const uint8_t> bytes =
+      head.first(std::min<size_t>(head.size(), kConfigBytesDecoded));
+  if (size < Layout::kHeaderSize) {
+    Refuse(file, fmt::format("{} bytes, shorter than the {}-byte header", size,
+                             Layout::kHeaderSize));
   }
   Listing listing{std::move(file), "config", {}, "addresses", {}};
   FieldList& s = listing.summary;
@@ -431,7 +469,7 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {
   const uint32_t start = Layout::AkaArrayStart(leading);
   const uint32_t tail = Layout::ConfigTailStart(leading, aka_count);
   s.push_back(NumberField(
-      "TailLength", bytes.size() > tail ? static_cast<int64_t>(bytes.size() - tail) : 0));
+      "TailLength", size > tail ? static_cast<int64_t>(size - tail) : 0));
   for (size_t n = 0; n < aka_count; ++n) {
     const size_t at = start + n * ConcordAkaRecord::kSize;
     if (at + ConcordAkaRecord::kSize > bytes.size()) break;
@@ -461,21 +499,6 @@ Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
       return DecodeConfig(std::move(file), bytes);
   }
   return {};
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    Refuse(path, error ? error.message() : "not a regular file");
-  }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) Refuse(path, "cannot be opened for reading");
-  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()),
-          static_cast<std::streamsize>(bytes.size()));
-  if (!in) Refuse(path, "cannot be read");
-  return bytes;
 }
 
 }  // namespace balvore::inspect

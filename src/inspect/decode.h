@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "concord/aka_records.h"
 #include "inspect/listing.h"
 #include "settings/converter_settings.h"
 
@@ -37,16 +37,26 @@ std::optional<AreaLayout> LayoutFromName(std::string_view name);
 // that fit both (a non-empty multiple of 344 and 340) are refused with exit
 // code 2 (give --layout), sizes that fit neither with 3. An empty file is
 // read as standard.
-AreaLayout ChooseLayout(std::string_view file, size_t size,
+AreaLayout ChooseLayout(std::string_view file, uint64_t size,
                         std::optional<AreaLayout> given);
 
+// The decoders of whole files. IMAIL.CF is read as far as balvore reads it
+// (its first 12632 bytes); of CONFIG.DAT only the first
+// kConfigBytesDecoded bytes count, the rest of a file of `size` bytes is
+// its tail, counted in TailLength.
 Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes);
 Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes);
 Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
                      AreaLayout layout);
 Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes);
+Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
+                     uint64_t size);
 Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
                std::optional<AreaLayout> layout);
+
+// A file named on the command line, open for reading (defined in
+// decode.cc).
+class InputFile;
 
 // The records of a listing, each decoded when it is asked for: those of an
 // IMAIL.AR or MAREAS file read from the file a window of records at a time,
@@ -56,10 +66,9 @@ Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
 class RecordSource {
  public:
   RecordSource() = default;
-  RecordSource(std::string path, std::shared_ptr<std::ifstream> in,
-               size_t count, size_t record_size, bool imail_ar)
-      : path_(std::move(path)),
-        in_(std::move(in)),
+  RecordSource(std::shared_ptr<InputFile> in, size_t count, size_t record_size,
+               bool imail_ar)
+      : in_(std::move(in)),
         count_(count),
         record_size_(record_size),
         imail_ar_(imail_ar) {}
@@ -70,8 +79,7 @@ class RecordSource {
   FieldList operator[](size_t index) const;
 
  private:
-  std::string path_;
-  std::shared_ptr<std::ifstream> in_;
+  std::shared_ptr<InputFile> in_;
   size_t count_ = 0;
   size_t record_size_ = 0;  // 0: the listing's records
   bool imail_ar_ = false;
@@ -83,7 +91,9 @@ class RecordSource {
 };
 
 // Reads and decodes the file at `path`, except that the records of an
-// IMAIL.AR or MAREAS file are left in the file for `source` to read.
+// IMAIL.AR or MAREAS file are left in the file for `source` to read. Only
+// the bytes a decoder needs are read, so a file of any size is listed in
+// little memory. Exit code 3 when the file cannot be read or is no file.
 Listing DecodeFile(FileKind kind, const std::string& path,
                    std::optional<AreaLayout> layout, RecordSource& source);
 
@@ -102,7 +112,8 @@ FieldList ImailAreaFields(std::span<const uint8_t> record, size_t number);
 // "local", "echo" or "net" for a CONCORD AreaKind value.
 std::string AreaKindName(uint8_t kind);
 
-// The file's bytes; exit code 3 when it cannot be read or is no file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The bytes of CONFIG.DAT that its decoder reads at most: the header, the
+// fixed block and the largest leading and address arrays its counts allow.
+inline constexpr size_t kConfigBytesDecoded = ConcordConfigLayout::ConfigTailStart(255, 255);
 
 }  // namespace balvore::inspect

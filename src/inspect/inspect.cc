@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +26,7 @@ constexpr const char* kDescription =
 constexpr const char* kExitCodes =
     "Exit codes: 0 nothing to report; 1 findings (a warning, a run that would "
     "not end with 0, a difference); 2 wrong usage; 3 a file that cannot be "
-    "read or is not of the kind given.";
+    "read or is not of the kind given, or memory ran out.";
 
 // The codes check and preview give, for their help texts.
 constexpr const char* kWarningCodes =
@@ -150,6 +151,10 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   } catch (const InspectError& error) {
     output.err << "balvore-inspect: " << Printable(error.what()) << '\n';
     return error.exit_code();
+  } catch (const std::bad_alloc&) {
+    output.out.flush();
+    output.err << "balvore-inspect: out of memory\n";
+    return kExitBadFile;
   }
 }
 

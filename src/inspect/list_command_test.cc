@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "e2e/concord_area_bytes.h"
+#include "e2e/program_run.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspect_test_support.h"
 #include "inspect/text_output.h"
@@ -140,6 +142,59 @@ TEST_F(ListTest, TheTableShowsTheSummaryAndEachRecord) {
                             "1       Home     2:280/5555.0  2     280  5555  0\n"),
             std::string::npos)
       << result.out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BALVORE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BALVORE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Files far larger than the memory a process is given: list reads what its
+// records need, and a command that cannot hold what it must (compare holds
+// every record of both files) ends with exit code 3 and a message, never
+// with an abort. The program runs under a 1 GiB address-space limit.
+TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
+#if defined(_WIN32) || defined(BALVORE_PROGRAM_UNDER_WINE) || \
+    defined(BALVORE_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "needs a POSIX shell's ulimit -v, which the address "
+                  "sanitizer's shadow memory does not fit under";
+#else
+  constexpr uint64_t kHuge = uint64_t{40} << 30;  // 40 GiB, sparse
+  test::ConfigDat dat;
+  dat.leading_count = 1;
+  dat.akas = {{"Home", {2, 280, 5555, 0}}};
+  const std::string config = Put("CONFIG.DAT", test::ConfigDatFile(dat));
+  test::ImailCf cf;
+  cf.addresses = {{1, {2, 280, 5555, 0}}};
+  const std::string imail_cf = Put("IMAIL.CF", test::ImailCfFile(cf));
+  const std::string mareas = Put("MAREAS.DAT", Bytes{});
+  for (const std::string& file : {config, imail_cf, mareas}) {
+    std::error_code error;
+    std::filesystem::resize_file(file, kHuge, error);
+    if (error) GTEST_SKIP() << "no 40 GiB sparse file here: " << error.message();
+  }
+  const auto limited = [this](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\" 2>&1",
+                      BALVORE_INSPECT});
+    return test::RunProgram("/bin/sh", arguments, dir_.path());
+  };
+
+  const test::ProgramResult listed = limited({"list", "--json", config, imail_cf});
+  ASSERT_EQ(listed.exit_code, kExitClean) << listed.output;
+  const Json files = Json::parse(listed.output)["files"];
+  EXPECT_EQ(files[0]["TailLength"], kHuge - test::ConfigDatTailStart(dat));
+  EXPECT_EQ(files[0]["addresses"][0]["AkaName"], "Home");
+  EXPECT_EQ(files[1]["addresses"][0]["Address"], "2:280/5555.0");
+
+  const test::ProgramResult compared =
+      limited({"compare", "--layout", "standard", mareas, mareas});
+  EXPECT_EQ(compared.exit_code, kExitBadFile) << compared.output;
+  EXPECT_EQ(compared.output, "balvore-inspect: out of memory\n");
+#endif
 }
 
 TEST_F(ListTest, ExitCodesOfUsageAndFileErrors) {

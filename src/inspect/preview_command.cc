@@ -83,14 +83,16 @@ std::string_view ActionName(OverlayFileSystem::Action action) {
   return "delete";
 }
 
-// The whole of a file as the base holds it; nothing when it cannot be read.
-std::vector<uint8_t> ReadWhole(FileSystem& fs, const std::string& name) {
+// The first `most` bytes of a file as the base holds it, or all of a
+// shorter one; nothing when it cannot be read.
+std::vector<uint8_t> ReadHead(FileSystem& fs, const std::string& name,
+                              size_t most) {
   std::vector<uint8_t> bytes;
   FileHandle file;
   if (fs.OpenForReading(name, file)) return bytes;
   uint32_t size = 0;
   if (!fs.Size(file, size)) {
-    bytes.resize(size);
+    bytes.resize(std::min<size_t>(size, most));
     if (fs.Read(file, bytes)) bytes.clear();
   }
   IgnoreDosError(fs.Close(file));  // only read from: nothing to lose
@@ -120,9 +122,9 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
                                     uint16_t keep) {
   std::vector<KeptRecord> kept;
   if (keep == 0) return kept;
-  const std::vector<uint8_t> old = ReadWhole(
-      fs, std::string(settings.marea_path.View()) + "MAREAS.DAT");
   const size_t size = LayoutOf(settings.layout).record_size;
+  const std::vector<uint8_t> old = ReadHead(
+      fs, std::string(settings.marea_path.View()) + "MAREAS.DAT", keep * size);
   constexpr const RecordField& kName = ConcordAreaRecord::kName;
   for (size_t i = 0; i < keep && (i + 1) * size <= old.size(); ++i) {
     const std::span<const uint8_t> record(old.data() + i * size, size);
