@@ -19,6 +19,8 @@ struct ProgramState {
   CountedText<79> first_argument;
   // Every file name of the run, formed once the settings are read.
   RunFiles files;
+  // Whether the presence checks found a MAREAS.DAT to replace.
+  bool had_mareas = false;
   ImailConfigHeader imail_header;
   ImailConfigImage imail_image;
 };

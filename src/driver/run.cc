@@ -88,7 +88,8 @@ void Driver::Run() {
   }
   ConvertAreas(console_, files_, state_->files, state_->settings,
                state_->templates, state_->imail_image);
-  ReplaceTargetFiles(console_, files_, state_->files, state_->settings);
+  ReplaceTargetFiles(console_, files_, state_->files, state_->settings,
+                     state_->had_mareas);
   ShowFarewell();
 }
 
@@ -131,15 +132,22 @@ void Driver::CheckArgument() {
   }
 }
 
+// Each file is missing when nothing of that name is there or it is no
+// writable regular file; a file that is there but fails to open for another
+// reason ends the run with that run-time error, before anything is written.
+// Whether there is a MAREAS.DAT is decided here, once: the replacement stage
+// acts on this answer.
 void Driver::CheckPresence() {
   const RunFiles& names = state_->files;
-  auto require = [this](const std::string& name, uint8_t code) {
-    if (!FileExists(fs_, name)) FatalError(console_, code, name);
+  auto require = [this](const std::string& name, uint8_t code,
+                        Where where = Where::current()) {
+    if (!files_.Exists(name, where)) FatalError(console_, code, name);
   };
   require(names.config.data, 1);
   require(names.imail_cf, 2);
   require(names.imail_ar, 3);
-  if (!FileExists(fs_, names.mareas.data)) state_->settings.keep_area_count = 0;
+  state_->had_mareas = files_.Exists(names.mareas.data);
+  if (!state_->had_mareas) state_->settings.keep_area_count = 0;
 }
 
 void Driver::ReadImailHeader(File& imail_cf) {

@@ -1,11 +1,14 @@
 #include "driver/run.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "platform/dos_error.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
@@ -151,6 +154,100 @@ TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
     EXPECT_EQ(console.screen().TrimmedRowText(9),
               " \xFE Exiting with errorlevel #" + std::to_string(c.exit_code));
     EXPECT_EQ(fs.List(), (std::vector<std::string>{"BALVORE.CFG", "CF", "IM"}));
+  }
+}
+
+// A file system on which one name fails to open for reading and writing,
+// although a writable file is there: as an I/O error, a full handle table
+// or a security module refuses it.
+class RefusingFileSystem : public test::MemoryFileSystem {
+ public:
+  DosError OpenExisting(std::string_view name, FileHandle& file) override {
+    if (name == refused) return error;
+    return MemoryFileSystem::OpenExisting(name, file);
+  }
+
+  std::string refused;
+  DosError error;
+};
+
+// Only "not there" and "no writable file" mean missing. A data file that is
+// there but fails to open for another reason ends the run with that
+// run-time error before anything is written: taken as missing, CONFIG.DAT
+// and the IMAIL files would be reported as not found, and a MAREAS.DAT
+// would lose its KEEPAREA records to the new file.
+TEST(PresenceTest, APassingFailureToOpenADataFileIsItsRunTimeError) {
+  const Bytes kept_record(344, 7);
+  for (const char* name :
+       {"CF\\CONFIG.DAT", "IM\\IMAIL.CF", "IM\\IMAIL.AR", "MA\\MAREAS.DAT"}) {
+    for (const DosError error :
+         {dos::kTooManyOpenFiles, dos::kAccessDenied, dos::kGeneralFailure}) {
+      SCOPED_TRACE(std::string(name) + " fails with " +
+                   std::to_string(error.number()));
+      RefusingFileSystem fs;
+      fs.Write("BALVORE.CFG",
+               "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n"
+               "IMPORTAKA\r\nKEEPAREA 1\r\n");
+      fs.Write("CF/CONFIG.DAT", Bytes(10435, 0));
+      fs.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+      fs.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
+      fs.Write("MA/MAREAS.DAT", kept_record);
+      fs.refused = name;
+      fs.error = error;
+      Console console;
+      EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
+                static_cast<int>(error.number()));
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "Runtime error %03d at ",
+                    error.number());
+      EXPECT_TRUE(console.run_time_message().starts_with(expected))
+          << console.run_time_message();
+      EXPECT_EQ(console.screen().TrimmedRowText(7),
+                " \xFE Reading Configuration, Done.");
+      EXPECT_EQ(console.screen().TrimmedRowText(8), "");
+      EXPECT_EQ(fs.List("CF"), std::vector<std::string>{"CONFIG.DAT"});
+      EXPECT_EQ(fs.List("MA"), std::vector<std::string>{"MAREAS.DAT"});
+      EXPECT_EQ(fs.Read("MA/MAREAS.DAT"), kept_record);
+    }
+  }
+}
+
+// A write-protected file and a directory in a data file's place are
+// missing: the fatal error of an input file, or for MAREAS.DAT no records
+// carried over and a final rename that finds the name taken.
+TEST(PresenceTest, AWriteProtectedFileOrADirectoryIsMissing) {
+  struct Case {
+    const char* name;
+    bool directory;
+    int exit_code;
+  };
+  for (const Case& c : {Case{"CF/CONFIG.DAT", false, 1},
+                        Case{"CF/CONFIG.DAT", true, 1},
+                        Case{"IM/IMAIL.AR", false, 3},
+                        Case{"MA/MAREAS.DAT", false, 4},
+                        Case{"MA/MAREAS.DAT", true, 4}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.directory ? " directory" : ""));
+    test::MemoryFileSystem fs;
+    fs.Write("BALVORE.CFG",
+             "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\nKEEPAREA 1\r\n");
+    fs.Write("CF/CONFIG.DAT", Bytes(10435, 0));
+    fs.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
+    fs.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
+    fs.Write("MA/MAREAS.DAT", Bytes(344, 7));
+    if (c.directory) {
+      fs.Remove(c.name);
+      fs.MakeDirectory(c.name);
+    } else {
+      fs.MakeReadOnly(c.name);
+    }
+    Console console;
+    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
+              c.exit_code);
+    EXPECT_EQ(console.run_time_message(), "");
+    if (c.exit_code == 4) {
+      // One converted area and no record carried over.
+      EXPECT_EQ(fs.Read("MA/MAREAS.TMP").size(), 344u);
+    }
   }
 }
 

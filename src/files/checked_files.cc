@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/errors.h"
+#include "platform/file_exists.h"
 
 namespace balvore {
 
@@ -141,6 +142,18 @@ TextFile Files::OpenText(std::string_view name, Where where) {
   FileHandle id;
   Check(fs_.OpenForReadingFollowingLink(name, id), where);
   return TextFile(*this, id);
+}
+
+bool Files::Exists(std::string_view name, Where where) {
+  bool present = false;
+  Check(DataFilePresence(fs_, name, present), where);
+  return present;
+}
+
+EntryKind Files::Probe(std::string_view name, Where where) {
+  EntryKind kind = EntryKind::kMissing;
+  Check(fs_.Probe(name, kind), where);
+  return kind;
 }
 
 void Files::Delete(std::string_view name, Where where) {

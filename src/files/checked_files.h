@@ -3,11 +3,12 @@
 //
 // A failed operation ends the run with a run-time error carrying its DOS
 // error number and the location of the call site (each call takes its
-// std::source_location). Only the existence test (platform/file_exists.h) and
-// the final rename of MAREAS.TMP (Files::TryRename, Files::TryRenameOver)
-// take failures up themselves and so talk to the FileSystem directly or
-// through those two; Files::TryLink takes up only the answer that the file
-// system has no hard links.
+// std::source_location). Only the existence test of the argument
+// (platform/file_exists.h) and the final rename of MAREAS.TMP
+// (Files::TryRename, Files::TryRenameOver) take failures up themselves and
+// so talk to the FileSystem directly or through those two; Files::TryLink
+// takes up only the answer that the file system has no hard links, and
+// Files::Exists only the answers that mean "no such file".
 #pragma once
 
 #include <cstddef>
@@ -100,6 +101,13 @@ class Files {
   // Opens the settings file for reading; it may be a symbolic link to a
   // regular file, as the sysop keeps it where he likes.
   TextFile OpenText(std::string_view name, Where where = Where::current());
+  // The presence check of a data file: true when it opens for reading and
+  // writing; false when nothing of that name is there or it is no writable
+  // regular file (write-protected, a directory, a symbolic link, ...). Any
+  // other failure to open it ends the run with its run-time error.
+  bool Exists(std::string_view name, Where where = Where::current());
+  // What `name` names, told without opening it (FileSystem::Probe).
+  EntryKind Probe(std::string_view name, Where where = Where::current());
   void Delete(std::string_view name, Where where = Where::current());
   void Rename(std::string_view from, std::string_view to,
               Where where = Where::current());

@@ -25,4 +25,26 @@ bool FileExistsFollowingLink(FileSystem& fs, std::string_view name) {
   return OpensAndCloses(fs, name, &FileSystem::OpenExistingFollowingLink);
 }
 
+DosError DataFilePresence(FileSystem& fs, std::string_view name,
+                          bool& present) {
+  present = false;
+  if (name.empty()) return dos::kOk;
+  FileHandle file;
+  const DosError opened = fs.OpenExisting(name, file);
+  if (!opened) {
+    IgnoreDosError(fs.Close(file));  // it did open, which is the answer
+    present = true;
+    return dos::kOk;
+  }
+  if (opened == dos::kFileNotFound || opened == dos::kPathNotFound) {
+    return dos::kOk;
+  }
+  // Refused: by the write protection or because it is no regular file, or
+  // for a passing reason, which the probe tells apart. A probe that fails
+  // too leaves the open's failure standing.
+  EntryKind kind = EntryKind::kWritableFile;
+  if (fs.Probe(name, kind)) return opened;
+  return kind == EntryKind::kWritableFile ? opened : dos::kOk;
+}
+
 }  // namespace balvore

@@ -1,4 +1,5 @@
-// FileExists: the one existence test of the program.
+// FileExists: the existence test of the argument; DataFilePresence: the
+// presence check of a data file.
 #pragma once
 
 #include <string_view>
@@ -15,5 +16,16 @@ bool FileExists(FileSystem& fs, std::string_view name);
 // FileExists for the command-line argument, which may be a symbolic link to
 // a regular file (FileSystem::OpenExistingFollowingLink).
 bool FileExistsFollowingLink(FileSystem& fs, std::string_view name);
+
+// Whether the data file `name` is there for the run. A file that opens for
+// reading and writing is present (and closed again at once). Nothing of that
+// name (an empty name, 2, 3) and an entry that is no writable regular file
+// (write-protected, a directory, a symbolic link, a FIFO, ...) are absent:
+// the result is 0 and `present` false. Any other failure to open the file
+// (an I/O error, no free handle, a refusal that is not the write protection)
+// is that failure's DOS error, for the caller to end the run with: such a
+// file is there, and taking it as absent would lose it.
+DosError DataFilePresence(FileSystem& fs, std::string_view name,
+                          bool& present);
 
 }  // namespace balvore

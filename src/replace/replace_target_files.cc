@@ -10,7 +10,6 @@
 
 #include "console/display.h"
 #include "console/errors.h"
-#include "platform/file_exists.h"
 
 namespace balvore {
 namespace {
@@ -23,10 +22,6 @@ constexpr uint8_t kRenameFailed = 4;
 
 // Bulk comparisons and copies move chunks of this size.
 constexpr size_t kChunk = 2000;
-
-bool Exists(Files& files, const std::string& name) {
-  return FileExists(files.file_system(), name);
-}
 
 // True when the two files hold the same bytes.
 bool SameContent(Files& files, const std::string& a, const std::string& b) {
@@ -64,7 +59,9 @@ void CopyToBackup(Files& files, const TargetFiles& names) {
 // The .BAK becomes a second name of the data file (or a copy of it), in
 // place of an earlier backup. The data file keeps its name throughout.
 void BackUp(Files& files, const TargetFiles& names) {
-  if (Exists(files, names.backup)) files.Delete(names.backup);
+  if (files.Probe(names.backup) == EntryKind::kWritableFile) {
+    files.Delete(names.backup);
+  }
   if (!files.TryLink(names.data, names.backup)) CopyToBackup(files, names);
   files.FlushDirectory(names.backup);
 }
@@ -87,12 +84,13 @@ void ReplaceConfig(Files& files, const TargetFiles& config,
   files.FlushDirectory(config.data);
 }
 
-// Without a MAREAS.DAT (or with one that is no writable file) the new file
-// takes the name with a rename that never replaces.
+// Without a MAREAS.DAT at the start of the run (or with one that was no
+// writable file) the new file takes the name with a rename that never
+// replaces: a file that stands there now is never replaced unseen.
 void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
-                   const ConverterSettings& settings) {
+                   const ConverterSettings& settings, bool had_mareas) {
   DosError renamed;
-  if (!Exists(files, mareas.data)) {
+  if (!had_mareas) {
     renamed = files.TryRename(mareas.temporary, mareas.data);
   } else {
     if (DropIfUnchanged(files, mareas)) return;
@@ -106,7 +104,7 @@ void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
 }  // namespace
 
 void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
-                        const ConverterSettings& settings) {
+                        const ConverterSettings& settings, bool had_mareas) {
   // A progress count of five digits runs past column 80 onto the next row;
   // that end goes too, so the row stays blank above the farewell.
   console.MoveCursor(1, kStageRow + 1);
@@ -115,7 +113,7 @@ void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
   console.ClearToLineEnd();
   console.WriteText(kStageLine);
   if (settings.import_aka) ReplaceConfig(files, names.config, settings);
-  ReplaceMareas(console, files, names.mareas, settings);
+  ReplaceMareas(console, files, names.mareas, settings, had_mareas);
   console.MoveCursor(kStageDoneColumn, kStageRow);
   console.WriteText(kStageDone);
   console.EndLine();

@@ -19,14 +19,16 @@ namespace balvore {
 // CONFIG.DAT (with IMPORTAKA) and MAREAS.DAT, each in this order: a new file
 // byte for byte equal to the old one is deleted and nothing else changes;
 // otherwise, with backups on, an old .BAK is deleted and the backup made,
-// and the new file is renamed over the old one. Without a MAREAS.DAT the new
-// one takes the free name. A file counts as present only when it opens for
-// reading and writing, so a write-protected one is left alone and the
-// rename onto it fails. That last rename failing is fatal error 4; any other
-// failure is a run-time error. The directory is flushed after the backup
-// and after the rename. Ends with ", Done." and the cursor at column 1 of
-// row 12.
+// and the new file is renamed over the old one. `had_mareas` is the answer of
+// the run's presence check of MAREAS.DAT (a file that opened for reading and
+// writing): without one the new file takes the name with a rename that never
+// replaces, so whatever stands there (a write-protected file, one that
+// appeared since) stays and the rename fails. That last rename failing is
+// fatal error 4; any other failure is a run-time error. An old .BAK is
+// deleted only when it is a writable regular file. The directory is flushed
+// after the backup and after the rename. Ends with ", Done." and the cursor
+// at column 1 of row 12.
 void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
-                        const ConverterSettings& settings);
+                        const ConverterSettings& settings, bool had_mareas);
 
 }  // namespace balvore

@@ -14,6 +14,7 @@
 #include "common/run_end.h"
 #include "console/display.h"
 #include "platform/faulty_file_system.h"
+#include "platform/file_exists.h"
 #include "platform/host_file_system.h"
 #include "support/scratch_dir.h"
 
@@ -64,10 +65,15 @@ class ReplaceTargetFilesTest : public ::testing::Test {
   }
 
   // Runs the stage; the exit code when the run ended, none when it returned.
-  std::optional<int> Replace(FileSystem* fs = nullptr) {
+  // Unless told, the run's presence check found a MAREAS.DAT when one opens
+  // for writing now.
+  std::optional<int> Replace(FileSystem* fs = nullptr,
+                             std::optional<bool> had_mareas = std::nullopt) {
+    if (!had_mareas) had_mareas = FileExists(host_, "MA\\MAREAS.DAT");
     Files files(fs ? *fs : host_, console_);
     try {
-      ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_);
+      ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_,
+                         *had_mareas);
     } catch (const RunEnd& end) {
       return end.exit_code;
     }
@@ -332,6 +338,19 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasBakEndsWithError5) {
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
                               {"CF/CONFIG.BAK", "cfg-old"},
                               {"MA/MAREAS.DAT", "ma-old"},
+                              {"MA/MAREAS.TMP", "ma-new"},
+                              {"MA/MAREAS.BAK", "ma-bak"}}));
+}
+
+// The stage acts on the presence check's answer: a MAREAS.DAT that appeared
+// since is not replaced unseen, and MAREAS.BAK stays as it was.
+TEST_F(ReplaceTargetFilesTest, AMareasDatThatAppearedSinceStaysAndIsFatal4) {
+  Prepare({.old_mareas_dat = false});
+  dir_.Write("MA/MAREAS.DAT", "appeared");
+  EXPECT_EQ(Replace(nullptr, false), 4);
+  EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-old"},
+                              {"CF/CONFIG.BAK", "cfg-bak"},
+                              {"MA/MAREAS.DAT", "appeared"},
                               {"MA/MAREAS.TMP", "ma-new"},
                               {"MA/MAREAS.BAK", "ma-bak"}}));
 }

@@ -76,63 +76,23 @@ Outcome RunOnce(const test::Installation& installation, int fail_at,
   return outcome;
 }
 
-// What the run must do when call `index` of the clean log fails.
-struct Expectation {
-  int exit_code = 0;
-  // False when the run goes on as if there were no MAREAS.DAT to carry
-  // records over from.
-  bool carries_over = true;
-};
+// The argument's existence test, an open that follows a symbolic link. Its
+// failure is no error, only the answer "missing": fatal error 255.
+constexpr std::string_view kArgumentTest =
+    "OpenExistingFollowingLink BALVORE.CFG";
 
-// The opens an existence test makes: the one of the argument follows a
-// symbolic link, those of the data files do not.
-constexpr std::string_view kExistenceOpens[] = {"OpenExisting ",
-                                                "OpenExistingFollowingLink "};
-
-// The name an existence open of log line `line` tests; empty for another
-// call.
-std::string_view ExistenceOpenName(std::string_view line) {
-  for (const std::string_view open : kExistenceOpens) {
-    if (line.starts_with(open)) return line.substr(open.size());
-  }
-  return {};
+// The presence check of a data file is an open followed at once by its
+// Close. A failed open of a file that is there is no "missing" but the
+// run-time error of that failure, as for any other call.
+bool IsPresenceOpen(const std::vector<std::string>& log, size_t index) {
+  return (log[index] == kArgumentTest ||
+          log[index].starts_with("OpenExisting ")) &&
+         index + 1 < log.size() && log[index + 1] == "Close";
 }
 
-// An existence test is such an open followed at once by its Close; its
-// failure is no error, only the answer "missing".
-bool IsExistenceOpen(const std::vector<std::string>& log, size_t index) {
-  return !ExistenceOpenName(log[index]).empty() && index + 1 < log.size() &&
-         log[index + 1] == "Close";
-}
-
-// What the run does with "missing" from the `occurrence`-th existence test
-// of `name`: the argument check and the presence checks end the run with
-// their fatal errors; the presence check of MAREAS.DAT only drops the
-// carry-over; in the replacement stage a backup taken as missing stays
-// where it is, so the backup link finds its name taken (5), and a MAREAS.DAT
-// taken as missing makes the final rename one that never replaces, which
-// fails (4).
-std::optional<Expectation> WhenMissing(std::string_view name, int occurrence) {
-  struct Row {
-    std::string_view name;
-    int occurrence;
-    Expectation expectation;
-  };
-  static const Row kRows[] = {
-      {"BALVORE.CFG", 1, {255, true}},   {"CF\\CONFIG.DAT", 1, {1, true}},
-      {"IM\\IMAIL.CF", 1, {2, true}},    {"IM\\IMAIL.AR", 1, {3, true}},
-      {"MA\\MAREAS.DAT", 1, {0, false}}, {"CF\\CONFIG.BAK", 1, {5, true}},
-      {"MA\\MAREAS.DAT", 2, {4, true}},  {"MA\\MAREAS.BAK", 1, {5, true}},
-  };
-  for (const Row& row : kRows) {
-    if (row.name == name && row.occurrence == occurrence) return row.expectation;
-  }
-  return std::nullopt;
-}
-
-// The exit code of a run whose existence test, with its Close at call
-// `index`, left the file open (the failed Close does), when the host makes
-// that matter. On Windows a file keeps its name while it is open: once
+// The exit code of a run whose existence test or presence check, with its
+// Close at call `index`, left the file open (the failed Close does), when
+// the host makes that matter. On Windows a file keeps its name while it is open: once
 // deleted, no other file can be linked or renamed to the name, and no file
 // can be renamed over it; the first call that tries ends the run with 5, or
 // 4 for the final rename.
@@ -155,23 +115,16 @@ std::optional<int> WhenLeftOpen([[maybe_unused]] const std::vector<std::string>&
   return std::nullopt;
 }
 
-// Classifies call `index` of the clean log; nullopt for an existence test
-// whose consequence the table above does not know.
-std::optional<Expectation> Expect(const std::vector<std::string>& log,
-                                  size_t index, int error) {
-  if (IsExistenceOpen(log, index)) {
-    int occurrence = 0;
-    for (size_t i = 0; i <= index; ++i) {
-      occurrence += IsExistenceOpen(log, i) && log[i] == log[index];
-    }
-    return WhenMissing(ExistenceOpenName(log[index]), occurrence);
-  }
+// The exit code the run must end with when call `index` of the clean log
+// fails with `error`.
+int Expect(const std::vector<std::string>& log, size_t index, int error) {
+  if (log[index] == kArgumentTest) return 255;
   // The file did open, so the answer "present" stands.
-  if (index > 0 && IsExistenceOpen(log, index - 1)) {
-    return Expectation{WhenLeftOpen(log, index).value_or(0), true};
+  if (index > 0 && IsPresenceOpen(log, index - 1)) {
+    return WhenLeftOpen(log, index).value_or(0);
   }
-  if (log[index] == kFinalRename) return Expectation{4, true};
-  return Expectation{error, true};  // through the automatic check
+  if (log[index] == kFinalRename) return 4;
+  return error;  // through the automatic check
 }
 
 // A loop repeats its calls in rounds of up to this many.
@@ -221,14 +174,14 @@ class FaultAtEveryOperationTest : public ::testing::TestWithParam<int> {
 
   // Every way the run failed to meet `expected`; empty when it did.
   std::vector<std::string> Problems(const Outcome& run,
-                                    const Expectation& expected) const;
+                                    int expected_exit_code) const;
 
   const test::Installation installation_ = test::MakeInstallation(kAreas);
   Outcome clean_;
 };
 
 std::vector<std::string> FaultAtEveryOperationTest::Problems(
-    const Outcome& run, const Expectation& expected) const {
+    const Outcome& run, int expected_exit_code) const {
   std::vector<std::string> problems;
   auto require = [&](bool holds, std::string what) {
     if (!holds) problems.push_back(std::move(what));
@@ -236,15 +189,11 @@ std::vector<std::string> FaultAtEveryOperationTest::Problems(
   const Bytes& old_config = installation_.File("CF/CONFIG.DAT");
   const Bytes& old_mareas = installation_.File("MA/MAREAS.DAT");
   const Bytes& new_config = *clean_.config_dat;
-  const Bytes new_mareas =
-      expected.carries_over
-          ? *clean_.mareas_dat
-          : Bytes(clean_.mareas_dat->begin() + kKeptRecords * kRecordSize,
-                  clean_.mareas_dat->end());
+  const Bytes& new_mareas = *clean_.mareas_dat;
 
-  require(run.exit_code == expected.exit_code,
+  require(run.exit_code == expected_exit_code,
           "exit code " + std::to_string(run.exit_code) + ", expected " +
-              std::to_string(expected.exit_code));
+              std::to_string(expected_exit_code));
   require(run.config_dat == old_config || run.config_bak == old_config,
           "the old CONFIG.DAT is lost");
   require(run.mareas_dat == old_mareas || run.mareas_bak == old_mareas,
@@ -280,15 +229,9 @@ TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
   int failures = 0;
   for (const size_t index : calls) {
     const int k = static_cast<int>(index + 1);
-    const std::optional<Expectation> expected = Expect(clean_.log, index, error);
-    if (!expected) {
-      ++failures;
-      ADD_FAILURE() << "call " << k << " (" << clean_.log[index]
-                    << ") is an existence test of unknown consequence";
-      continue;
-    }
     const Outcome run = RunOnce(installation_, k, error);
-    const std::vector<std::string> problems = Problems(run, *expected);
+    const std::vector<std::string> problems =
+        Problems(run, Expect(clean_.log, index, error));
     EXPECT_TRUE(problems.empty())
         << "call " << k << " (" << clean_.log[index] << ") failing with "
         << error << ":\n  " << ::testing::PrintToString(problems)

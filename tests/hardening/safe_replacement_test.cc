@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,15 +89,17 @@ struct Call {
   std::string line;  // as strace wrote it
 };
 
-// The calls of kChangeCalls that one run makes, in order.
+// The calls of `traced` (kChangeCalls unless told) that one run makes, in
+// order.
 std::vector<Call> TraceCalls(const test::Installation& installation,
-                             const std::vector<std::string>& conditions) {
+                             const std::vector<std::string>& conditions,
+                             std::string_view traced = kChangeCalls) {
   test::ScratchDir dir;
   installation.WriteTo(dir);
   test::ScratchDir log_dir;
   const std::string log = (log_dir / "trace").string();
   std::vector<std::string> options = {"-o", log, "-e",
-                                      std::string("trace=") + kChangeCalls};
+                                      "trace=" + std::string(traced)};
   options.insert(options.end(), conditions.begin(), conditions.end());
   const Traced run = RunTraced(dir, options);
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -220,6 +223,47 @@ TEST(KilledRunTest, FirstMigrationByLinkAndUnlink) {
   ASSERT_NE(std::ranges::count(calls, std::string("link"), &Call::name), 0)
       << "the rename did not fall back to link and unlink";
   KillAtEveryChange(installation, no_replace, finished);
+}
+
+// A data file that is there and writable but fails to open, as the host
+// may refuse it for a passing reason (an I/O error, a security module, no
+// free descriptor): the run ends with that run-time error at its presence
+// check, before it writes anything. Taken as missing, a MAREAS.DAT would
+// lose its KEEPAREA records to the new file and end up as MAREAS.BAK.
+TEST(PassingFailureToOpenTest, IsItsRunTimeErrorAndChangesNothing) {
+  REQUIRE_STRACE();
+  const test::Installation installation = test::MakeInstallation(4);
+  const std::vector<Call> opens = TraceCalls(installation, {}, "openat");
+  struct Case {
+    const char* file;
+    const char* error;
+    int exit_code;
+  };
+  for (const Case& c : {Case{"MAREAS.DAT", "EIO", 162},
+                        Case{"MAREAS.DAT", "EACCES", 5},
+                        Case{"MAREAS.DAT", "EMFILE", 4},
+                        Case{"CONFIG.DAT", "EIO", 162},
+                        Case{"IMAIL.AR", "EPERM", 5}}) {
+    SCOPED_TRACE(std::string(c.file) + " refused with " + c.error);
+    // The presence check is the first open of the file.
+    const auto first = std::ranges::find_if(opens, [&](const Call& call) {
+      return call.line.find(std::string(c.file) + "\"") != std::string::npos;
+    });
+    ASSERT_NE(first, opens.end());
+    test::ScratchDir dir;
+    installation.WriteTo(dir);
+    const Traced run = RunTraced(
+        dir, {"-e", "trace=openat", "-o", "/dev/null", "-e",
+              "inject=openat:error=" + std::string(c.error) +
+                  ":when=" + std::to_string(first->occurrence)});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    char message[32];
+    std::snprintf(message, sizeof message, "Runtime error %03d at ",
+                  c.exit_code);
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    EXPECT_EQ(Differences(installation.written(), ReadTree(dir.path())),
+              std::vector<std::string>{});
+  }
 }
 
 struct FileStatus {
