@@ -42,18 +42,32 @@ bool SameContent(Files& files, const std::string& a, const std::string& b) {
   return same;
 }
 
+// The name a copied backup is written under until it is whole: the .BAK's
+// name with the extension BK~ (MAREAS.BK~), as long and in the same
+// directory.
+std::string CopyName(const TargetFiles& names) {
+  std::string name = names.backup;
+  name.replace(name.size() - 3, 3, "BK~");
+  return name;
+}
+
 // Where the file system has no hard links, the backup is a copy, on disk
-// before the data file's name moves on.
+// before the data file's name moves on. It is written and flushed under a
+// name of its own and only then renamed to the .BAK name, which so never
+// holds a part of it: a crash leaves at most a part copy under that other
+// name, which the next copy replaces.
 void CopyToBackup(Files& files, const TargetFiles& names) {
+  const std::string copy_name = CopyName(names);
   File data = files.Open(names.data);
-  File backup = files.CreateInPlaceOf(names.backup, names.data);
+  File copy = files.CreateInPlaceOf(copy_name, names.data);
   std::array<uint8_t, kChunk> chunk;
   while (const size_t moved = data.ReadSome(chunk)) {
-    backup.Write(std::span(chunk).first(moved));
+    copy.Write(std::span(chunk).first(moved));
   }
-  backup.Flush();
+  copy.Flush();
   data.Close();
-  backup.Close();
+  copy.Close();
+  files.Rename(copy_name, names.backup);
 }
 
 // The .BAK becomes a second name of the data file (or a copy of it), in

@@ -3,9 +3,11 @@
 // keeping the previous files as .BAK files unless NOBACKUPS is set.
 //
 // Each replacement is atomic: the backup is made as a hard link of the old
-// file (a flushed copy where the file system has none), and the new file is
-// then renamed over the old name in one step, so at every instant the name
-// holds the old or the new file and a finished .BAK holds the old one.
+// file (where the file system has none, a copy written and flushed as
+// STEM.BK~ and then renamed to STEM.BAK), and the new file is then renamed
+// over the old name in one step. So at every instant the name holds the old
+// or the new file, and a .BAK nothing, the earlier backup or the whole old
+// file.
 #pragma once
 
 #include "console/console.h"

@@ -226,13 +226,15 @@ class NoHardLinks : public FaultyFileSystem {
   }
 };
 
-// There the backup is a flushed copy, with the old file's mode, made before
-// the new file is renamed over the old one.
+// There the backup is a copy with the old file's mode, written and flushed
+// under a name of its own and renamed to the .BAK name, before the new file
+// is renamed over the old one. A part copy that a crash left is replaced.
 TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
   Prepare({.import_aka = true});
   // More than one chunk of the copy.
   const std::string big(4500, 'x');
   dir_.Write("MA/MAREAS.DAT", big);
+  dir_.Write("MA/MAREAS.BK~", "part of an earlier copy");
   NoHardLinks fs(host_);
   ASSERT_EQ(Replace(&fs), std::nullopt);
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
@@ -241,14 +243,16 @@ TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
                               {"MA/MAREAS.BAK", big}}));
   EXPECT_EQ(Changes(fs), (std::vector<std::string>{
                              "Delete CF\\CONFIG.BAK",
-                             "Create CF\\CONFIG.BAK",
+                             "Create CF\\CONFIG.BK~",
                              "Flush",
+                             "Rename CF\\CONFIG.BK~ -> CF\\CONFIG.BAK",
                              "FlushDirectory CF\\CONFIG.BAK",
                              "RenameOver CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
                              "FlushDirectory CF\\CONFIG.DAT",
                              "Delete MA\\MAREAS.BAK",
-                             "Create MA\\MAREAS.BAK",
+                             "Create MA\\MAREAS.BK~",
                              "Flush",
+                             "Rename MA\\MAREAS.BK~ -> MA\\MAREAS.BAK",
                              "FlushDirectory MA\\MAREAS.BAK",
                              "RenameOver MA\\MAREAS.TMP -> MA\\MAREAS.DAT",
                              "FlushDirectory MA\\MAREAS.DAT",

@@ -229,7 +229,7 @@ TEST_P(CrashAtEveryOperationTest, NothingIsLostAndARerunFinishesTheJob) {
       if (stop.power_cut) stopping.CutPower();
     }
     EXPECT_EQ(test::BrokenPromises(test::ReadTree(dir.path()), installation,
-                                   finished, !stop.hard_links),
+                                   finished),
               std::vector<std::string>{});
 
     const std::unique_ptr<HostFileSystem> host = Host(dir);

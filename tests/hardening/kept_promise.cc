@@ -15,11 +15,6 @@ std::optional<Bytes> Find(const FileTree& tree, const std::string& name) {
   return found->second;
 }
 
-bool IsPrefix(const Bytes& part, const Bytes& whole) {
-  return part.size() <= whole.size() &&
-         std::equal(part.begin(), part.end(), whole.begin());
-}
-
 }  // namespace
 
 FileTree ReadTree(const fs::path& root) {
@@ -52,8 +47,7 @@ std::vector<std::string> Differences(const FileTree& expected,
 
 std::vector<std::string> BrokenPromises(const FileTree& tree,
                                         const Installation& old,
-                                        const FileTree& finished,
-                                        bool copies_backups) {
+                                        const FileTree& finished) {
   std::vector<std::string> problems;
   for (const auto& [data_name, backup_name] :
        {std::pair{kConfigDat, kConfigBak}, std::pair{kMareasDat, kMareasBak}}) {
@@ -80,9 +74,7 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
     } else if (*data == new_data && backup != old_data) {
       problems.push_back(name + " is new, but its backup is not the old one");
     }
-    const bool partial_copy = copies_backups && backup && data == old_data &&
-                              IsPrefix(*backup, *old_data);
-    if (backup && backup != old_data && backup != old_backup && !partial_copy) {
+    if (backup && backup != old_data && backup != old_backup) {
       problems.push_back(std::string(backup_name) +
                          " is neither the old file nor the earlier backup");
     }

@@ -31,13 +31,11 @@ std::vector<std::string> Differences(const FileTree& expected,
 // the installation `old` it started from and the files `finished` of one
 // uninterrupted run: a data file missing or neither old nor new, a new data
 // file whose backup is not the old one, or a backup that is neither the old
-// file nor the earlier backup. Where `old` has no such data file, the data
-// file must be absent or the whole new file and its backup unchanged. With
-// `copies_backups` (no hard links), a backup that is a start of the old file
-// is a copy cut short while the data file is still the old one, and allowed.
+// file nor the earlier backup (a backup copy cut short is neither). Where
+// `old` has no such data file, the data file must be absent or the whole
+// new file and its backup unchanged.
 std::vector<std::string> BrokenPromises(const FileTree& tree,
                                         const Installation& old,
-                                        const FileTree& finished,
-                                        bool copies_backups);
+                                        const FileTree& finished);
 
 }  // namespace balvore::test

@@ -1,5 +1,6 @@
 // Safe replacement, through the built program: killed at each of its
-// renames, links, deletes and flushes and then run again; symbolic links
+// renames, links, deletes, writes, flushes and changes of owner and mode and
+// then run again; a data file that fails to open for a passing reason; symbolic links
 // planted in place of the data files; two runs started at once; the owner
 // and mode of the files it replaces.
 #include <gtest/gtest.h>
@@ -78,9 +79,11 @@ Traced RunTraced(const test::ScratchDir& dir,
   return {child.exit_code(), child.signal(), child.output()};
 }
 
-// The system calls that change directory entries or flush data.
+// The system calls that change directory entries, write or flush data, or
+// set a file's owner and mode.
 constexpr char kChangeCalls[] =
-    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync";
+    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync,"
+    "write,fchown,fchmod";
 
 // A call of the run: its name and which call of that name it is, from 1.
 struct Call {
@@ -125,23 +128,17 @@ struct Conditions {
   std::vector<std::string> options;
   // The calls that fail here anyway; a kill there is a kill at the next.
   std::vector<std::string> failing;
-  // Without hard links the backup is a copy, which is partial until it is
-  // flushed; MAREAS.DAT or CONFIG.DAT still holds the old file then.
-  bool copies_backups = false;
 };
 
 const Conditions kConditions[] = {
-    {"HostRenamesWithoutReplace", {}, {}, false},
+    {"HostRenamesWithoutReplace", {}, {}},
     // A file system that knows no rename without replace: the link and
     // unlink fallback.
     {"NoRenameWithoutReplace",
      {"-e", "inject=renameat2:error=EINVAL"},
-     {"renameat2"},
-     false},
-    {"NoHardLinks",
-     {"-e", "inject=link,linkat:error=EPERM"},
-     {"link", "linkat"},
-     true},
+     {"renameat2"}},
+    // Without hard links every backup is a copy.
+    {"NoHardLinks", {"-e", "inject=link,linkat:error=EPERM"}, {"link", "linkat"}},
 };
 
 void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
@@ -167,7 +164,7 @@ void KillAtEveryChange(const test::Installation& installation,
     const Traced killed = RunTraced(dir, options);
     ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
     EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation,
-                                   finished, conditions.copies_backups),
+                                   finished),
               std::vector<std::string>{});
 
     const Traced rerun = RunTraced(dir, conditions.options);
