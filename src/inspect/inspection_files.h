@@ -1,9 +1,12 @@
-// InspectionFiles: the files as a run in the current directory sees them,
-// read from the host and never written. The settings file given to the
-// inspector plays BALVORE.CFG.
+// InspectionFiles: the files as a run in the current directory (or in
+// `directory`) sees them, read from the host and never written. The settings
+// file given to the inspector plays BALVORE.CFG. A directory lock is only
+// tested, by a HostFileSystem of its own that gives it back at once, so no
+// real run meets a lock of the inspector's.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host_file_system.h"
 #include "platform/overlay_file_system.h"
@@ -12,7 +15,12 @@ namespace balvore::inspect {
 
 class InspectionFiles {
  public:
-  explicit InspectionFiles(const std::string& config) : overlay_(host_) {
+  explicit InspectionFiles(const std::string& config,
+                           const std::string& directory = ".")
+      : host_(directory),
+        overlay_(host_, {.test_lock = [directory](std::string_view name) {
+                   return HostFileSystem(directory).LockDirectory(name);
+                 }}) {
     if (config != "BALVORE.CFG") overlay_.MapName("BALVORE.CFG", config);
   }
 

@@ -42,6 +42,8 @@ struct KeptRecord {
 
 struct Preview {
   int exit_code = 0;
+  // The directories whose lock another run held, as DOS names.
+  std::vector<std::string> busy;
   std::vector<std::string> screen;
   std::vector<KeptRecord> kept;
   std::vector<AreaFate> areas;
@@ -97,6 +99,12 @@ std::vector<uint8_t> ReadHead(FileSystem& fs, const std::string& name,
   }
   IgnoreDosError(fs.Close(file));  // only read from: nothing to lose
   return bytes;
+}
+
+// The directory part of a DOS name, its last backslash included.
+std::string DirectoryOf(const std::string& name) {
+  const size_t end = name.find_last_of("\\/");
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
 // The screen as balvore prints it to a file or pipe, one row per entry.
@@ -177,6 +185,9 @@ Preview MakePreview(const PreviewOptions& options) {
   preview.exit_code = Run(arguments, console, files.overlay());
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
+  for (const std::string& name : files.overlay().Busy()) {
+    preview.busy.push_back(DirectoryOf(name));
+  }
   // After the run, which knows whether it replaced a backup.
   for (Warning& warning : InstallationWarnings(check, installation, &files.overlay())) {
     preview.warnings.push_back(std::move(warning));
@@ -236,6 +247,10 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.BeginObject();
   json.Key("exit_code");
   json.Value(preview.exit_code);
+  json.Key("busy");
+  Json busy = Json::array();
+  for (const std::string& directory : preview.busy) busy.push_back(Utf8(directory));
+  json.Value(busy);
   json.Key("screen");
   json.Value(screen);
   json.Key("kept");
@@ -264,6 +279,13 @@ void PrintPreview(const Preview& preview, Output& output) {
                      fmt::format("balvore would end with exit code {}",
                                  preview.exit_code))
       << '\n';
+  for (const std::string& directory : preview.busy) {
+    out << fmt::format(
+        "  Another run of balvore is busy in {} (it holds the lock):\n"
+        "  a run started before it ends stops with run-time error 32, "
+        "changing nothing.\n",
+        Utf8(directory));
+  }
   out << '\n' << style.Paint(Tone::kHeading, "Screen") << '\n';
   for (const std::string& row : preview.screen) {
     out << (row.empty() ? "" : "  " + row) << '\n';

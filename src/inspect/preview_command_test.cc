@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "console/console.h"
+#include "driver/run.h"
 #include "e2e/standard_installation.h"
+#include "inspect/inspection_files.h"
 #include "inspect/text_output.h"
+#include "platform/host_file_system.h"
 #include "support/config_dat_writer.h"
 #include "support/imail_ar_writer.h"
 #include "support/imail_cf_writer.h"
@@ -221,6 +225,45 @@ TEST(PreviewSampleTest, PredictsTheRunOnTheSample) {
 INSTANTIATE_TEST_SUITE_P(
     Installations, PreviewTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+// A preview holds no lock while it works: a real run at that moment ends as
+// it would without the preview. Here the preview's run has just been made
+// and its files are still open, as while it prints.
+TEST(PreviewLockTest, ARunWhileAPreviewWorksIsNotRefused) {
+  Installation installation;
+  WriteStandardInstallation(installation, {"IMPORTAKA"});
+  inspect::InspectionFiles files(kSettingsFile, installation.path().string());
+  Console console;
+  const std::vector<std::string> arguments = {kSettingsFile};
+  ASSERT_EQ(balvore::Run(arguments, console, files.overlay()), 0);
+  EXPECT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 0);
+  EXPECT_TRUE(files.overlay().Busy().empty());
+}
+
+// While another run holds the lock, the preview predicts its run-time error
+// 32, as the real run gives it, and says which directory is busy.
+TEST(PreviewLockTest, APreviewWhileARunHoldsTheLockSaysSo) {
+  Installation installation;
+  WriteStandardInstallation(installation, {});
+  const std::filesystem::path& dir = installation.path();
+  const FileTree before = ReadFileTree(dir);
+  HostFileSystem other_run(dir.string());
+  ASSERT_FALSE(other_run.LockDirectory("concord\\msgs\\MAREAS.DAT"));
+
+  const ProgramResult json = RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
+  EXPECT_EQ(json.exit_code, 1);
+  const Json preview = Json::parse(json.output);
+  EXPECT_EQ(preview["exit_code"], 32);
+  EXPECT_EQ(preview["busy"], Json::array({"concord\\msgs\\"}));
+  const ProgramResult text = RunProgram(BALVORE_INSPECT, {"preview"}, dir);
+  EXPECT_NE(text.output.find("balvore would end with exit code 32\n"
+                             "  Another run of balvore is busy in concord\\msgs\\ "
+                             "(it holds the lock):\n"),
+            std::string::npos)
+      << text.output;
+  EXPECT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 32);
+  EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
+}
 
 // The reasons are the filters in the converter's order.
 TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {

@@ -5,7 +5,8 @@
 
 namespace balvore {
 
-OverlayFileSystem::OverlayFileSystem(FileSystem& base) : base_(base) {}
+OverlayFileSystem::OverlayFileSystem(FileSystem& base, HostQuestions host)
+    : base_(base), host_(std::move(host)) {}
 
 OverlayFileSystem::~OverlayFileSystem() {
   // Files of the base that were only read; nothing is left to tell.
@@ -361,7 +362,10 @@ DosError OverlayFileSystem::FlushDirectory(std::string_view) {
 }
 
 DosError OverlayFileSystem::LockDirectory(std::string_view name) {
-  return base_.LockDirectory(Target(name));
+  if (!host_.test_lock) return base_.LockDirectory(Target(name));
+  const DosError error = host_.test_lock(Target(name));
+  if (error == dos::kSharingViolation) busy_.emplace_back(name);
+  return error;
 }
 
 DosError OverlayFileSystem::TakeOwnerAndMode(FileHandle file,

@@ -13,9 +13,15 @@
 //
 // Names are compared without regard to ASCII letter case and with "/" and
 // "\" alike, as the host finds them.
+//
+// The overlay holds no lock of the base: a run's directory lock is only
+// tested, taken and given back at once, so a real run may start while the
+// overlay works; one that holds the lock makes the overlay's run fail as a
+// second run would.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +34,17 @@ namespace balvore {
 
 class OverlayFileSystem : public FileSystem {
  public:
-  explicit OverlayFileSystem(FileSystem& base);
+  // What the overlay asks the host behind its base, where the FileSystem
+  // operations could answer only by changing something.
+  struct HostQuestions {
+    // Takes the lock a run takes on the directory of `name` and gives it
+    // back at once: 0 when a run could take it now, else the error the run
+    // gets (dos::kSharingViolation while another run holds it). Unset, the
+    // base's own lock is taken and held as long as the base lives.
+    std::function<DosError(std::string_view name)> test_lock;
+  };
+
+  explicit OverlayFileSystem(FileSystem& base, HostQuestions host = {});
   ~OverlayFileSystem() override;
   OverlayFileSystem(const OverlayFileSystem&) = delete;
   OverlayFileSystem& operator=(const OverlayFileSystem&) = delete;
@@ -51,6 +67,9 @@ class OverlayFileSystem : public FileSystem {
   // The contents of `name` as the run left it; nullptr when it is gone or
   // was never changed (then the base holds it).
   const std::vector<uint8_t>* ChangedContents(std::string_view name) const;
+  // The names whose directory lock another run held when the run asked for
+  // it, as the run named them, in that order.
+  const std::vector<std::string>& Busy() const { return busy_; }
 
   DosError OpenExisting(std::string_view name, FileHandle& file) override;
   DosError OpenForReading(std::string_view name, FileHandle& file) override;
@@ -82,8 +101,7 @@ class OverlayFileSystem : public FileSystem {
   DosError Link(std::string_view from, std::string_view to) override;
   DosError RenameOver(std::string_view from, std::string_view to) override;
   DosError FlushDirectory(std::string_view name) override;
-  // Takes the base's lock: a run that holds it makes the preview fail as a
-  // second run would, and an advisory lock changes no file.
+  // Tests the lock (HostQuestions::test_lock); nothing is held.
   DosError LockDirectory(std::string_view name) override;
 
  private:
@@ -128,11 +146,13 @@ class OverlayFileSystem : public FileSystem {
   FileHandle Issue(OpenFile open);
 
   FileSystem& base_;
+  HostQuestions host_;
   std::map<std::string, std::string> mapped_;  // by Key
   std::map<std::string, Entry> entries_;        // by Key
   std::map<uint64_t, OpenFile> open_;
   uint64_t next_handle_ = 1;
   size_t next_order_ = 0;
+  std::vector<std::string> busy_;
 };
 
 }  // namespace balvore
