@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 #include "console/console.h"
 #include "driver/run.h"
 #include "e2e/standard_installation.h"
@@ -225,6 +232,72 @@ TEST(PreviewSampleTest, PredictsTheRunOnTheSample) {
 INSTANTIATE_TEST_SUITE_P(
     Installations, PreviewTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+#if !defined(_WIN32) && !defined(BALVORE_PROGRAM_UNDER_WINE)
+// A symbolic link, FIFO or socket at MAREAS.TMP or CONFIG.TMP: the run
+// removes it and creates its file (a read-only FIFO it refuses with 5), and
+// the preview predicts just that.
+TEST(PreviewEntriesInTheWayTest, ARunRemovesWhatStandsAtATemporaryName) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& dir)> plant;
+    int exit_code;
+  };
+  const auto fifo = [](const std::filesystem::path& path, mode_t mode) {
+    ASSERT_EQ(mkfifo(path.c_str(), mode), 0) << path;
+  };
+  const Case cases[] = {
+      {"FifoAndLink",
+       [&](const std::filesystem::path& dir) {
+         fifo(dir / kMareasTmp, 0644);
+         std::filesystem::create_symlink("../imail/IMAIL.CF", dir / kConfigTmp);
+       },
+       0},
+      {"SocketAndDanglingLink",
+       [&](const std::filesystem::path& dir) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (dir / kMareasTmp).string();
+         ASSERT_LT(path.size(), sizeof(address.sun_path));
+         std::copy(path.begin(), path.end(), address.sun_path);
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+         close(fd);
+         std::filesystem::create_symlink("NOWHERE", dir / kConfigTmp);
+       },
+       0},
+      {"ReadOnlyFifo", [&](const std::filesystem::path& dir) { fifo(dir / kConfigTmp, 0444); },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation installation;
+    WriteStandardInstallation(installation, {"IMPORTAKA"});
+    const std::filesystem::path& dir = installation.path();
+    c.plant(dir);
+    const FileTree before = ReadFileTree(dir);
+
+    const Json preview =
+        Json::parse(RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir).output);
+    const ProgramResult real = RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir);
+    EXPECT_EQ(real.exit_code, c.exit_code);
+    EXPECT_EQ(preview["exit_code"], real.exit_code);
+    EXPECT_EQ(preview["screen"].get<std::vector<std::string>>(), PrintedRows(real.output));
+    if (real.exit_code != 0) continue;
+    for (const char* name : {kMareasTmp, kConfigTmp}) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / name)))
+          << name;
+    }
+    EXPECT_EQ(ReadFileTree(dir).at(kImailCfFile), before.at(kImailCfFile));
+    std::vector<std::string> deleted;
+    for (const Json& file : preview["files"]) {
+      if (file["action"] == "delete") deleted.push_back(file["name"]);
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"concord\\CONFIG.TMP",
+                                                 "concord\\msgs\\MAREAS.TMP"}));
+  }
+}
+#endif
 
 // A preview holds no lock while it works: a real run at that moment ends as
 // it would without the preview. Here the preview's run has just been made

@@ -48,6 +48,10 @@ struct HostEntry {
   };
   Kind kind = Kind::kAbsent;
   std::string path;  // the host path the name maps to
+  // Whether Create would remove the entry and make a new file in its place
+  // (a writable file, a symbolic link, on POSIX a FIFO, socket or device
+  // whose owner-write bit is set), as Create decides it.
+  bool replaceable = false;
 };
 
 class HostFileSystem : public FileSystem {

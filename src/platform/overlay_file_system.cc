@@ -139,10 +139,15 @@ DosError OverlayFileSystem::OpenForReadingFollowingLink(std::string_view name,
 DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
   Entry* entry = Find(name);
   if (entry == nullptr) {
-    // The base says whether the real create could replace what is there.
+    // The base says whether the real create could replace what is there;
+    // of an entry it does not open as a file, the host says.
     FileHandle base;
-    const DosError error = base_.OpenExisting(Target(name), base);
+    DosError error = base_.OpenExisting(Target(name), base);
     if (!error) IgnoreDosError(base_.Close(base));  // opened only to ask
+    if (error == dos::kAccessDenied && host_.create_replaces &&
+        host_.create_replaces(Target(name))) {
+      error = dos::kOk;
+    }
     if (error && error != dos::kFileNotFound) return error;
     entry = &Touch(name, !error);
   }

@@ -9,7 +9,8 @@
 // as its own writes left them. The base decides what the real operation
 // would refuse: a read-only file cannot be created over or deleted (5), a
 // name in a missing directory is not found (3), a rename never replaces an
-// existing name (5).
+// existing name (5). What only the host can tell without changing a thing,
+// it is asked (HostQuestions).
 //
 // Names are compared without regard to ASCII letter case and with "/" and
 // "\" alike, as the host finds them.
@@ -42,6 +43,11 @@ class OverlayFileSystem : public FileSystem {
     // gets (dos::kSharingViolation while another run holds it). Unset, the
     // base's own lock is taken and held as long as the base lives.
     std::function<DosError(std::string_view name)> test_lock;
+    // Whether Create would remove the entry of that name, one that the base
+    // does not open as a file (a symbolic link, a FIFO, a socket, a device;
+    // a file the process may not open), and make a new file in its place.
+    // Unset, only a file the base opens for writing is replaced.
+    std::function<bool(std::string_view name)> create_replaces;
   };
 
   explicit OverlayFileSystem(FileSystem& base, HostQuestions host = {});

@@ -9,6 +9,16 @@
 #include "platform/host_file_system.h"
 #include "support/scratch_dir.h"
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
 namespace balvore {
 namespace {
 
@@ -204,6 +214,91 @@ TEST_F(OverlayTest, LinkAndRenameOverReplaceInMemory) {
   EXPECT_EQ(dir_.Read("OLD.BAK"), B("older"));
   EXPECT_EQ(overlay_.Changes().size(), 2u);
 }
+
+#ifndef _WIN32
+// What stands at X.TMP before a run creates it: each kind of entry a host
+// directory can hold, made in `dir`. False when this host cannot make it.
+using Plant = bool (*)(const test::ScratchDir& dir);
+
+bool Socket(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.string();
+  if (name.size() >= sizeof(address.sun_path)) return false;
+  std::copy(name.begin(), name.end(), address.sun_path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address),
+                                    sizeof(address)) == 0;
+  if (fd >= 0) close(fd);
+  return made;
+}
+
+const std::pair<const char*, Plant> kPlanted[] = {
+    {"file", [](const test::ScratchDir& d) { d.Write("X.TMP", "old"); return true; }},
+    {"read-only file",
+     [](const test::ScratchDir& d) {
+       d.Write("X.TMP", "old");
+       d.MakeReadOnly("X.TMP");
+       return true;
+     }},
+    {"directory", [](const test::ScratchDir& d) { d.MakeDirectory("X.TMP"); return true; }},
+    {"link to a file",
+     [](const test::ScratchDir& d) {
+       std::filesystem::create_symlink("OLD.DAT", d / "X.TMP");
+       return true;
+     }},
+    {"link to a directory",
+     [](const test::ScratchDir& d) {
+       std::filesystem::create_symlink("SUB", d / "X.TMP");
+       return true;
+     }},
+    {"dangling link",
+     [](const test::ScratchDir& d) {
+       std::filesystem::create_symlink("NOWHERE", d / "X.TMP");
+       return true;
+     }},
+    {"FIFO", [](const test::ScratchDir& d) { return mkfifo((d / "X.TMP").c_str(), 0644) == 0; }},
+    {"read-only FIFO",
+     [](const test::ScratchDir& d) { return mkfifo((d / "X.TMP").c_str(), 0444) == 0; }},
+    {"socket", [](const test::ScratchDir& d) { return Socket(d / "X.TMP"); }},
+    {"device",  // only where the process may make one
+     [](const test::ScratchDir& d) {
+       return mknod((d / "X.TMP").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+     }},
+};
+
+// Create in the overlay gives what Create of the host gives, for every kind
+// of entry in the way, and the overlay's base keeps the entry.
+TEST(OverlayCreateTest, ReplacesWhatTheHostsCreateReplaces) {
+  for (const auto& [kind, plant] : kPlanted) {
+    SCOPED_TRACE(kind);
+    test::ScratchDir real_dir, preview_dir;
+    real_dir.MakeDirectory("SUB");
+    preview_dir.MakeDirectory("SUB");
+    real_dir.Write("OLD.DAT", "target");
+    preview_dir.Write("OLD.DAT", "target");
+    if (!plant(real_dir) || !plant(preview_dir)) {
+      std::printf("%s: cannot be made here\n", kind);
+      continue;
+    }
+    HostFileSystem real(real_dir.path().string());
+    HostFileSystem base(preview_dir.path().string());
+    OverlayFileSystem::HostQuestions questions;
+    questions.create_replaces = [&base](std::string_view name) {
+      return base.Describe(name).replaceable;
+    };
+    OverlayFileSystem overlay(base, questions);
+    const std::vector<std::string> before = preview_dir.List();
+    FileHandle file;
+    const DosError created = real.Create("X.TMP", file);
+    EXPECT_EQ(overlay.Create("X.TMP", file), created);
+    EXPECT_EQ(preview_dir.List(), before);
+    EXPECT_EQ(preview_dir.Read("OLD.DAT"), B("target"));
+    EXPECT_EQ(overlay.ChangeOf("X.TMP"),
+              created ? std::nullopt : std::optional(Action::kReplace));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace balvore

@@ -707,6 +707,11 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
   } else {
     entry.kind = (st.st_mode & S_IWUSR) != 0 ? Kind::kFile : Kind::kWriteProtected;
   }
+  // Create removes a symbolic link as a name, and any other entry but a
+  // directory when it is not read-only.
+  entry.replaceable = entry.kind != Kind::kAbsent &&
+                      (S_ISLNK(st.st_mode) ||
+                       (!S_ISDIR(st.st_mode) && IsWritable(st)));
   return entry;
 }
 

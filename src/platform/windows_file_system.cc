@@ -600,6 +600,10 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
   } else {
     entry.kind = IsReadOnly(host.attributes) ? Kind::kWriteProtected : Kind::kFile;
   }
+  // Create removes any entry but a directory (a link to one included) that
+  // is not read-only.
+  entry.replaceable = host.Exists() && !IsDirectory(host.attributes) &&
+                      !IsReadOnly(host.attributes);
   return entry;
 }
 
