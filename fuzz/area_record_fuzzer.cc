@@ -93,5 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      standard.bytes.begin() + ConcordAreaRecord::kTail,
                      gamma2.bytes.begin()),
           "first 338 bytes equal in both layouts");
+
+  // A run's builder, after another area of the same group (every byte of
+  // the record but the group inverted), builds what the single build does.
+  static GroupTemplateTable templates{};  // only the area's entry is read
+  const uint8_t group = GetField<ImailAreaLayout::kAreaGroup>(input.area.bytes);
+  templates[group] = input.group_template;
+  AreaRecordBuilder builder(templates, input.shared_base_path,
+                            input.settings.use_description);
+  ImailAreaRecord neighbour = input.area;
+  for (size_t i = 0; i < neighbour.bytes.size(); ++i) {
+    if (i != ImailAreaLayout::kAreaGroup.offset) neighbour.bytes[i] ^= 0xFF;
+  }
+  ConcordAreaRecord built(kStandardAreaLayout);
+  builder.Build(neighbour, built.bytes);
+  builder.Build(input.area, built.bytes);
+  Require(built.bytes == standard.bytes,
+          "the run's builder builds what the single build does");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -15,8 +16,12 @@ namespace balvore {
 // The characters of the field as a view into it, for callers that only read
 // them or store them into a text of their own.
 inline std::string_view CharFieldText(std::span<const uint8_t> field) {
-  const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
-  const auto length = static_cast<size_t>(nul - field.begin());
+  const void* nul =
+      field.empty() ? nullptr : std::memchr(field.data(), 0, field.size());
+  const size_t length =
+      nul == nullptr
+          ? field.size()
+          : static_cast<size_t>(static_cast<const uint8_t*>(nul) - field.data());
   return std::string_view(reinterpret_cast<const char*>(field.data()), length);
 }
 

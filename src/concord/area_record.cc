@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
+#include <cstring>
 #include <string_view>
 
 #include "common/char_field.h"
@@ -20,22 +23,9 @@ constexpr std::string_view kFromImail = "-1";
 // told apart by board number.
 constexpr uint8_t kImailSharedBase = 3;
 
-template <const RecordField& kField>
-std::string_view CharField(ImailAreaView area) {
-  return CharFieldText(FieldBytes<kField>(area.bytes));
-}
-
-// IMAIL 1 gives CONCORD 2, IMAIL 4 gives 1; 3 and every other type give 0.
-uint8_t ConcordBaseType(uint8_t imail_base_type) {
-  switch (imail_base_type) {
-    case 1:
-      return 2;
-    case 4:
-      return 1;
-    default:
-      return 0;
-  }
-}
+// The CONCORD base type of each IMAIL base type: IMAIL 1 gives CONCORD 2,
+// IMAIL 4 gives 1; 3 and every other type give 0.
+constexpr std::array<uint8_t, 16> kConcordBaseType = {0, 2, 0, 0, 1};
 
 // The IMAIL group in three digits, "000" to "255".
 std::array<char, 3> GroupNumberText(uint8_t group) {
@@ -44,72 +34,23 @@ std::array<char, 3> GroupNumberText(uint8_t group) {
           static_cast<char>('0' + group % 10)};
 }
 
+// Stores `text` into the CountedText field kField of `record`, whose
+// character bytes are zero: the length byte and the characters, cut to the
+// field's capacity.
 template <const RecordField& kField>
-void PutSecurity(std::span<uint8_t> record, SecuritySpec spec,
-                 bool level_from_imail, uint16_t imail_level) {
-  if (level_from_imail) spec.SetLevel(imail_level);
-  PutFieldBytes<kField>(record, spec.bytes);
+void PutTextIntoZeros(std::span<uint8_t> record, std::string_view text) {
+  static_assert(kField.kind == FieldKind::kCountedText);
+  const size_t length = std::min(text.size(), kField.size - 1);
+  record[kField.offset] = static_cast<uint8_t>(length);
+  std::memcpy(record.data() + kField.offset + 1, text.data(), length);
 }
 
-// Path, BoardNumber, BaseType, Name, ShortName, AreaKind: the fields taken
-// from the IMAIL record itself.
-void PutAreaFields(ImailAreaView area,
-                   std::span<const uint8_t, 80> shared_base_path,
-                   bool use_description, std::span<uint8_t> record) {
-  const uint8_t base_type = area.ImailBaseType();
-  const bool shared = base_type == kImailSharedBase;
-  PutField<Record::kBaseType>(record, ConcordBaseType(base_type));
-  PutFieldText<Record::kPath>(record,
-                              shared ? CharFieldText(shared_base_path)
-                                     : CharField<Area::kAreaPath>(area));
-  PutField<Record::kBoardNumber>(
-      record, shared ? GetField<Area::kAreaBoard>(area.bytes) : 0);
-  const std::string_view name = CharField<Area::kAreaName>(area);
-  PutFieldText<Record::kName>(
-      record, use_description ? CharField<Area::kAreaDescription>(area) : name);
-  PutFieldText<Record::kShortName>(record, name);
-  PutField<Record::kAreaKind>(record, AreaKind(area));
-}
-
-// Fields from the template, some of which may defer to IMAIL's value.
-void PutTemplateFields(ImailAreaView area, const GroupTemplate& t,
-                       std::span<uint8_t> record) {
-  PutField<Record::kAttributeFlags>(record, AttributeFlags(t));
-  const std::array<char, 3> group_number =
-      GroupNumberText(GetField<Area::kAreaGroup>(area.bytes));
-  PutFieldText<Record::kGroupText>(
-      record, t.group.View() == kFromImail
-                  ? std::string_view(group_number.data(), group_number.size())
-                  : t.group.View());
-  PutFieldText<Record::kPassword>(record, t.password.View());
-  PutField<Record::kStatus>(record, t.status);
-  PutField<Record::kReply>(record, t.reply);
-  PutField<Record::kUsers>(record, t.users);
-  PutSecurity<Record::kReadSecurity>(
-      record, t.read_sec, t.read_sec_from_imail != 0,
-      GetField<Area::kAreaReadLevel>(area.bytes));
-  PutSecurity<Record::kWriteSecurity>(
-      record, t.write_sec, t.write_sec_from_imail != 0,
-      GetField<Area::kAreaWriteLevel>(area.bytes));
-  PutSecurity<Record::kSysopSecurity>(record, t.sysop_sec, false, 0);
-  PutField<Record::kDaysOld>(record,
-                             t.days_old < 0
-                                 ? GetField<Area::kAreaDayLimit>(area.bytes)
-                                 : static_cast<uint16_t>(t.days_old));
-  PutField<Record::kDaysReceived>(record, t.days_rcvd);
-  PutField<Record::kMaxMessages>(
-      record, t.max_msgs < 0 ? GetField<Area::kAreaMessageLimit>(area.bytes)
-                             : static_cast<uint16_t>(t.max_msgs));
-  PutField<Record::kAkaNumber>(record,
-                               t.aka < 0 ? GetField<Area::kAreaAka>(area.bytes)
-                                         : static_cast<uint8_t>(t.aka));
-  PutField<Record::kCharTable>(record, t.char_table);
-  PutFieldText<Record::kOrigin>(record,
-                                t.origin.View() == kFromImail
-                                    ? CharField<Area::kAreaOrigin>(area)
-                                    : t.origin.View());
-  PutField<Record::kOpenFrom>(record, t.open_from);
-  PutField<Record::kOpenTo>(record, t.open_to);
+// The text of the IMAIL character field kField, of at most `limit`
+// characters: what a CountedText of that capacity keeps of it.
+template <const RecordField& kField, size_t kLimit = kField.size>
+std::string_view CharField(ImailAreaView area) {
+  static_assert(kLimit <= kField.size);
+  return CharFieldText(FieldBytes<kField>(area.bytes).template first<kLimit>());
 }
 
 }  // namespace
@@ -132,21 +73,67 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
   return flags;
 }
 
-AreaFilters::AreaFilters(const ConverterSettings& settings)
-    : settings_(settings) {
-  const ExcludedAreas& names = settings.excluded_areas;
-  excluded_names_.reserve(names.count);
+namespace {
+
+// A hash of a name's bytes, eight at a time: cheap for names of a few dozen
+// characters, and spread well enough over a table of a few hundred slots.
+// Used only within one run, so the host's byte order does not matter.
+uint32_t NameHash(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  uint64_t hash = name.size();
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (at < name.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, name.size() - at);
+    hash = (hash ^ word) * kMultiplier;
+  }
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
+}  // namespace
+
+ExcludedNameSet::ExcludedNameSet(const ExcludedAreas& names) : names_(names) {
+  assert(names.count <= ExcludedAreas::kMaxEntries);
+  if (names.count == 0) return;
+  slots_.resize(std::bit_ceil(2 * names.count));
+  const size_t mask = slots_.size() - 1;
   for (size_t i = 0; i < names.count; ++i) {
-    excluded_names_.insert((*names.entries)[i].View());
+    const std::string_view name = (*names.entries)[i].View();
+    if (Contains(name)) continue;  // the same name twice
+    const uint32_t hash = NameHash(name);
+    size_t at = hash & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    slots_[at] = {hash, static_cast<uint16_t>(i + 1)};
   }
 }
+
+bool ExcludedNameSet::Contains(std::string_view name) const {
+  if (slots_.empty()) return false;
+  const uint32_t hash = NameHash(name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash == hash && Entry(slots_[at]).View() == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+AreaFilters::AreaFilters(const ConverterSettings& settings)
+    : settings_(settings), excluded_names_(settings.excluded_areas) {}
 
 AreaFilter AreaFilters::FirstHolding(ImailAreaView area) const {
   if (settings_.excluded_groups[GetField<Area::kAreaGroup>(area.bytes)]) {
     return AreaFilter::kExcludedGroup;
   }
-  if (!excluded_names_.empty() &&
-      excluded_names_.contains(CharField<Area::kAreaName>(area))) {
+  if (excluded_names_.Contains(CharField<Area::kAreaName>(area))) {
     return AreaFilter::kExcludedArea;
   }
   if (settings_.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
@@ -159,15 +146,119 @@ AreaFilter AreaFilters::FirstHolding(ImailAreaView area) const {
   return AreaFilter::kNone;
 }
 
+// Every field the template decides; the ones an area fills stay zero.
+GroupRecordImage::GroupRecordImage(const GroupTemplate& t)
+    : bytes_{},
+      group_from_imail_(t.group.View() == kFromImail),
+      read_level_from_imail_(t.read_sec_from_imail != 0),
+      write_level_from_imail_(t.write_sec_from_imail != 0),
+      days_old_from_imail_(t.days_old < 0),
+      max_messages_from_imail_(t.max_msgs < 0),
+      aka_from_imail_(t.aka < 0),
+      origin_from_imail_(t.origin.View() == kFromImail) {
+  const std::span<uint8_t> record(bytes_);
+  PutField<Record::kRecordMark1>(record, Record::kMark1);
+  PutField<Record::kRecordMark2>(record, Record::kMark2);
+  PutField<Record::kAttributeFlags>(record, AttributeFlags(t));
+  if (!group_from_imail_) PutFieldText<Record::kGroupText>(record, t.group.View());
+  PutFieldText<Record::kPassword>(record, t.password.View());
+  PutField<Record::kStatus>(record, t.status);
+  PutField<Record::kReply>(record, t.reply);
+  PutField<Record::kUsers>(record, t.users);
+  PutFieldBytes<Record::kReadSecurity>(record, t.read_sec.bytes);
+  PutFieldBytes<Record::kWriteSecurity>(record, t.write_sec.bytes);
+  PutFieldBytes<Record::kSysopSecurity>(record, t.sysop_sec.bytes);
+  if (!days_old_from_imail_) {
+    PutField<Record::kDaysOld>(record, static_cast<uint16_t>(t.days_old));
+  }
+  PutField<Record::kDaysReceived>(record, t.days_rcvd);
+  if (!max_messages_from_imail_) {
+    PutField<Record::kMaxMessages>(record, static_cast<uint16_t>(t.max_msgs));
+  }
+  if (!aka_from_imail_) {
+    PutField<Record::kAkaNumber>(record, static_cast<uint8_t>(t.aka));
+  }
+  PutField<Record::kCharTable>(record, t.char_table);
+  if (!origin_from_imail_) PutFieldText<Record::kOrigin>(record, t.origin.View());
+  PutField<Record::kOpenFrom>(record, t.open_from);
+  PutField<Record::kOpenTo>(record, t.open_to);
+}
+
+void GroupRecordImage::BuildFor(ImailAreaView area,
+                                const CountedText<79>& shared_path,
+                                bool use_description,
+                                std::span<uint8_t> record) const {
+  assert(record.size() <= bytes_.size() && record.size() >= Record::kTail);
+  std::memcpy(record.data(), bytes_.data(), record.size());
+
+  const uint8_t base_type = area.ImailBaseType();
+  PutField<Record::kBaseType>(record, kConcordBaseType[base_type]);
+  if (base_type == kImailSharedBase) {
+    shared_path.StoreAt(record, Record::kPath.offset);
+    PutField<Record::kBoardNumber>(record,
+                                   GetField<Area::kAreaBoard>(area.bytes));
+  } else {
+    PutTextIntoZeros<Record::kPath>(record, CharField<Area::kAreaPath, 79>(area));
+  }
+  const std::string_view name = CharField<Area::kAreaName>(area);
+  PutTextIntoZeros<Record::kName>(
+      record, use_description ? CharField<Area::kAreaDescription, 60>(area)
+                              : name);
+  PutTextIntoZeros<Record::kShortName>(record, name);
+  PutField<Record::kAreaKind>(record, AreaKind(area));
+
+  if (group_from_imail_) {
+    const std::array<char, 3> number =
+        GroupNumberText(GetField<Area::kAreaGroup>(area.bytes));
+    PutTextIntoZeros<Record::kGroupText>(
+        record, std::string_view(number.data(), number.size()));
+  }
+  if (read_level_from_imail_) {
+    Put16(record, Record::kReadSecurity.offset + SecuritySpec::kLevel,
+          GetField<Area::kAreaReadLevel>(area.bytes));
+  }
+  if (write_level_from_imail_) {
+    Put16(record, Record::kWriteSecurity.offset + SecuritySpec::kLevel,
+          GetField<Area::kAreaWriteLevel>(area.bytes));
+  }
+  if (days_old_from_imail_) {
+    PutField<Record::kDaysOld>(record,
+                               GetField<Area::kAreaDayLimit>(area.bytes));
+  }
+  if (max_messages_from_imail_) {
+    PutField<Record::kMaxMessages>(
+        record, GetField<Area::kAreaMessageLimit>(area.bytes));
+  }
+  if (aka_from_imail_) {
+    PutField<Record::kAkaNumber>(record, GetField<Area::kAreaAka>(area.bytes));
+  }
+  if (origin_from_imail_) {
+    PutTextIntoZeros<Record::kOrigin>(record,
+                                      CharField<Area::kAreaOrigin, 60>(area));
+  }
+}
+
+AreaRecordBuilder::AreaRecordBuilder(
+    const GroupTemplateTable& templates,
+    std::span<const uint8_t, 80> shared_base_path, bool use_description)
+    : templates_(templates),
+      shared_path_(CharFieldText(shared_base_path)),
+      use_description_(use_description) {}
+
+void AreaRecordBuilder::Build(ImailAreaView area, std::span<uint8_t> record) {
+  const uint8_t group = GetField<Area::kAreaGroup>(area.bytes);
+  std::unique_ptr<const GroupRecordImage>& image = images_[group];
+  if (!image) image = std::make_unique<GroupRecordImage>(templates_[group]);
+  image->BuildFor(area, shared_path_, use_description_, record);
+}
+
 void BuildAreaRecord(ImailAreaView area,
                      const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,
                      bool use_description, std::span<uint8_t> record) {
-  std::fill(record.begin(), record.end(), uint8_t{0});
-  PutField<Record::kRecordMark1>(record, Record::kMark1);
-  PutField<Record::kRecordMark2>(record, Record::kMark2);
-  PutAreaFields(area, shared_base_path, use_description, record);
-  PutTemplateFields(area, group_template, record);
+  GroupRecordImage(group_template)
+      .BuildFor(area, CountedText<79>(CharFieldText(shared_base_path)),
+                use_description, record);
 }
 
 }  // namespace balvore

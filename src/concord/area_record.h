@@ -2,10 +2,13 @@
 // (concord/concord_area.h), and the filters that decide which are converted.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
@@ -37,10 +40,33 @@ enum class AreaFilter : uint8_t {
   kBaseType,
 };
 
-// The filters of one run. The EXCLUDEAREA names sit in a hash set, so an
-// area's name is looked up once instead of compared with every entry; the
-// rule is the same: the whole name, byte for byte. The settings must outlive
-// the filters and stay unchanged meanwhile.
+// The EXCLUDEAREA names of a run, for one look-up an area however many
+// there are: an open-addressed table of the entries, by a hash of the
+// name's bytes, made once. A name is in the set when an entry has its length
+// and its bytes (letter case counts). The entries must outlive the set and
+// stay unchanged meanwhile.
+class ExcludedNameSet {
+ public:
+  explicit ExcludedNameSet(const ExcludedAreas& names);
+
+  bool Contains(std::string_view name) const;
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint16_t entry = 0;  // the entry's index + 1; 0: the slot is free
+  };
+
+  const CountedText<51>& Entry(const Slot& slot) const {
+    return (*names_.entries)[slot.entry - 1];
+  }
+
+  const ExcludedAreas& names_;
+  std::vector<Slot> slots_;  // a power of two, at least twice the names
+};
+
+// The filters of one run. The settings must outlive the filters and stay
+// unchanged meanwhile.
 class AreaFilters {
  public:
   explicit AreaFilters(const ConverterSettings& settings);
@@ -54,7 +80,7 @@ class AreaFilters {
 
  private:
   const ConverterSettings& settings_;
-  std::unordered_set<std::string_view> excluded_names_;
+  ExcludedNameSet excluded_names_;
 };
 
 // The same for a single record (the filters are made for the one call).
@@ -67,12 +93,58 @@ inline bool AreaAccepted(ImailAreaView area,
   return AreaFilters(settings).Accept(area);
 }
 
+// The MAREAS.DAT record of one group's areas as far as the group's template
+// decides it, made once: the marks, the flags and every value the template
+// gives, and zeros where each area puts its own (its path, names, kind and
+// board, and whatever the template takes from IMAIL). Which of the
+// template's values defer to IMAIL is decided here, not for every area.
+class GroupRecordImage {
+ public:
+  explicit GroupRecordImage(const GroupTemplate& group_template);
+
+  // The record of `area`, a member of the group: the image with the area's
+  // own values in place, into `record` (of either layout's size).
+  // `shared_path` is the Path of base type 3 areas; `use_description` is
+  // USEDESCRIPTION.
+  void BuildFor(ImailAreaView area, const CountedText<79>& shared_path,
+                bool use_description, std::span<uint8_t> record) const;
+
+ private:
+  // The standard layout's size; the Gamma 2 record is its first 340 bytes.
+  std::array<uint8_t, kStandardAreaLayout.record_size> bytes_;
+  // The fields that IMAIL gives in place of the template.
+  bool group_from_imail_;
+  bool read_level_from_imail_;
+  bool write_level_from_imail_;
+  bool days_old_from_imail_;
+  bool max_messages_from_imail_;
+  bool aka_from_imail_;
+  bool origin_from_imail_;
+};
+
+// The records of one run: each group's image is made at the group's first
+// area and then only patched. The templates must outlive the builder.
+class AreaRecordBuilder {
+ public:
+  AreaRecordBuilder(const GroupTemplateTable& templates,
+                    std::span<const uint8_t, 80> shared_base_path,
+                    bool use_description);
+
+  // The record of `area`, into `record` (of either layout's size).
+  void Build(ImailAreaView area, std::span<uint8_t> record);
+
+ private:
+  const GroupTemplateTable& templates_;
+  const CountedText<79> shared_path_;
+  const bool use_description_;
+  std::array<std::unique_ptr<const GroupRecordImage>, 256> images_;
+};
+
 // Builds the MAREAS.DAT record of `area` into `record`, of either layout:
-// sets every byte to zero first, then writes the fields from the area and
-// its group's template. `shared_base_path` is the Path of base type 3 areas;
-// `use_description` is USEDESCRIPTION. The span form builds into the bytes
-// of a record of the layout's size wherever they are (the area import's
-// write batch).
+// every byte, from the area and its group's template. `shared_base_path` is
+// the Path of base type 3 areas; `use_description` is USEDESCRIPTION. The
+// span form builds into the bytes of a record of the layout's size wherever
+// they are.
 void BuildAreaRecord(ImailAreaView area,
                      const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,

@@ -315,6 +315,49 @@ TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
   EXPECT_EQ(security(record, R::kSysopSecurity.offset), as_template);
 }
 
+// A run's builder makes each group's record once and patches it for every
+// area: areas of one group in turn, long texts before short ones and the
+// other way round, come out as each would alone, in both layouts.
+TEST(AreaRecordBuilderTest, EveryAreaAsIfBuiltAlone) {
+  GroupTemplateTable templates{};
+  templates[0] = FromImail();
+  templates[0].read_sec_from_imail = 1;
+  templates[0].write_sec_from_imail = 1;
+  templates[5].group.Assign("NET");
+  templates[5].origin.Assign("Own origin");
+  templates[5].password.Assign("PW");
+  const std::string long_text(80, 'x');
+  const ImailArea areas[] = {
+      {.name = long_text, .description = long_text, .origin = long_text,
+       .path = long_text, .group = 0, .aka = 3, .attributes = 0x91,
+       .day_limit = 9, .message_limit = 700, .read_level = 10,
+       .write_level = 20},
+      {.name = "S", .path = "P", .group = 0, .attributes = 0xA4},
+      {.name = "SHARED", .group = 0, .attributes = 0x03, .board = 4},
+      {.name = long_text, .path = long_text, .group = 5, .attributes = 0x80},
+      {.name = "", .group = 5, .attributes = 0x03, .board = 200},
+      {.name = "T", .origin = "o", .group = 0, .aka = 1},
+  };
+  const auto shared = SharedBasePath(kSharedBase);
+  for (const AreaLayout layout : {AreaLayout::kStandard, AreaLayout::kGamma2}) {
+    for (const bool use_description : {false, true}) {
+      AreaRecordBuilder builder(templates, shared, use_description);
+      for (const ImailArea& area : areas) {
+        SCOPED_TRACE(testing::Message()
+                     << "group " << int{area.group} << " name " << area.name
+                     << " description " << use_description);
+        ConcordAreaRecord record(LayoutOf(layout));
+        std::fill(record.bytes.begin(), record.bytes.end(), 0xEE);
+        builder.Build(RecordOf(area), record.bytes);
+        EXPECT_EQ(record.bytes,
+                  Build(area, templates[area.group],
+                        {.use_description = use_description,
+                         .layout = layout}));
+      }
+    }
+  }
+}
+
 class AreaAcceptedTest : public ::testing::Test {
  protected:
   AreaAcceptedTest() {
@@ -366,6 +409,49 @@ TEST_F(AreaAcceptedTest, AllOf255ExcludedNamesAndTheEmptyOne) {
   }
   EXPECT_TRUE(filters.Accept(RecordOf({.name = "AREA.255"})));
   EXPECT_TRUE(filters.Accept(RecordOf({.name = "AREA.1 "})));
+}
+
+// Names of every length from 1 to 51, the same letter throughout, and 255
+// names that differ in one middle letter only: each is excluded by its own
+// entry alone.
+TEST_F(AreaAcceptedTest, ExcludedNamesOfOneLetterOrOneLengthApart) {
+  const std::string full(51, 'n');
+  for (size_t length = 1; length <= 51; length += 2) {
+    Exclude(full.substr(0, length));
+  }
+  const AreaFilters filters(settings_);
+  for (size_t length = 1; length <= 51; ++length) {
+    EXPECT_EQ(filters.Accept(RecordOf({.name = full.substr(0, length)})),
+              length % 2 == 0)
+        << length;
+  }
+
+  settings_.excluded_areas.count = 0;
+  auto middle = [](int i) {
+    return "FIDONET." + std::string(1, static_cast<char>(i)) + ".REGIONAL.CHAT";
+  };
+  for (int i = 1; i < 256; ++i) Exclude(middle(i));
+  const AreaFilters many(settings_);
+  for (int i = 1; i < 256; ++i) {
+    EXPECT_FALSE(many.Accept(RecordOf({.name = middle(i)}))) << i;
+  }
+  EXPECT_TRUE(many.Accept(RecordOf({.name = "FIDONET..REGIONAL.CHAT"})));
+  EXPECT_TRUE(many.Accept(RecordOf({.name = "FIDONET.A.REGIONAL.CHAt"})));
+}
+
+TEST_F(AreaAcceptedTest, TheSameExcludedNameTwice) {
+  Exclude("TWICE");
+  Exclude("TWICE");
+  Exclude("ONCE");
+  const AreaFilters filters(settings_);
+  EXPECT_FALSE(filters.Accept(RecordOf({.name = "TWICE"})));
+  EXPECT_FALSE(filters.Accept(RecordOf({.name = "ONCE"})));
+  EXPECT_TRUE(filters.Accept(RecordOf({.name = "THRICE"})));
+
+  // The name ends at its NUL, whatever the field holds behind it.
+  ImailAreaRecord record = RecordOf({.name = "ONCE"});
+  std::fill(record.bytes.begin() + 5, record.bytes.begin() + 51, 'x');
+  EXPECT_FALSE(filters.Accept(record));
 }
 
 TEST_F(AreaAcceptedTest, KindSwitchesAreMaskTests) {

@@ -149,6 +149,8 @@ void ConvertRecords(Console& console, Files& files,
                     uint16_t total, RecordWriter& mareas_tmp) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
   const AreaFilters filters(settings);
+  AreaRecordBuilder records(templates, image.SharedBasePath(),
+                            settings.use_description);
   int32_t number = 0;
   do {
     ++number;
@@ -158,10 +160,7 @@ void ConvertRecords(Console& console, Files& files,
                          area.bytes)),
                      number, total);
     if (!filters.Accept(area)) continue;
-    BuildAreaRecord(area,
-                    templates[GetField<ImailAreaRecord::kAreaGroup>(area.bytes)],
-                    image.SharedBasePath(), settings.use_description,
-                    mareas_tmp.Append());
+    records.Build(area, mareas_tmp.Append());
   } while (!reader.AtEnd());
   mareas_tmp.WriteBatch();
 }
