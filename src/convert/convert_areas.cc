@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/char_field.h"
 #include "common/record_field.h"
@@ -36,24 +36,31 @@ constexpr size_t kWritebackInterval = size_t{4} << 20;
 // Collects the records for MAREAS.TMP and writes them in one write per
 // batch. RecordReader writes the batch before each read it makes and before
 // it reports a read past the end, so a failed read leaves every record taken
-// before it in MAREAS.TMP.
+// before it in MAREAS.TMP. The batch holds as many bytes as one read block,
+// more than the records taken from one block ever need; were it full, it
+// would be written first.
 class RecordWriter {
  public:
   RecordWriter(File& file, size_t record_size)
-      : file_(file), record_size_(record_size) {}
+      : file_(file),
+        record_size_(record_size),
+        capacity_(kReadBlock + record_size),
+        batch_(std::make_unique_for_overwrite<uint8_t[]>(capacity_)) {}
 
-  // Room for one more record at the end of the batch.
+  // Room for one more record at the end of the batch, which the caller
+  // fills whole.
   std::span<uint8_t> Append() {
-    const size_t at = batch_.size();
-    batch_.resize(at + record_size_);
-    return std::span<uint8_t>(batch_).subspan(at);
+    if (used_ + record_size_ > capacity_) WriteBatch();
+    const std::span<uint8_t> room(batch_.get() + used_, record_size_);
+    used_ += record_size_;
+    return room;
   }
 
   void WriteBatch(Where where = Where::current()) {
-    if (batch_.empty()) return;
-    file_.Write(batch_, where);
-    unsynced_ += batch_.size();
-    batch_.clear();
+    if (used_ == 0) return;
+    file_.Write(std::span<const uint8_t>(batch_.get(), used_), where);
+    unsynced_ += used_;
+    used_ = 0;
     if (unsynced_ >= kWritebackInterval) {
       file_.StartWriteback(where);
       unsynced_ = 0;
@@ -63,7 +70,10 @@ class RecordWriter {
  private:
   File& file_;
   const size_t record_size_;
-  std::vector<uint8_t> batch_;
+  const size_t capacity_;
+  // Not zeroed: every byte is written before it goes out.
+  const std::unique_ptr<uint8_t[]> batch_;
+  size_t used_ = 0;
   size_t unsynced_ = 0;  // written since writeback was last started
 };
 
@@ -78,7 +88,8 @@ class RecordReader {
         file_(file),
         pending_(pending),
         record_size_(record_size),
-        buffer_(record_size + kReadBlock) {}
+        buffer_(std::make_unique_for_overwrite<uint8_t[]>(record_size +
+                                                          kReadBlock)) {}
 
   // The next record, valid until the next call of Next or AtEnd.
   std::span<const uint8_t> Next(Where where = Where::current()) {
@@ -87,7 +98,7 @@ class RecordReader {
       pending_.WriteBatch();
       files_.Check(dos::kReadPastEnd, where);
     }
-    const std::span<const uint8_t> record(buffer_.data() + begin_,
+    const std::span<const uint8_t> record(buffer_.get() + begin_,
                                           record_size_);
     begin_ += record_size_;
     return record;
@@ -106,12 +117,10 @@ class RecordReader {
   void Fill() {
     if (file_ended_ || end_ - begin_ >= record_size_) return;
     pending_.WriteBatch();
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
-              buffer_.begin());
+    std::copy(buffer_.get() + begin_, buffer_.get() + end_, buffer_.get());
     end_ -= begin_;
     begin_ = 0;
-    const std::span<uint8_t> block(buffer_.data() + end_, kReadBlock);
+    const std::span<uint8_t> block(buffer_.get() + end_, kReadBlock);
     const size_t moved = file_.ReadSome(block);
     end_ += moved;
     file_ended_ = moved < block.size();
@@ -121,7 +130,8 @@ class RecordReader {
   File& file_;
   RecordWriter& pending_;
   const size_t record_size_;
-  std::vector<uint8_t> buffer_;
+  // Not zeroed: only the bytes read are handed out.
+  const std::unique_ptr<uint8_t[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool file_ended_ = false;
