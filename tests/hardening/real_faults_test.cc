@@ -154,17 +154,20 @@ TEST(RealFaultsTest, CtrlCDuringTheConversionEndsWith255AndLosesNothing) {
     EXPECT_NE(child.output().find("^C"), std::string::npos) << child.output();
     ExpectOldFilesIntact(dir, installation);
     // MAREAS.TMP stays as far as it got, in whole records, short of a
-    // finished run's.
+    // finished run's. Wine hands the break to a Windows program from a
+    // thread of its own, which may run only once the last record is
+    // written: a fresh run is then tried.
     const off_t written = FileSize(dir, "MA/MAREAS.TMP");
     EXPECT_EQ(written % kRecordSize, 0);
-    EXPECT_LT(written, kFinished);
+    if (written == kFinished) continue;
     // The address import was done: three new address records for two old.
     EXPECT_EQ(dir.Read("CF/CONFIG.TMP").size(),
               installation.File("CF/CONFIG.DAT").size() + kAkaRecordSize);
     return;
   }
   FAIL() << "no run of " << kAttempts
-         << " was stopped in the first half of its conversion";
+         << " was stopped in the first half of its conversion and broken"
+            " off before its end";
 }
 
 }  // namespace
