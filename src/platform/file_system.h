@@ -67,12 +67,16 @@ class FileSystem {
   // Creates a new, empty file for reading and writing. An existing entry of
   // that name is removed first (a read-only file or a directory fails with
   // 5; a symbolic link is removed, never followed); the file is then created
-  // exclusively, so nothing is ever written through an old entry.
+  // exclusively, so nothing is ever written through an old entry. Where
+  // files have permission bits, the new file is its owner's alone until
+  // TakeOwnerAndMode gives it its final ones.
   virtual DosError Create(std::string_view name, FileHandle& file) = 0;
-  // Gives the newly created `file` the permission bits, owner and group of
-  // the file `model`, as far as the process may set them (a superuser
-  // always can). A `model` that is not a writable regular file (missing,
-  // read-only, a directory, a symbolic link) leaves `file` as it was created.
+  // Gives the newly created `file`, before anything is written to it, the
+  // permission bits, owner and group of the file `model`, as far as the
+  // process may set them (a superuser always can). A `model` that is not a
+  // writable regular file (missing, read-only, a directory, a symbolic
+  // link) gives `file` the permission bits of a new file (on POSIX hosts
+  // 0666 less the umask).
   virtual DosError TakeOwnerAndMode(FileHandle file,
                                     std::string_view model) = 0;
 
@@ -128,7 +132,9 @@ class FileSystem {
   // this FileSystem is destroyed; locking a directory again is a success. A
   // lock held by another process (or another FileSystem object) fails with
   // dos::kSharingViolation. Where the file system cannot lock, the result is
-  // success without a lock.
+  // success without a lock. From then on, every operation on a name with
+  // the same directory part acts in the directory that was locked, even if
+  // that directory is renamed or its name comes to lead to another one.
   virtual DosError LockDirectory(std::string_view name) = 0;
 
  protected:

@@ -17,7 +17,14 @@
 // object is destroyed.
 //
 // A directory lock is held by this object until it is destroyed (on POSIX an
-// flock() lock on the directory itself).
+// flock() lock on the directory itself), and so is the locked directory:
+// names whose directory part (the name up to its last separator) is that
+// of a locked name are looked up in the directory held open, by their last
+// part only, and every operation on them acts there (on POSIX relative to
+// the directory's descriptor; on Windows through the directory's own path,
+// which cannot change while the directory is held). A lock is refused
+// with 5 when the name leads to another directory than when this object
+// first looked it up: the directory has been swapped meanwhile.
 //
 // On POSIX, constructing one makes the process ignore SIGXFSZ, so a write
 // beyond the file-size limit fails with 101 instead of killing the process.

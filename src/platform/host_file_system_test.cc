@@ -18,8 +18,11 @@
 
 #include "platform/windows_errors.h"
 #else
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/posix_errors.h"
@@ -617,6 +620,88 @@ TEST(HostFileSystemTest, TakeOwnerAndModeCopiesThoseOfTheModel) {
             dos::kInvalidHandle);
 }
 
+// Sets the umask for one test and gives the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+  ~ScopedUmask() { umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// A new file is its owner's alone until it takes its final mode, whatever
+// the umask (here none at all): nobody else can open it in between and keep
+// a handle that reads, or writes, what the run writes later. A file without
+// a model then gets the mode of a new file.
+TEST(HostFileSystemTest, NewFileIsOwnerOnlyUntilItTakesItsMode) {
+  ScratchDir dir;
+  dir.Write("D/MODEL.DAT", "m");
+  ASSERT_EQ(chmod((dir / "D/MODEL.DAT").c_str(), 0640), 0);
+  const ScopedUmask no_mask(0);
+  for (const auto& [model, final_mode] :
+       {std::pair<const char*, mode_t>{"D\\MODEL.DAT", 0640},
+        {"D\\NONE.DAT", 0666}}) {
+    SCOPED_TRACE(model);
+    HostFileSystem fs(dir.path().string());
+    FileHandle file;
+    ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+    EXPECT_EQ(ModeOf(dir / "D/NEW.TMP"), 0600u);
+    EXPECT_EQ(fs.TakeOwnerAndMode(file, model), dos::kOk);
+    EXPECT_EQ(ModeOf(dir / "D/NEW.TMP"), final_mode);
+    EXPECT_EQ(fs.Close(file), dos::kOk);
+  }
+}
+
+// What a process of another user can open of `path`: bit 0 for reading,
+// bit 1 for writing. Only root can become another user.
+int OpensAsAnotherUser(const std::filesystem::path& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+        setuid(kNobody) != 0) {
+      _exit(100);
+    }
+    int opened = 0;
+    for (const auto& [flags, bit] : {std::pair{O_RDONLY, 1}, {O_WRONLY, 2}}) {
+      const int fd = open(path.c_str(), flags);
+      if (fd >= 0) {
+        opened |= bit;
+        close(fd);
+      }
+    }
+    _exit(opened);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  return WEXITSTATUS(status);
+}
+
+// The window as another user meets it: right after Create the new file
+// opens for nobody else, though a file beside it with the mode it would
+// have had (0666 less no umask) opens for both reading and writing.
+TEST(HostFileSystemTest, AnotherUserCannotOpenANewFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ScratchDir dir;
+  dir.Write("D/WIDE.DAT", "w");
+  for (const char* path : {"", "D"}) {
+    ASSERT_EQ(chmod((dir / path).c_str(), 0755), 0);
+  }
+  ASSERT_EQ(chmod((dir / "D/WIDE.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(OpensAsAnotherUser(dir / "D/WIDE.DAT"), 3)
+      << "the other user cannot reach the directory";
+  const ScopedUmask no_mask(0);
+  HostFileSystem fs(dir.path().string());
+  FileHandle file;
+  ASSERT_EQ(fs.Create("D\\NEW.TMP", file), dos::kOk);
+  EXPECT_EQ(OpensAsAnotherUser(dir / "D/NEW.TMP"), 0);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+}
+
 #endif
 
 // One lock per directory and FileSystem object: the same object may lock
@@ -637,6 +722,109 @@ TEST(HostFileSystemTest, LockDirectoryIsHeldUntilTheFileSystemEnds) {
     EXPECT_EQ(first.LockDirectory("NODIR\\MAREAS.DAT"), dos::kPathNotFound);
   }
   EXPECT_EQ(second.LockDirectory("D\\CONFIG.DAT"), dos::kOk);
+}
+
+#ifndef _WIN32
+// The directory a run locks is held open, and every later operation on a
+// name in it goes to that directory: one swapped for a symbolic link to
+// another directory after the lock (as a user who owns the parent can do)
+// leaves the other one untouched, and the run's work lands where it began,
+// now under the name the directory was moved to.
+TEST(HostFileSystemTest, OperationsStayInTheLockedDirectoryWhenItIsSwapped) {
+  ScratchDir dir;
+  dir.Write("D/MAREAS.DAT", "old areas");
+  dir.Write("D/MAREAS.BAK", "older areas");
+  dir.Write("D/config.tmp", "config");
+  dir.Write("OTHER/MAREAS.DAT", "their areas");
+  dir.Write("OTHER/MAREAS.BAK", "their backup");
+  dir.Write("OTHER/CONFIG.TMP", "their config");
+  const auto theirs = Contents(dir, "OTHER");
+  HostFileSystem fs(dir.path().string());
+  ASSERT_EQ(fs.LockDirectory("D\\MAREAS.DAT"), dos::kOk);
+  std::filesystem::rename(dir / "D", dir / "MOVED");
+  std::filesystem::create_directory_symlink("OTHER", dir / "D");
+
+  FileHandle file;
+  ASSERT_EQ(fs.OpenExisting("D\\MAREAS.DAT", file), dos::kOk);
+  EXPECT_EQ(ReadThrough(fs, file), "old areas");
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  ASSERT_EQ(fs.Create("D\\MAREAS.TMP", file), dos::kOk);
+  EXPECT_EQ(fs.TakeOwnerAndMode(file, "D\\MAREAS.DAT"), dos::kOk);
+  EXPECT_EQ(fs.Write(file, AsBytes("new areas")), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(fs.Delete("D\\MAREAS.BAK"), dos::kOk);
+  EXPECT_EQ(fs.Link("D\\MAREAS.DAT", "D\\MAREAS.BAK"), dos::kOk);
+  EXPECT_EQ(fs.RenameOver("D\\MAREAS.TMP", "D\\MAREAS.DAT"), dos::kOk);
+  // config.tmp is found by its letter case in the locked directory only.
+  EXPECT_EQ(fs.Rename("D\\CONFIG.TMP", "D\\CONFIG.DAT"), dos::kOk);
+  EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), dos::kOk);
+  EntryKind kind = EntryKind::kWritableFile;
+  EXPECT_EQ(fs.Probe("D\\CONFIG.TMP", kind), dos::kOk);
+  EXPECT_EQ(kind, EntryKind::kMissing);
+
+  EXPECT_EQ(Contents(dir, "OTHER"), theirs);
+  EXPECT_EQ(Contents(dir, "MOVED"),
+            (std::map<std::string, std::string>{{"CONFIG.DAT", "config"},
+                                                {"MAREAS.BAK", "old areas"},
+                                                {"MAREAS.DAT", "new areas"}}));
+  // A directory that was not locked is looked up by its name, as always.
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\MAREAS.DAT"), dos::kOk);
+  EXPECT_EQ(Apply(fs, Op::kOpenExisting, "D\\..\\D\\CONFIG.TMP"), dos::kOk);
+}
+
+#else
+// On Windows the locked directory is held open without sharing its
+// deletion: it can be neither renamed nor removed while it is held, and
+// the work in it goes on.
+TEST(HostFileSystemTest, LockedDirectoryStaysInPlaceWhileHeld) {
+  ScratchDir dir;
+  dir.Write("D/MAREAS.DAT", "old areas");
+  const std::wstring held = (dir / "D").wstring();
+  const std::wstring moved = (dir / "MOVED").wstring();
+  {
+    HostFileSystem fs(dir.path().string());
+    ASSERT_EQ(fs.LockDirectory("D\\MAREAS.DAT"), dos::kOk);
+    EXPECT_FALSE(MoveFileExW(held.c_str(), moved.c_str(), 0));
+    FileHandle file;
+    ASSERT_EQ(fs.Create("D\\MAREAS.TMP", file), dos::kOk);
+    EXPECT_EQ(fs.Write(file, AsBytes("new areas")), dos::kOk);
+    EXPECT_EQ(fs.Close(file), dos::kOk);
+    EXPECT_EQ(fs.Link("D\\MAREAS.DAT", "D\\MAREAS.BAK"), dos::kOk);
+    EXPECT_EQ(fs.RenameOver("D\\MAREAS.TMP", "D\\MAREAS.DAT"), dos::kOk);
+    EXPECT_EQ(fs.Rename("D\\MAREAS.BAK", "D\\MAREAS.OLD"), dos::kOk);
+    EXPECT_EQ(fs.Delete("D\\MAREAS.OLD"), dos::kOk);
+    EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), dos::kOk);
+    EXPECT_EQ((Contents(dir, "D")),
+              (std::map<std::string, std::string>{{"MAREAS.DAT", "new areas"}}));
+  }
+  EXPECT_TRUE(MoveFileExW(held.c_str(), moved.c_str(), 0));
+}
+#endif
+
+// A directory that a name led to before the lock but no longer leads to
+// when it is locked has been swapped in the meantime (here for a new
+// directory of that name; on POSIX hosts also for a symbolic link): the
+// lock is refused, and not held.
+TEST(HostFileSystemTest, LockRefusesADirectorySwappedSinceItWasLookedAt) {
+  ScratchDir dir;
+  dir.Write("D/MAREAS.DAT", "old areas");
+  HostFileSystem fs(dir.path().string());
+  ASSERT_TRUE(FileExists(fs, "D\\MAREAS.DAT"));
+  std::filesystem::rename(dir / "D", dir / "MOVED");
+  dir.Write("D/MAREAS.DAT", "their areas");
+
+  EXPECT_EQ(fs.LockDirectory("D\\MAREAS.DAT"), dos::kAccessDenied);
+  HostFileSystem other(dir.path().string());
+  EXPECT_EQ(other.LockDirectory("D\\MAREAS.DAT"), dos::kOk)
+      << "the refused lock is held";
+  if (kSymbolicLinks) {
+    HostFileSystem third(dir.path().string());
+    ASSERT_TRUE(FileExists(third, "MOVED\\MAREAS.DAT"));
+    std::filesystem::rename(dir / "MOVED", dir / "AWAY");
+    std::filesystem::create_directory_symlink("D", dir / "MOVED");
+    EXPECT_EQ(third.LockDirectory("MOVED\\MAREAS.DAT"), dos::kAccessDenied);
+  }
+  EXPECT_EQ(Text(dir.Read("D/MAREAS.DAT")), "their areas");
 }
 
 class OpenFileTest : public ::testing::Test {

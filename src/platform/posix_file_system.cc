@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,28 +50,44 @@ std::string Join(const std::string& directory, std::string_view entry) {
   return path;
 }
 
-bool EntryExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
+// Where the entries of one directory are looked up: a descriptor and the
+// path from it. A directory held open (one this object has locked) is its
+// own descriptor, so its entries are found there even when its name has
+// come to mean another directory; any other directory is found by its path
+// at each operation.
+struct Place {
+  int fd = AT_FDCWD;
+  std::string prefix;  // the path from `fd`; empty for a held directory
+
+  // The path of `entry` from `fd`.
+  std::string Path(std::string_view entry) const {
+    return prefix.empty() ? std::string(entry) : Join(prefix, entry);
+  }
+};
 
 // The entry itself, a symbolic link not followed.
-bool StatEntry(const std::string& path, struct stat& st) {
-  return lstat(path.c_str(), &st) == 0;
+bool StatEntry(const Place& place, std::string_view entry, struct stat& st) {
+  return fstatat(place.fd, place.Path(entry).c_str(), &st,
+                 AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool IsRegularFile(const std::string& path) {
+bool EntryExists(const Place& place, std::string_view entry) {
   struct stat st;
-  return StatEntry(path, st) && S_ISREG(st.st_mode);
+  return StatEntry(place, entry, st);
 }
 
 // DOS writes a file only when its read-only attribute is clear; here, when
 // its owner-write bit is set, also for the superuser.
 bool IsWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+int OpenRetrying(const Place& place, std::string_view entry, int flags,
+                 mode_t mode = 0) {
+  const std::string path = place.Path(entry);
+  int fd;
+  do {
+    fd = openat(place.fd, path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 // The result of looking a name component up in one directory.
@@ -80,12 +97,18 @@ struct Lookup {
   int case_variants = 0;  // entries that differ from it only in letter case
 };
 
-// Counts the entries of `directory` other than `component` itself that
-// equal it ignoring ASCII letter case; keeps the first one in `lookup`.
-void ScanCaseVariants(const std::string& directory, std::string_view component,
+// Counts the entries of the directory at `place` other than `component`
+// itself that equal it ignoring ASCII letter case; keeps the first one in
+// `lookup`.
+void ScanCaseVariants(const Place& place, std::string_view component,
                       Lookup& lookup) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
+  const int fd = OpenRetrying(place, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return;
+  }
   while (const dirent* item = readdir(dir)) {
     const std::string_view candidate = item->d_name;
     if (candidate == component || !EqualIgnoringAsciiCase(candidate, component))
@@ -95,14 +118,14 @@ void ScanCaseVariants(const std::string& directory, std::string_view component,
   closedir(dir);
 }
 
-Lookup LookUp(const std::string& directory, std::string_view component) {
+Lookup LookUp(const Place& place, std::string_view component) {
   Lookup lookup;
   lookup.entry = component;
-  if (EntryExists(Join(directory, component))) {
+  if (EntryExists(place, component)) {
     lookup.found = true;
     return lookup;
   }
-  ScanCaseVariants(directory, component, lookup);
+  ScanCaseVariants(place, component, lookup);
   if (lookup.case_variants == 1) {
     lookup.found = true;
   } else {
@@ -125,41 +148,10 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
   return pieces;
 }
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Renames without ever replacing `to`: atomically where the host supports
-// it, else by a new link and the removal of the old one.
-DosError RenameWithoutReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                RENAME_NOREPLACE) == 0) {
-    return dos::kOk;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-    return DosErrorFromErrno(errno, true);
-  }
-#endif
-  if (link(from.c_str(), to.c_str()) != 0) {
-    return DosErrorFromErrno(errno, true);
-  }
-  if (unlink(from.c_str()) != 0) {
-    const int error = errno;
-    unlink(to.c_str());  // leave the file under its old name only
-    return DosErrorFromErrno(error, true);
-  }
-  return dos::kOk;
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// A file system without hard links: Linux says EPERM (vfat), some FUSE
+// file systems EOPNOTSUPP or ENOSYS.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // Reads until `buffer` is full or the end of the file; `moved` says how far.
@@ -230,15 +222,77 @@ namespace {
 
 // A DOS name as found on the host.
 struct HostName {
-  std::string directory;  // host path of the directory that holds the entry
+  Place place;            // the directory that holds the entry
+  std::string directory;  // that directory's host path, as it was named
   std::string entry;      // the entry's name there ("." for the directory)
   bool exists = false;    // the entry, or its single case variant, is there
   int case_variants = 0;  // entries that differ from it only in letter case
+  bool locked = false;    // the directory is held under this object's lock
 
-  std::string Path() const { return Join(directory, entry); }
+  // The entry's path from place.fd.
+  std::string Path() const { return place.Path(entry); }
+  // The entry's host path, for explanations.
+  std::string HostPath() const { return Join(directory, entry); }
   // Some entry of the directory has this name under some letter case.
   bool Taken() const { return exists || case_variants > 0; }
 };
+
+// A directory's identity on the host.
+struct DirectoryId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+DirectoryId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// A DOS name with '/' for every separator, split before its last part.
+struct SplitName {
+  std::string path;
+  size_t last = 0;  // where the last part starts
+
+  // The directory part, its last separator included ("" for none): the
+  // same text for every name of one directory that a run makes.
+  std::string_view Directory() const {
+    return std::string_view(path).substr(0, last);
+  }
+  std::string_view Last() const { return std::string_view(path).substr(last); }
+};
+
+// 0, or 2 for an empty name and 3 for one that is too long or holds a NUL.
+DosError Split(std::string_view name, SplitName& split) {
+  if (name.empty()) return dos::kFileNotFound;
+  if (name.size() > dos::kMaxNameLength ||
+      name.find('\0') != std::string_view::npos) {
+    return dos::kPathNotFound;
+  }
+  split.path = name;
+  for (char& c : split.path) {
+    if (c == '\\') c = '/';
+  }
+  const size_t separator = split.path.rfind('/');
+  split.last = separator == std::string::npos ? 0 : separator + 1;
+  return dos::kOk;
+}
+
+int SyncDirectory(int fd) {
+  int result;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  // Some file systems cannot sync a directory (EINVAL); there is nothing
+  // more to do on them.
+  return result != 0 && errno == EINVAL ? 0 : result;
+}
+
+// The mode open() gives a file created with 0666: what the umask leaves of
+// it. The umask is read by setting it; the program has one thread, so no
+// file is made in between.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
 }  // namespace
 
@@ -247,17 +301,22 @@ struct HostFileSystem::Host {
   ~Host() {
     descriptors.ForEachOpen([](int fd) { close(fd); });
     // Closing the last descriptor of a lock releases it.
-    for (const HeldLock& lock : locks) close(lock.fd);
+    for (const HeldDirectory& directory : held) close(directory.fd);
   }
 
-  // A directory this object has locked.
-  struct HeldLock {
+  // A directory this object has locked, held open until it is destroyed.
+  // Every operation on a name in it goes through `fd`, so it reaches this
+  // directory even if the directory's name is given to another meanwhile.
+  struct HeldDirectory {
     int fd;
-    dev_t device;
-    ino_t inode;
+    DirectoryId id;
+    std::string path;  // its host path when it was locked
+    bool locked;       // false where the file system cannot lock
   };
 
   DosError Resolve(std::string_view name, HostName& host) const;
+  // Finds the directory of `split` by its path from the base directory.
+  DosError FindDirectory(const SplitName& split, std::string& directory) const;
   // Looks up the two names of a rename or link: `from` an existing regular
   // file, `to` in the same directory.
   DosError ResolvePair(std::string_view from, std::string_view to,
@@ -276,7 +335,13 @@ struct HostFileSystem::Host {
 
   std::string base_directory;
   HandleTable<int, -1> descriptors;
-  std::vector<HeldLock> locks;   // one per directory locked
+  std::vector<HeldDirectory> held;
+  // The held directory of each directory part of a name (SplitName) that
+  // was locked.
+  std::map<std::string, size_t, std::less<>> held_by_name;
+  // The directory each directory part of a name led to when it was first
+  // looked up; a lock refuses one that leads to another since.
+  mutable std::map<std::string, DirectoryId, std::less<>> first_seen;
 };
 
 HostFileSystem::HostFileSystem(std::string base_directory)
@@ -288,36 +353,51 @@ HostFileSystem::HostFileSystem(std::string base_directory)
 HostFileSystem::~HostFileSystem() = default;
 
 // Fills `host` from a DOS name; 0, or 2 for an empty name and 3 when the name
-// is too long or a directory on the way is missing.
+// is too long or a directory on the way is missing. A name in a held
+// directory is looked up there, by its last part only.
 DosError HostFileSystem::Host::Resolve(std::string_view name,
                                        HostName& host) const {
-  if (name.empty()) return dos::kFileNotFound;
-  if (name.size() > dos::kMaxNameLength ||
-      name.find('\0') != std::string_view::npos) {
-    return dos::kPathNotFound;
+  SplitName split;
+  if (const DosError error = Split(name, split)) return error;
+  const auto held_at = held_by_name.find(split.Directory());
+  if (held_at != held_by_name.end()) {
+    const HeldDirectory& directory = held[held_at->second];
+    host.place = {directory.fd, ""};
+    host.directory = directory.path;
+    host.locked = directory.locked;
+  } else {
+    if (const DosError error = FindDirectory(split, host.directory)) {
+      return error;
+    }
+    host.place = {AT_FDCWD, host.directory};
   }
-  std::string path(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  const std::vector<std::string_view> pieces = SplitPath(path);
-  host.directory = path.front() == '/' ? "/" : base_directory;
-  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-    if (pieces[i].empty()) continue;  // "a\\\\b" is "a\\b", as on the host
-    const Lookup step = LookUp(host.directory, pieces[i]);
-    if (!step.found) return dos::kPathNotFound;
-    host.directory = Join(host.directory, step.entry);
-  }
-  if (!IsDirectory(host.directory)) return dos::kPathNotFound;
-  if (pieces.back().empty()) {  // a trailing separator names the directory
+  if (split.Last().empty()) {  // a trailing separator names the directory
     host.entry = ".";
     host.exists = true;
     return dos::kOk;
   }
-  const Lookup last = LookUp(host.directory, pieces.back());
+  const Lookup last = LookUp(host.place, split.Last());
   host.entry = last.entry;
   host.exists = last.found;
   host.case_variants = last.case_variants;
+  return dos::kOk;
+}
+
+DosError HostFileSystem::Host::FindDirectory(const SplitName& split,
+                                             std::string& directory) const {
+  const std::vector<std::string_view> pieces = SplitPath(split.path);
+  directory = split.path.front() == '/' ? "/" : base_directory;
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].empty()) continue;  // "a\\\\b" is "a\\b", as on the host
+    const Lookup step = LookUp({AT_FDCWD, directory}, pieces[i]);
+    if (!step.found) return dos::kPathNotFound;
+    directory = Join(directory, step.entry);
+  }
+  struct stat st;
+  if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return dos::kPathNotFound;
+  }
+  first_seen.try_emplace(std::string(split.Directory()), IdOf(st));
   return dos::kOk;
 }
 
@@ -334,13 +414,15 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
   struct stat st;
   // Unless followed, a symbolic link is no file: nothing is opened through
   // one. A link that leads nowhere is a missing file.
-  const bool found = follow_link ? stat(path.c_str(), &st) == 0
-                                 : StatEntry(path, st);
+  const bool found =
+      follow_link ? fstatat(host.place.fd, path.c_str(), &st, 0) == 0
+                  : StatEntry(host.place, host.entry, st);
   if (!found) return DosErrorFromErrno(errno, true);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
   if (writable && !IsWritable(st)) return dos::kAccessDenied;
-  const int fd = OpenRetrying(
-      path, (writable ? O_RDWR : O_RDONLY) | (follow_link ? 0 : O_NOFOLLOW));
+  const int fd =
+      OpenRetrying(host.place, host.entry,
+                   (writable ? O_RDWR : O_RDONLY) | (follow_link ? 0 : O_NOFOLLOW));
   if (fd < 0) return DosErrorFromErrno(errno, true);
   // The entry may have been replaced since it was looked at.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -375,23 +457,30 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   if (const DosError error = host_->Resolve(name, host)) return error;
   const std::string path = host.Path();
   struct stat st;
-  if (host.exists && StatEntry(path, st)) {
+  if (host.exists && StatEntry(host.place, host.entry, st)) {
     if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
     // DOS cannot replace a read-only file; a symbolic link is only a name
     // and goes without its target being touched.
     if (!S_ISLNK(st.st_mode) && !IsWritable(st)) return dos::kAccessDenied;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (unlinkat(host.place.fd, path.c_str(), 0) != 0 && errno != ENOENT) {
       return DosErrorFromErrno(errno, true);
     }
   }
-  // Exclusively: an entry that appeared since is never written through.
-  const int fd =
-      OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  // Exclusively: an entry that appeared since is never written through. For
+  // its owner only, whatever the umask (which only takes bits away), so no
+  // one else can open it before TakeOwnerAndMode gives it its final mode.
+  const int fd = OpenRetrying(host.place, host.entry,
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                              S_IRUSR | S_IWUSR);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   file = host_->Issue(fd);
   return dos::kOk;
 }
 
+// The file has been its owner's alone since Create. Its final mode is set in
+// one step, so it never allows more than that mode does; once it has that
+// mode, a handle that someone opens gives no more access than the finished
+// file will.
 DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
                                           std::string_view model) {
   const int fd = host_->Descriptor(file);
@@ -399,8 +488,11 @@ DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
   HostName host;
   struct stat st;
   if (host_->Resolve(model, host) || !host.exists ||
-      !StatEntry(host.Path(), st) || !S_ISREG(st.st_mode) || !IsWritable(st)) {
-    return dos::kOk;  // nothing to take after: a new file's mode stays
+      !StatEntry(host.place, host.entry, st) || !S_ISREG(st.st_mode) ||
+      !IsWritable(st)) {
+    // Nothing to take after: the mode of a new file.
+    if (fchmod(fd, NewFileMode()) != 0) return DosErrorFromErrno(errno, true);
+    return dos::kOk;
   }
   // Owner and group first, since a change of owner clears the set-id bits.
   // A user who may not give a file away may still set one of its groups.
@@ -527,7 +619,7 @@ DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
   // A name that cannot be resolved names no file, for every operation.
   if (host_->Resolve(name, host) || !host.exists) return dos::kOk;
   struct stat st;
-  if (!StatEntry(host.Path(), st)) {
+  if (!StatEntry(host.place, host.entry, st)) {
     return errno == ENOENT ? dos::kOk : DosErrorFromErrno(errno, true);
   }
   if (!S_ISREG(st.st_mode)) {
@@ -542,13 +634,68 @@ DosError HostFileSystem::Delete(std::string_view name) {
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
-  const std::string path = host.Path();
   struct stat st;
-  if (!StatEntry(path, st)) return DosErrorFromErrno(errno, true);
+  if (!StatEntry(host.place, host.entry, st)) {
+    return DosErrorFromErrno(errno, true);
+  }
   if (!S_ISREG(st.st_mode) || !IsWritable(st)) return dos::kAccessDenied;
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  if (unlinkat(host.place.fd, host.Path().c_str(), 0) != 0) {
+    return DosErrorFromErrno(errno, true);
+  }
   return dos::kOk;
 }
+
+namespace {
+
+bool SameDirectory(const HostName& a, const HostName& b) {
+  struct stat sa, sb;
+  return fstatat(a.place.fd, a.place.Path(".").c_str(), &sa, 0) == 0 &&
+         fstatat(b.place.fd, b.place.Path(".").c_str(), &sb, 0) == 0 &&
+         IdOf(sa) == IdOf(sb);
+}
+
+// Renames without ever replacing `to`: atomically where the host supports
+// it, else by a new link and the removal of the old one. Where the file
+// system has neither (some FUSE file systems), a plain rename onto a name
+// found free is the last way, and only in a directory this object holds
+// locked: no other run makes a name there meanwhile, and no other program
+// is expected to.
+DosError RenameWithoutReplace(const HostName& from, const HostName& to) {
+  const std::string from_path = from.Path();
+  const std::string to_path = to.Path();
+#ifdef RENAME_NOREPLACE
+  if (renameat2(from.place.fd, from_path.c_str(), to.place.fd, to_path.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return dos::kOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return DosErrorFromErrno(errno, true);
+  }
+#endif
+  if (linkat(from.place.fd, from_path.c_str(), to.place.fd, to_path.c_str(),
+             0) == 0) {
+    if (unlinkat(from.place.fd, from_path.c_str(), 0) != 0) {
+      const int error = errno;
+      // Leave the file under its old name only.
+      unlinkat(to.place.fd, to_path.c_str(), 0);
+      return DosErrorFromErrno(error, true);
+    }
+    return dos::kOk;
+  }
+  if (!NoHardLinks(errno) || !from.locked || !to.locked) {
+    return DosErrorFromErrno(errno, true);
+  }
+  struct stat st;
+  if (StatEntry(to.place, to.entry, st)) return dos::kAccessDenied;
+  if (errno != ENOENT) return DosErrorFromErrno(errno, true);
+  if (renameat(from.place.fd, from_path.c_str(), to.place.fd,
+               to_path.c_str()) != 0) {
+    return DosErrorFromErrno(errno, true);
+  }
+  return dos::kOk;
+}
+
+}  // namespace
 
 DosError HostFileSystem::Host::ResolvePair(std::string_view from,
                                            std::string_view to,
@@ -557,10 +704,11 @@ DosError HostFileSystem::Host::ResolvePair(std::string_view from,
   if (const DosError error = Resolve(from, source)) return error;
   if (!source.exists) return dos::kFileNotFound;
   if (const DosError error = Resolve(to, target)) return error;
-  if (!IsRegularFile(source.Path())) return dos::kAccessDenied;
-  if (!SameDirectory(source.directory, target.directory)) {
+  struct stat st;
+  if (!StatEntry(source.place, source.entry, st) || !S_ISREG(st.st_mode)) {
     return dos::kAccessDenied;
   }
+  if (!SameDirectory(source, target)) return dos::kAccessDenied;
   return dos::kOk;
 }
 
@@ -581,7 +729,7 @@ DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
           host_->ResolveToFreeName(from, to, source, target)) {
     return error;
   }
-  return RenameWithoutReplace(source.Path(), target.Path());
+  return RenameWithoutReplace(source, target);
 }
 
 DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
@@ -591,9 +739,9 @@ DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
           host_->ResolveToFreeName(from, to, source, target)) {
     return error;
   }
-  if (link(source.Path().c_str(), target.Path().c_str()) != 0) {
-    // Linux reports a file system without hard links (vfat) as EPERM.
-    if (errno == EPERM) return dos::kNotSupported;
+  if (linkat(source.place.fd, source.Path().c_str(), target.place.fd,
+             target.Path().c_str(), 0) != 0) {
+    if (NoHardLinks(errno)) return dos::kNotSupported;
     return DosErrorFromErrno(errno, true);
   }
   return dos::kOk;
@@ -608,10 +756,12 @@ DosError HostFileSystem::RenameOver(std::string_view from,
   }
   if (!target.exists) return dos::kFileNotFound;
   struct stat st;
-  const std::string target_path = target.Path();
-  if (!StatEntry(target_path, st)) return DosErrorFromErrno(errno, true);
+  if (!StatEntry(target.place, target.entry, st)) {
+    return DosErrorFromErrno(errno, true);
+  }
   if (!S_ISREG(st.st_mode) || !IsWritable(st)) return dos::kAccessDenied;
-  if (rename(source.Path().c_str(), target_path.c_str()) != 0) {
+  if (renameat(source.place.fd, source.Path().c_str(), target.place.fd,
+               target.Path().c_str()) != 0) {
     return DosErrorFromErrno(errno, true);
   }
   return dos::kOk;
@@ -620,24 +770,32 @@ DosError HostFileSystem::RenameOver(std::string_view from,
 DosError HostFileSystem::FlushDirectory(std::string_view name) {
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;
-  const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
+  if (host.place.fd != AT_FDCWD) {  // a held directory
+    if (SyncDirectory(host.place.fd) != 0) {
+      return DosErrorFromErrno(errno, true);
+    }
+    return dos::kOk;
+  }
+  const int fd = OpenRetrying({}, host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   DosError error = dos::kOk;
-  int result;
-  do {
-    result = fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  // Some file systems cannot sync a directory (EINVAL); there is nothing
-  // more to do on them.
-  if (result != 0 && errno != EINVAL) error = DosErrorFromErrno(errno, true);
+  if (SyncDirectory(fd) != 0) error = DosErrorFromErrno(errno, true);
   close(fd);
   return error;
 }
 
+// The directory is opened once, locked, and held open to the end; every
+// later operation on a name in it goes through that descriptor. A name
+// whose directory part was first looked up as another directory finds its
+// directory swapped meanwhile, and the lock is refused with 5.
 DosError HostFileSystem::LockDirectory(std::string_view name) {
+  SplitName split;
+  if (const DosError error = Split(name, split)) return error;
+  const std::string key(split.Directory());
+  if (host_->held_by_name.contains(key)) return dos::kOk;
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;
-  const int fd = OpenRetrying(host.directory, O_RDONLY | O_DIRECTORY);
+  const int fd = OpenRetrying({}, host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -645,9 +803,15 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
     close(fd);
     return DosErrorFromErrno(error, true);
   }
-  for (const Host::HeldLock& lock : host_->locks) {
-    if (lock.device == st.st_dev && lock.inode == st.st_ino) {
-      close(fd);  // this object holds it already
+  const DirectoryId id = IdOf(st);
+  if (host_->first_seen.at(key) != id) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
+  for (size_t i = 0; i < host_->held.size(); ++i) {
+    if (host_->held[i].id == id) {
+      close(fd);  // this object holds it already, under another name
+      host_->held_by_name.emplace(key, i);
       return dos::kOk;
     }
   }
@@ -655,19 +819,18 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
   do {
     result = flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    const int error = errno;
+  const int error = result != 0 ? errno : 0;
+  // A file system that cannot lock (ENOLCK, or EBADF, EINVAL and EOPNOTSUPP
+  // from some network file systems) lets the run go on without the lock;
+  // the directory is still held.
+  const bool cannot_lock = error == ENOLCK || error == EBADF ||
+                           error == EINVAL || error == EOPNOTSUPP;
+  if (error != 0 && !cannot_lock) {
     close(fd);
-    // A file system that cannot lock (ENOLCK, or EBADF, EINVAL and
-    // EOPNOTSUPP from some network file systems) lets the run go on
-    // without the lock.
-    if (error == ENOLCK || error == EBADF || error == EINVAL ||
-        error == EOPNOTSUPP) {
-      return dos::kOk;
-    }
     return DosErrorFromErrno(error, true);
   }
-  host_->locks.push_back({fd, st.st_dev, st.st_ino});
+  host_->held.push_back({fd, id, host.directory, error == 0});
+  host_->held_by_name.emplace(key, host_->held.size() - 1);
   return dos::kOk;
 }
 
@@ -690,13 +853,13 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
     entry.kind = name.empty() ? Kind::kAbsent : Kind::kNoDirectory;
     return entry;
   }
-  entry.path = host.Path();
+  entry.path = host.HostPath();
   if (!host.exists) {
     entry.kind = host.case_variants > 1 ? Kind::kCaseAmbiguous : Kind::kAbsent;
     return entry;
   }
   struct stat st;
-  if (lstat(entry.path.c_str(), &st) != 0) {
+  if (!StatEntry(host.place, host.entry, st)) {
     entry.kind = Kind::kAbsent;
   } else if (S_ISLNK(st.st_mode)) {
     entry.kind = Kind::kLink;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,6 +114,43 @@ bool SameDirectory(const std::wstring& a, const std::wstring& b) {
   return Identify(a, ia) && Identify(b, ib) && ia == ib;
 }
 
+// The directory part of a DOS name, its last separator included: the same
+// text for every name of one directory that a run makes. "" for a name in
+// the base directory, "C:" for one in a drive's current directory.
+std::string_view DirectoryPart(std::string_view name) {
+  const size_t end = name.find_last_of("\\/");
+  if (end != std::string_view::npos) return name.substr(0, end + 1);
+  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
+  return {};
+}
+
+// The path of an open directory with every link and junction on the way
+// resolved, as an ordinary Win32 path where it is short enough to be one
+// (C:\DIR, \\SERVER\SHARE\DIR), ending in a separator; "" when the host
+// cannot say.
+std::wstring FinalPath(HANDLE directory) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        directory, path.data(), static_cast<DWORD>(path.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);
+  }
+  if (!IsSeparator(path.back())) path += L'\\';
+  // Room for a file name of the program's after the directory.
+  constexpr size_t kRoom = 16;
+  if (path.size() + kRoom < MAX_PATH) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  }
+  return path;
+}
+
 DosError LastDosError() { return DosErrorFromWindowsError(GetLastError()); }
 
 }  // namespace
@@ -164,7 +202,10 @@ struct HostFileSystem::Host {
   explicit Host(std::string base) : base_directory(std::move(base)) {}
   ~Host() {
     handles.ForEachOpen([](HANDLE handle) { CloseHandle(handle); });
-    for (const HeldLock& lock : locks) CloseHandle(lock.mutex);
+    for (const HeldLock& lock : locks) {
+      CloseHandle(lock.mutex);
+      CloseHandle(lock.handle);
+    }
   }
 
   DosError Resolve(std::string_view name, HostName& host) const;
@@ -183,12 +224,23 @@ struct HostFileSystem::Host {
   std::string base_directory;
   HandleTable<HANDLE, nullptr> handles;
 
-  // The directories this object has locked, with the mutex of each.
+  // The directories this object has locked, with the mutex of each. Each is
+  // held open, without sharing its deletion, so that it can be neither
+  // renamed nor removed, nor (on NTFS and FAT) any directory above it, while
+  // it is held: its final path leads to it until the run ends.
   struct HeldLock {
     DirectoryId directory;
     HANDLE mutex;
+    HANDLE handle;      // the directory itself
+    std::wstring path;  // its final path
   };
   std::vector<HeldLock> locks;
+  // The held directory of each directory part of a name (DirectoryPart)
+  // that was locked.
+  std::map<std::string, size_t, std::less<>> locked_by_name;
+  // The directory each directory part of a name led to when it was first
+  // looked up; a lock refuses one that leads to another since.
+  mutable std::map<std::string, DirectoryId, std::less<>> first_seen;
 };
 
 HostFileSystem::HostFileSystem(std::string base_directory)
@@ -207,13 +259,26 @@ DosError HostFileSystem::Host::Resolve(std::string_view name,
       name.find('\0') != std::string_view::npos) {
     return dos::kPathNotFound;
   }
+  const std::string_view directory_part = DirectoryPart(name);
+  const auto locked = locked_by_name.find(directory_part);
   const std::wstring wide = Widen(name);
-  if (IsAbsolute(wide) || base_directory == ".") {
+  if (locked != locked_by_name.end()) {
+    // In a held directory, by its final path: no link or junction on the
+    // way can lead elsewhere.
+    host.path = locks[locked->second].path +
+                Widen(name.substr(directory_part.size()));
+  } else if (IsAbsolute(wide) || base_directory == ".") {
     host.path = wide;
   } else {
     host.path = Widen(base_directory);
     if (!IsSeparator(host.path.back())) host.path += L'\\';
     host.path += wide;
+  }
+  if (locked == locked_by_name.end() && !first_seen.contains(directory_part)) {
+    DirectoryId id;
+    if (Identify(DirectoryOf(host.path), id)) {
+      first_seen.emplace(std::string(directory_part), id);
+    }
   }
   host.attributes = Attributes(host.path);
   if (host.Exists()) return dos::kOk;
@@ -537,26 +602,65 @@ DosError HostFileSystem::StartWriteback(FileHandle file) {
 // name is the directory's identity, so every process that locks the
 // directory, by whatever name, meets the same object: the one that made it
 // holds the lock, and the object is gone when its last handle is closed,
-// also when the process ends.
+// also when the process ends. The directory itself is held open from here
+// on, and names in it are found by its final path.
 DosError HostFileSystem::LockDirectory(std::string_view name) {
+  const std::string_view directory_part = DirectoryPart(name);
+  if (host_->locked_by_name.contains(directory_part)) return dos::kOk;
   HostName host;
   if (const DosError error = host_->Resolve(name, host)) return error;
-  DirectoryId id;
-  if (!Identify(DirectoryOf(host.path), id)) return LastDosError();
-  for (const Host::HeldLock& lock : host_->locks) {
-    if (lock.directory == id) return dos::kOk;  // this object holds it already
+  std::wstring path = DirectoryOf(host.path);
+  if (path.empty()) path = L".";
+  // Read access, so that the handle takes part in the sharing checks; no
+  // FILE_SHARE_DELETE, so that nobody can rename or remove the directory.
+  HANDLE directory = CreateFileW(
+      path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return LastDosError();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(directory, &info)) {
+    const DosError error = LastDosError();
+    CloseHandle(directory);
+    return error;
+  }
+  const DirectoryId id = {info.dwVolumeSerialNumber,
+                          uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  const auto seen = host_->first_seen.find(directory_part);
+  if (seen != host_->first_seen.end() && !(seen->second == id)) {
+    CloseHandle(directory);  // swapped since it was first looked at
+    return dos::kAccessDenied;
+  }
+  for (size_t i = 0; i < host_->locks.size(); ++i) {
+    if (host_->locks[i].directory == id) {
+      CloseHandle(directory);  // this object holds it already
+      host_->locked_by_name.emplace(std::string(directory_part), i);
+      return dos::kOk;
+    }
+  }
+  std::wstring final_path = FinalPath(directory);
+  if (final_path.empty()) {
+    CloseHandle(directory);
+    return LastDosError();
   }
   wchar_t object[64];
   swprintf(object, 64, L"Global\\balvore-lock-%08lx-%016llx",
            static_cast<unsigned long>(id.volume),
            static_cast<unsigned long long>(id.index));
   HANDLE mutex = CreateMutexW(nullptr, FALSE, object);
-  if (mutex == nullptr) return LastDosError();
+  if (mutex == nullptr) {
+    const DosError error = LastDosError();
+    CloseHandle(directory);
+    return error;
+  }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
+    CloseHandle(directory);
     return dos::kSharingViolation;
   }
-  host_->locks.push_back({id, mutex});
+  host_->locks.push_back({id, mutex, directory, std::move(final_path)});
+  host_->locked_by_name.emplace(std::string(directory_part),
+                                host_->locks.size() - 1);
   return dos::kOk;
 }
 

@@ -139,6 +139,12 @@ const Conditions kConditions[] = {
      {"renameat2"}},
     // Without hard links every backup is a copy.
     {"NoHardLinks", {"-e", "inject=link,linkat:error=EPERM"}, {"link", "linkat"}},
+    // Neither (some FUSE file systems): a plain rename onto a free name,
+    // under the run's own directory lock.
+    {"NoRenameWithoutReplaceNorHardLinks",
+     {"-e", "inject=renameat2:error=EINVAL", "-e",
+      "inject=link,linkat:error=EPERM"},
+     {"renameat2", "link", "linkat"}},
 };
 
 void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
@@ -200,11 +206,25 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRunTest,
                          [](const auto& info) { return info.param.name; });
 
 // A first migration, with no MAREAS.DAT yet, on a file system that knows no
-// rename without replace: MAREAS.TMP gets its name by a link and an unlink.
-// Killed at each call: MAREAS.DAT is absent or the whole new file and
-// MAREAS.BAK stays; a rerun (without KEEPAREA, which would then carry
-// records over from the new file) finishes the job.
-TEST(KilledRunTest, FirstMigrationByLinkAndUnlink) {
+// rename without replace: MAREAS.TMP gets its name by a link and an unlink,
+// or, without hard links too, by a plain rename. Killed at each call:
+// MAREAS.DAT is absent or the whole new file and MAREAS.BAK stays; a rerun
+// (without KEEPAREA, which would then carry records over from the new file)
+// finishes the job.
+struct FirstMigration {
+  const Conditions* conditions;
+  // The calls, by their names on one host or another, of which one gives
+  // MAREAS.TMP its new name.
+  std::vector<std::string> renaming_calls;
+};
+
+void PrintTo(const FirstMigration& c, std::ostream* out) {
+  *out << c.conditions->name;
+}
+
+class FirstMigrationTest : public ::testing::TestWithParam<FirstMigration> {};
+
+TEST_P(FirstMigrationTest, KilledAtAnyChangeThenRunAgain) {
   REQUIRE_STRACE();
   test::Installation installation = test::MakeInstallation(4);
   installation.Remove(kMareasDat);
@@ -212,15 +232,23 @@ TEST(KilledRunTest, FirstMigrationByLinkAndUnlink) {
   std::string text(settings.begin(), settings.end());
   text.erase(text.find("KEEPAREA 2\r\n"), 12);
   installation.Write("BALVORE.CFG", text);
-  const Conditions& no_replace = kConditions[1];
-  ASSERT_EQ(std::string_view(no_replace.name), "NoRenameWithoutReplace");
-  const FileTree finished = FinishedRun(installation, no_replace);
+  const Conditions& conditions = *GetParam().conditions;
+  const FileTree finished = FinishedRun(installation, conditions);
   ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasBak));
-  const std::vector<Call> calls = TraceCalls(installation, no_replace.options);
-  ASSERT_NE(std::ranges::count(calls, std::string("link"), &Call::name), 0)
-      << "the rename did not fall back to link and unlink";
-  KillAtEveryChange(installation, no_replace, finished);
+  const std::vector<Call> calls = TraceCalls(installation, conditions.options);
+  const std::vector<std::string>& renaming = GetParam().renaming_calls;
+  ASSERT_TRUE(std::ranges::any_of(calls, [&](const Call& call) {
+    return std::ranges::count(renaming, call.name) != 0 &&
+           call.line.find("MAREAS.TMP") != std::string::npos;
+  })) << "MAREAS.TMP was not renamed by " << renaming.front();
+  KillAtEveryChange(installation, conditions, finished);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutRenameWithoutReplace, FirstMigrationTest,
+    ::testing::Values(FirstMigration{&kConditions[1], {"link", "linkat"}},
+                      FirstMigration{&kConditions[3], {"rename", "renameat"}}),
+    [](const auto& info) { return info.param.conditions->name; });
 
 // A data file that is there and writable but fails to open, as the host
 // may refuse it for a passing reason (an I/O error, a security module, no
