@@ -92,7 +92,7 @@ class FileSystem {
   virtual DosError Size(FileHandle file, uint32_t& size) = 0;
   virtual DosError Position(FileHandle file, uint32_t& position) = 0;
   virtual DosError AtEnd(FileHandle file, bool& at_end) = 0;
-  // Flushes the file's data to stable storage.
+  // Flushes the file's data, and its owner and mode, to stable storage.
   virtual DosError Flush(FileHandle file) = 0;
   // Starts writing what was written to the file so far to stable storage,
   // without waiting, so that a later Flush has little left to do. A hint: a

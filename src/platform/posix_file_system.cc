@@ -169,14 +169,12 @@ DosError ReadFully(int fd, std::span<uint8_t> buffer, size_t& moved) {
   return dos::kOk;
 }
 
+// fsync, not fdatasync: a file's owner and mode, set after it was created,
+// must reach stable storage with its data, and fdatasync need not write them.
 int SyncData(int fd) {
   int result;
   do {
-#ifdef __linux__
-    result = fdatasync(fd);
-#else
     result = fsync(fd);
-#endif
   } while (result != 0 && errno == EINTR);
   return result;
 }

@@ -291,6 +291,18 @@ TEST(PassingFailureToOpenTest, IsItsRunTimeErrorAndChangesNothing) {
   }
 }
 
+// A flush makes a file's owner and mode durable with its data: the run
+// flushes with fsync, never with fdatasync, which need not write them, so a
+// power cut cannot leave a new MAREAS.DAT with the mode it was created with.
+TEST(DurabilityTest, FilesAreFlushedWithTheirOwnerAndMode) {
+  REQUIRE_STRACE();
+  const std::vector<Call> calls =
+      TraceCalls(test::MakeInstallation(4), {}, "fsync,fdatasync");
+  EXPECT_EQ(std::ranges::count(calls, std::string("fdatasync"), &Call::name), 0);
+  // CONFIG.TMP, MAREAS.TMP and the directories after each backup and rename.
+  EXPECT_EQ(std::ranges::count(calls, std::string("fsync"), &Call::name), 6);
+}
+
 struct FileStatus {
   Bytes bytes;
   mode_t mode = 0;
