@@ -6,6 +6,7 @@
 
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
+#include "inspect/template_report.h"
 #include "inspect/text_output.h"
 
 namespace balvore::inspect {
@@ -38,22 +39,38 @@ std::string_view StateName(HostEntry::Kind kind) {
 
 // The host path of a configured directory (its name ends in a backslash).
 std::string DirectoryHostPath(const HostFileSystem& host,
-                              const CountedText<79>& path) {
-  std::string described = host.Describe(path.View()).path;
+                              std::string_view path) {
+  std::string described = host.Describe(path).path;
   if (described.ends_with("/.")) described.resize(described.size() - 2);
   return described;
 }
 
+// Everything a check shows.
+struct CheckReport {
+  const CheckOptions& options;
+  const SettingsCheck& check;
+  const Installation& installation;
+  const HostFileSystem& host;
+  const std::vector<Warning>& warnings;
+};
+
 struct PathSetting {
   std::string_view keyword;
-  const CountedText<79>* value;
-  const std::optional<std::string>* written;
+  std::string_view value;             // as the run takes it
+  const std::string* written;         // as the last line wrote it, if any
 };
 
 std::vector<PathSetting> Paths(const SettingsCheck& check) {
-  return {{"IMAILPATH", &check.settings.imail_path, &check.imail_path_written},
-          {"MAREAPATH", &check.settings.marea_path, &check.marea_path_written},
-          {"CONFIGPATH", &check.settings.config_path, &check.config_path_written}};
+  std::vector<PathSetting> paths;
+  for (const KeywordRow& row : KeywordsIn(LineContext::kGlobal)) {
+    if (row.value != ValueKind::kPath) continue;
+    const auto written = check.paths_written.find(row.keyword);
+    paths.push_back({row.keyword,
+                     row.field.text_in({.settings = &check.settings}),
+                     written == check.paths_written.end() ? nullptr
+                                                          : &written->second});
+  }
+  return paths;
 }
 
 std::vector<const InstallationFile*> Files(const Installation& installation) {
@@ -62,13 +79,15 @@ std::vector<const InstallationFile*> Files(const Installation& installation) {
           &installation.mareas_bak, &installation.config_bak};
 }
 
+// Every switch with whether it is on, in the order of the keyword table.
 std::vector<std::pair<std::string_view, bool>> Switches(
-    const ConverterSettings& s) {
-  return {{"USEDESCRIPTION", s.use_description}, {"NOHIDDEN", s.no_hidden},
-          {"NONET", s.no_net},           {"NOLOCAL", s.no_local},
-          {"NOECHO", s.no_echo},         {"IMPORTAKA", s.import_aka},
-          {"NOBACKUPS", s.no_backups},
-          {"CREATEGAMMA2", s.layout == AreaLayout::kGamma2}};
+    const ConverterSettings& settings) {
+  std::vector<std::pair<std::string_view, bool>> switches;
+  for (const KeywordRow& row : KeywordsIn(LineContext::kGlobal)) {
+    if (row.value != ValueKind::kSwitch) continue;
+    switches.emplace_back(row.keyword, row.field.on_in({.settings = &settings}));
+  }
+  return switches;
 }
 
 std::vector<int> ExcludedGroups(const ConverterSettings& settings) {
@@ -107,34 +126,36 @@ Json DiffJson(const TemplateDiff& diff) {
   return object;
 }
 
-Json CheckJson(const CheckOptions& options, const SettingsCheck& check,
-               const Installation& installation, const HostFileSystem& host,
-               const std::vector<Warning>& warnings) {
-  Json lines = Json::array();
-  for (const SettingsLine& line : check.lines) {
-    Json keywords = Json::array();
-    for (const KeywordFound& found : line.keywords) {
-      keywords.push_back({{"keyword", found.keyword}, {"position", found.position}});
-    }
-    Json stored = Json::array();
-    for (const StoredValue& value : line.stored) {
-      stored.push_back({{"setting", value.setting}, {"value", Utf8(value.value)}});
-    }
-    lines.push_back({{"line", line.number},
-                     {"text", Utf8(line.read)},
-                     {"context", line.context == LineContext::kBlock ? "block" : "global"},
-                     {"keywords", keywords},
-                     {"set", stored}});
+Json LineJson(const SettingsLine& line) {
+  Json keywords = Json::array();
+  for (const KeywordSeen& found : line.keywords) {
+    keywords.push_back(
+        {{"keyword", found.row->keyword}, {"position", found.position}});
   }
+  Json stored = Json::array();
+  for (const StoredValue& value : line.stored) {
+    stored.push_back({{"setting", value.setting}, {"value", Utf8(value.value)}});
+  }
+  return {{"line", line.number},
+          {"text", Utf8(line.read)},
+          {"context", line.context == LineContext::kBlock ? "block" : "global"},
+          {"keywords", keywords},
+          {"set", stored}};
+}
+
+Json PathsJson(const SettingsCheck& check, const HostFileSystem& host) {
   Json paths = Json::array();
   for (const PathSetting& path : Paths(check)) {
-    paths.push_back({{"keyword", path.keyword},
-                     {"written", path.written->has_value()
-                                     ? Json(Utf8(**path.written))
-                                     : Json(nullptr)},
-                     {"value", Utf8(path.value->View())},
-                     {"host", DirectoryHostPath(host, *path.value)}});
+    paths.push_back(
+        {{"keyword", path.keyword},
+         {"written", path.written ? Json(Utf8(*path.written)) : Json(nullptr)},
+         {"value", Utf8(path.value)},
+         {"host", DirectoryHostPath(host, path.value)}});
   }
+  return paths;
+}
+
+Json FilesJson(const Installation& installation) {
   Json files = Json::array();
   for (const InstallationFile* file : Files(installation)) {
     files.push_back({{"file", file->role},
@@ -144,26 +165,47 @@ Json CheckJson(const CheckOptions& options, const SettingsCheck& check,
                      {"usable", file->usable},
                      {"size", file->size ? Json(*file->size) : Json(nullptr)}});
   }
-  Json switches = Json::object();
-  for (const auto& [name, on] : Switches(check.settings)) switches[name] = on;
+  return files;
+}
+
+// Group 0 whole, then each group that differs from it.
+Json GroupsJson(const GroupTemplateTable& templates) {
   Json groups = Json::array();
-  groups.push_back({{"group", 0}, {"template", DiffJson(TemplateFields(check.templates[0]))}});
+  groups.push_back(
+      {{"group", 0}, {"template", DiffJson(TemplateFields(templates[0]))}});
   for (int g = 1; g < 256; ++g) {
-    const TemplateDiff diff = Differences(check.templates[g], check.templates[0]);
-    if (!diff.empty()) groups.push_back({{"group", g}, {"differs", DiffJson(diff)}});
+    const TemplateDiff diff = Differences(templates[g], templates[0]);
+    if (!diff.empty()) {
+      groups.push_back({{"group", g}, {"differs", DiffJson(diff)}});
+    }
   }
-  return {{"config", options.config},
+  return groups;
+}
+
+Json SettingsJson(const CheckReport& report) {
+  const ConverterSettings& settings = report.check.settings;
+  Json switches = Json::object();
+  for (const auto& [name, on] : Switches(settings)) switches[name] = on;
+  return {{"paths", PathsJson(report.check, report.host)},
+          {"files", FilesJson(report.installation)},
+          {"switches", switches},
+          {"layout",
+           settings.layout == AreaLayout::kGamma2 ? "gamma2" : "standard"},
+          {"keep_area", settings.keep_area_count},
+          {"excluded_groups", ExcludedGroups(settings)},
+          {"excluded_areas", ExcludedAreas(settings)},
+          {"groups", GroupsJson(report.check.templates)}};
+}
+
+Json CheckJson(const CheckReport& report) {
+  Json lines = Json::array();
+  for (const SettingsLine& line : report.check.lines) {
+    lines.push_back(LineJson(line));
+  }
+  return {{"config", report.options.config},
           {"lines", lines},
-          {"settings",
-           {{"paths", paths},
-            {"files", files},
-            {"switches", switches},
-            {"layout", check.settings.layout == AreaLayout::kGamma2 ? "gamma2" : "standard"},
-            {"keep_area", check.settings.keep_area_count},
-            {"excluded_groups", ExcludedGroups(check.settings)},
-            {"excluded_areas", ExcludedAreas(check.settings)},
-            {"groups", groups}}},
-          {"warnings", WarningsJson(warnings)}};
+          {"settings", SettingsJson(report)},
+          {"warnings", WarningsJson(report.warnings)}};
 }
 
 std::string BlockText(const SettingsCheck& check, int line) {
@@ -183,6 +225,16 @@ std::string BlockText(const SettingsCheck& check, int line) {
   return "";
 }
 
+// The keywords that acted on a line that stored nothing.
+std::string NothingStored(const SettingsLine& line) {
+  std::string text;
+  for (const KeywordSeen& found : line.keywords) {
+    if (!text.empty()) text += ", ";
+    text += found.row->keyword;
+  }
+  return text + " (nothing stored)";
+}
+
 std::string Effects(const SettingsCheck& check, const SettingsLine& line) {
   std::string text;
   if (line.context == LineContext::kGlobal) text = BlockText(check, line.number);
@@ -190,14 +242,7 @@ std::string Effects(const SettingsCheck& check, const SettingsLine& line) {
     if (!text.empty()) text += "; ";
     text += value.setting + " " + (value.value.empty() ? "\"\"" : Utf8(value.value));
   }
-  if (text.empty() && !line.keywords.empty()) {
-    text.clear();
-    for (const KeywordFound& found : line.keywords) {
-      if (!text.empty()) text += ", ";
-      text += found.keyword;
-    }
-    text += " (nothing stored)";
-  }
+  if (text.empty() && !line.keywords.empty()) return NothingStored(line);
   return text;
 }
 
@@ -218,63 +263,99 @@ std::string DiffText(const TemplateDiff& diff) {
   return Joined(items);
 }
 
-void PrintCheck(const CheckOptions& options, const SettingsCheck& check,
-                const Installation& installation, const HostFileSystem& host,
-                const std::vector<Warning>& warnings, Output& output) {
-  std::ostream& out = output.out;
-  const Style& style = output.style;
-  out << style.Paint(Tone::kHeading, options.config) << '\n';
+void PrintLines(const CheckReport& report, Output& output) {
+  output.out << output.style.Paint(Tone::kHeading, report.options.config)
+             << '\n';
   std::vector<Row> rows;
   std::vector<Tone> tones;
-  for (const SettingsLine& line : check.lines) {
-    rows.push_back({std::to_string(line.number),
-                    Utf8(line.read), Effects(check, line)});
+  for (const SettingsLine& line : report.check.lines) {
+    rows.push_back({std::to_string(line.number), Utf8(line.read),
+                    Effects(report.check, line)});
     tones.push_back(line.keywords.empty() ? Tone::kDim : Tone::kPlain);
   }
-  PrintTable(out, style, {"Line", "Text", "Sets"}, rows, tones);
+  PrintTable(output.out, output.style, {"Line", "Text", "Sets"}, rows, tones);
+}
 
-  out << '\n' << style.Paint(Tone::kHeading, "Settings") << '\n';
-  std::vector<Row> pairs;
-  for (const PathSetting& path : Paths(check)) {
+// The paths, and the files they name, with what each is on the host.
+void AddInstallation(const CheckReport& report, std::vector<Row>& pairs) {
+  for (const PathSetting& path : Paths(report.check)) {
     pairs.push_back({std::string(path.keyword),
-                     fmt::format("{}  ->  {}", Utf8(path.value->View()),
-                                 DirectoryHostPath(host, *path.value))});
+                     fmt::format("{}  ->  {}", Utf8(path.value),
+                                 DirectoryHostPath(report.host, path.value))});
   }
-  for (const InstallationFile* file : Files(installation)) {
+  for (const InstallationFile* file : Files(report.installation)) {
     pairs.push_back({file->role,
                      fmt::format("{}  {}{}", file->host.path,
                                  StateName(file->host.kind),
                                  file->usable ? ", usable" : "")});
   }
+}
+
+void AddGlobalSettings(const ConverterSettings& settings,
+                       std::vector<Row>& pairs) {
   std::vector<std::string> on;
-  for (const auto& [name, value] : Switches(check.settings)) {
+  for (const auto& [name, value] : Switches(settings)) {
     if (value) on.emplace_back(name);
   }
   pairs.push_back({"switches on", Joined(on)});
-  pairs.push_back({"KEEPAREA", std::to_string(check.settings.keep_area_count)});
+  pairs.push_back({"KEEPAREA", std::to_string(settings.keep_area_count)});
   std::vector<std::string> groups;
-  for (const int g : ExcludedGroups(check.settings)) groups.push_back(std::to_string(g));
+  for (const int g : ExcludedGroups(settings)) groups.push_back(std::to_string(g));
   pairs.push_back({"EXCLUDEGROUP", Joined(groups)});
   std::vector<std::string> names;
-  for (const std::string& name : ExcludedAreas(check.settings)) {
+  for (const std::string& name : ExcludedAreas(settings)) {
     names.push_back("\"" + name + "\"");
   }
   pairs.push_back({"EXCLUDEAREA", Joined(names)});
-  PrintFields(out, pairs, "  ");
+}
 
-  out << '\n' << style.Paint(Tone::kHeading, "Group templates") << '\n';
-  pairs.clear();
-  pairs.push_back({"group 0",
-                   DiffText(Differences(check.templates[0], GroupTemplate{}))});
+void PrintSettings(const CheckReport& report, Output& output) {
+  output.out << '\n' << output.style.Paint(Tone::kHeading, "Settings") << '\n';
+  std::vector<Row> pairs;
+  AddInstallation(report, pairs);
+  AddGlobalSettings(report.check.settings, pairs);
+  PrintFields(output.out, pairs, "  ");
+}
+
+void PrintTemplates(const GroupTemplateTable& templates, Output& output) {
+  output.out << '\n'
+             << output.style.Paint(Tone::kHeading, "Group templates") << '\n';
+  std::vector<Row> pairs;
+  pairs.push_back(
+      {"group 0", DiffText(Differences(templates[0], GroupTemplate{}))});
   for (int g = 1; g < 256; ++g) {
-    const TemplateDiff diff = Differences(check.templates[g], check.templates[0]);
+    const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      pairs.push_back({fmt::format("group {}", g), "unlike group 0: " + DiffText(diff)});
+      pairs.push_back(
+          {fmt::format("group {}", g), "unlike group 0: " + DiffText(diff)});
     }
   }
-  PrintFields(out, pairs, "  ");
-  out << '\n';
-  PrintWarnings(warnings, output);
+  PrintFields(output.out, pairs, "  ");
+}
+
+void PrintCheck(const CheckReport& report, Output& output) {
+  PrintLines(report, output);
+  PrintSettings(report, output);
+  PrintTemplates(report.check.templates, output);
+  output.out << '\n';
+  PrintWarnings(report.warnings, output);
+}
+
+// The lines' warnings with those of EXCLUDEAREA names in line order, then
+// the installation's.
+std::vector<Warning> AllWarnings(const SettingsCheck& check,
+                                 const Installation& installation,
+                                 FileSystem& fs) {
+  std::vector<Warning> warnings = check.warnings;
+  for (Warning& warning : ExcludedAreaWarnings(check, fs)) {
+    warnings.push_back(std::move(warning));
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  for (Warning& warning : InstallationWarnings(check, installation)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -283,7 +364,8 @@ Json WarningsJson(const std::vector<Warning>& warnings) {
   Json list = Json::array();
   for (const Warning& warning : warnings) {
     list.push_back({{"line", warning.line ? Json(*warning.line) : Json(nullptr)},
-                    {"code", warning.code},
+                    {"code", warning.Name()},
+                    {"fails_run", warning.RunFails()},
                     {"message", Utf8(warning.message)}});
   }
   return list;
@@ -301,8 +383,8 @@ void PrintWarnings(const std::vector<Warning>& warnings, Output& output) {
   for (const Warning& warning : warnings) {
     rows.push_back({warning.line ? fmt::format("line {}", *warning.line)
                                  : std::string("installation"),
-                    warning.code, Utf8(warning.message)});
-    tones.push_back(Tone::kWarning);
+                    std::string(warning.Name()), Utf8(warning.message)});
+    tones.push_back(warning.RunFails() ? Tone::kBad : Tone::kWarning);
   }
   PrintTable(out, output.style, {"Where", "Code", "Warning"}, rows, tones);
 }
@@ -312,20 +394,14 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   const SettingsCheck check = CheckSettings(files.overlay(), options.config);
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
-  std::vector<Warning> warnings = check.warnings;
-  for (Warning& warning : ExcludedAreaWarnings(check, files.overlay())) {
-    warnings.push_back(std::move(warning));
-  }
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : InstallationWarnings(check, installation)) {
-    warnings.push_back(std::move(warning));
-  }
+  const std::vector<Warning> warnings =
+      AllWarnings(check, installation, files.overlay());
+  const CheckReport report{options, check, installation, files.host(),
+                           warnings};
   if (options.json) {
-    PrintJson(output.out,
-              CheckJson(options, check, installation, files.host(), warnings));
+    PrintJson(output.out, CheckJson(report));
   } else {
-    PrintCheck(options, check, installation, files.host(), warnings, output);
+    PrintCheck(report, output);
   }
   return warnings.empty() ? kExitClean : kExitFindings;
 }

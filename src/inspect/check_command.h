@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "inspect/inspect.h"
+#include "inspect/installation_check.h"
 #include "inspect/listing.h"
 #include "inspect/settings_check.h"
+#include "inspect/warning_codes.h"
 
 namespace balvore::inspect {
 
@@ -20,9 +22,10 @@ struct CheckOptions {
 // settings file cannot be read.
 int CheckCommand(const CheckOptions& options, Output& output);
 
-// {"line": n or null, "code", "message"} for each warning.
+// {"line": n or null, "code", "fails_run", "message"} for each warning.
 Json WarningsJson(const std::vector<Warning>& warnings);
-// "line 12  code  message" rows, warnings in their tone.
+// "line 12  code  message" rows; a warning that means the run would fail in
+// the tone of failure, the others in the warning tone.
 void PrintWarnings(const std::vector<Warning>& warnings, Output& output);
 
 }  // namespace balvore::inspect

@@ -221,6 +221,11 @@ TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
                        warning["message"].get<std::string>());
   }
   ASSERT_EQ(messages.size(), 4u) << document["warnings"].dump(2);
+  // A missing input file fails the run; a backup that goes does not.
+  for (const Json& warning : document["warnings"]) {
+    EXPECT_EQ(warning["fails_run"], warning["code"] == "missing-file")
+        << warning.dump();
+  }
   EXPECT_NE(messages[0].find("missing-file: concord\\CONFIG.DAT"), std::string::npos);
   EXPECT_NE(messages[0].find("a directory; the run would end with fatal error 1"),
             std::string::npos) << messages[0];

@@ -28,16 +28,6 @@ constexpr const char* kExitCodes =
     "not end with 0, a difference); 2 wrong usage; 3 a file that cannot be "
     "read or is not of the kind given, or memory ran out.";
 
-// The codes check and preview give, for their help texts.
-constexpr const char* kWarningCodes =
-    "Warning codes: no-keyword, keyword-in-value, value-not-after-keyword, "
-    "lowercase-ignored, tab-in-word, bad-number, number-cut, switch-value, "
-    "flag-not-yes, password-unquoted, text-cut, no-effect-here, "
-    "group0-not-first, group-redefined, block-not-closed, line-too-long, "
-    "missing-file, root-path, drive-letter, keep-too-many, keep-ignored, "
-    "layout-mismatch, "
-    "backup-replaced, exclude-matches-nothing (see balvore-inspect(1)).";
-
 template <typename T>
 std::function<std::string(const std::string&)> Parsed(
     std::optional<T> (*parse)(std::string_view), std::string what) {
@@ -55,7 +45,7 @@ void AddCheck(CLI::App& app, CheckOptions& options,
                     "The settings file (default BALVORE.CFG in the current "
                     "directory); its paths are read from the current directory");
   check->add_flag("--json", options.json, "One JSON document");
-  check->footer(std::string(kWarningCodes) + "\n\n" + kExitCodes);
+  check->footer(WarningCodesHelp() + "\n" + kExitCodes);
   check->callback([&] { command = [&] { return CheckCommand(options, output); }; });
 }
 

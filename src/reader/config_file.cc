@@ -1,5 +1,9 @@
 #include "reader/config_file.h"
 
+#include <string_view>
+
+#include "settings/words.h"
+
 namespace balvore {
 
 void ReadConfigLine(TextFile& file, ConfigLine& line,
@@ -11,7 +15,14 @@ void ReadConfigLine(TextFile& file, ConfigLine& line,
   }
   const ConfigLine read = line;
   CleanConfigLine(line);
-  observer->Line(read.View(), line.View(), length, context);
+  const std::string_view cleaned = line.View();
+  observer->Line({.read = read.View(),
+                  .cleaned = cleaned,
+                  .length = length,
+                  .context = context,
+                  .first_word = FirstWordPlace(cleaned),
+                  .second_word = SecondWordPlace(cleaned),
+                  .tab_in_word = TabJoinsWords(cleaned)});
 }
 
 }  // namespace balvore

@@ -9,8 +9,8 @@
 namespace balvore {
 
 // Reads the next line of BALVORE.CFG (empty text at the end of the file),
-// then applies CleanConfigLine. An observer is told the line, read in
-// `context`.
+// then applies CleanConfigLine. An observer is told the line and how it
+// splits into words, read in `context`.
 void ReadConfigLine(TextFile& file, ConfigLine& line,
                     SettingsObserver* observer = nullptr,
                     LineContext context = LineContext::kGlobal);

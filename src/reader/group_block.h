@@ -7,16 +7,12 @@
 // in the line, and every keyword found acts.
 #pragma once
 
-#include <array>
-
 #include "files/checked_files.h"
 #include "settings/config_line.h"
 #include "settings/group_template.h"
 #include "settings/settings_observer.h"
 
 namespace balvore {
-
-using SelectedGroups = std::array<bool, 256>;
 
 // Sets `selected` from the words after the line's first word: each word's
 // NumberFromText, low 8 bits, marks one group (-1 is 255, 256 and a word
@@ -26,16 +22,17 @@ void ParseGroupList(const ConfigLine& line, SelectedGroups& selected);
 
 // Applies the block keyword table to one block line, into `working`. May
 // upper-case the whole line (STATUS, USERS, REPLY). `observer`, when given,
-// is told each keyword found and each value stored.
+// is told the facts of the line's keywords.
 void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
                     SettingsObserver* observer = nullptr);
 
-// Called with `line` holding a :BEGINGROUP line. Reads the block's lines from
-// `file` through its closing line (or to the end of the file, which also
-// closes the block) and stores the result into `templates`. Afterwards `line`
-// holds the last line read. `observer`, when given, is told every line read,
-// keyword found and value stored, and the block's end.
+// Called once the :BEGINGROUP line has selected `selected`. Reads the
+// block's lines from `file` through its closing line (or to the end of the
+// file, which also closes the block) and stores the result into `templates`.
+// Afterwards `line` holds the last line read. `observer`, when given, is told
+// every line read with its facts, and the block's end.
 void ReadGroupBlock(TextFile& file, ConfigLine& line,
+                    const SelectedGroups& selected,
                     GroupTemplateTable& templates,
                     SettingsObserver* observer = nullptr);
 

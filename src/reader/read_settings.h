@@ -17,7 +17,7 @@ namespace balvore {
 // and each :BEGINGROUP line handed to ReadGroupBlock. Each path then ends in
 // a backslash (an empty one becomes "\"). Shows ", Done." behind the stage
 // line and closes the file. A missing or unreadable file ends the run.
-// `observer`, when given, is told every line, keyword and stored value.
+// `observer`, when given, is told the facts of every line.
 void ReadSettings(Console& console, Files& files, ConverterSettings& settings,
                   GroupTemplateTable& templates,
                   SettingsObserver* observer = nullptr);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "settings/words.h"
-
 namespace balvore {
 namespace {
 
@@ -30,35 +28,36 @@ int HexDigitValue(char ch) {
   return -1;
 }
 
-// Hex digits to a signed 32-bit value; 0 for no digits, a non-digit or more
-// than 32 significant bits.
-int32_t HexNumber(std::string_view digits, bool negative) {
-  if (digits.empty()) return 0;
+// Hex digits to a signed 32-bit value; none for no digits, a non-digit or
+// more than 32 significant bits.
+std::optional<int32_t> HexNumber(std::string_view digits, bool negative) {
+  if (digits.empty()) return std::nullopt;
   uint32_t value = 0;
   size_t significant = 0;
   for (char ch : digits) {
     const int digit = HexDigitValue(ch);
-    if (digit < 0) return 0;
+    if (digit < 0) return std::nullopt;
     if (value != 0 || digit != 0) ++significant;
-    if (significant > kMaxHexDigits) return 0;
+    if (significant > kMaxHexDigits) return std::nullopt;
     value = (value << 4) | static_cast<uint32_t>(digit);
   }
   if (negative) value = 0u - value;
   return static_cast<int32_t>(value);
 }
 
-// Decimal digits with their sign; 0 for no digits, a non-digit or a value
+// Decimal digits with their sign; none for no digits, a non-digit or a value
 // outside the signed 32-bit range.
-int32_t DecimalNumber(std::string_view digits, bool negative) {
-  if (digits.empty()) return 0;
+std::optional<int32_t> DecimalNumber(std::string_view digits, bool negative) {
+  if (digits.empty()) return std::nullopt;
   int64_t value = 0;
   for (char ch : digits) {
-    if (ch < '0' || ch > '9') return 0;
+    if (ch < '0' || ch > '9') return std::nullopt;
     value = value * 10 + (ch - '0');
-    if (value > kDecimalLimit) return 0;
+    if (value > kDecimalLimit) return std::nullopt;
   }
   if (negative) return static_cast<int32_t>(-value);
-  return value < kDecimalLimit ? static_cast<int32_t>(value) : 0;
+  if (value == kDecimalLimit) return std::nullopt;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -99,14 +98,23 @@ uint8_t YesFlag(const ConfigLine& line) {
 }
 
 CountedText<60> QuotedText(const ConfigLine& line) {
-  const std::string_view text = line.View();
-  const size_t open = text.find(kQuote);
-  if (open == std::string_view::npos) return {};
-  const std::string_view after = text.substr(open + 1);
-  return CountedText<60>(after.substr(0, after.find(kQuote)));
+  const std::optional<Place> quoted = QuotedPlace(line.View());
+  if (!quoted) return {};
+  return CountedText<60>(quoted->In(line.View()));
+}
+
+std::optional<Place> QuotedPlace(std::string_view line) {
+  const size_t open = line.find(kQuote);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t close = line.find(kQuote, open + 1);
+  return Place{open + 1, close == std::string_view::npos ? line.size() : close};
 }
 
 int32_t NumberFromText(std::string_view text) {
+  return ParseNumber(text).value_or(0);
+}
+
+std::optional<int32_t> ParseNumber(std::string_view text) {
   size_t pos = SkipBlanks(text, 0);
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "common/counted_text.h"
+#include "settings/words.h"
 
 namespace balvore {
 
@@ -44,11 +46,16 @@ uint8_t YesFlag(const ConfigLine& line);
 // The text after the first double quote up to the next one (or the end of
 // the line), at most 60 characters; empty when the line holds no quote.
 CountedText<60> QuotedText(const ConfigLine& line);
+// Where that text stands in the line, before it is cut to 60 characters;
+// none when the line holds no double quote.
+std::optional<Place> QuotedPlace(std::string_view line);
 
 // The one number rule of all settings: leading blanks, an optional sign,
 // then decimal digits in the signed 32-bit range, or "$" and hex digits of at
 // most 32 significant bits taken as a signed 32-bit value ($FFFFFFFF is -1).
 // The digits must run to the end of the text; anything else yields 0.
 int32_t NumberFromText(std::string_view text);
+// The same rule, telling a text that is no number (none) from one that is 0.
+std::optional<int32_t> ParseNumber(std::string_view text);
 
 }  // namespace balvore

@@ -23,6 +23,37 @@ inline constexpr uint8_t kUsersBoth = 0, kUsersAlias = 1, kUsersRealName = 2,
 inline constexpr uint8_t kReplyBoth = 0, kReplyNet = 1, kReplyNormal = 2,
                          kReplyNone = 3;
 
+// The value words of STATUS, USERS and REPLY and the values they stand for,
+// in the order a line is tested for them: the last one found decides. The
+// same words name the values wherever a template is shown.
+struct ValueWord {
+  std::string_view word;
+  uint8_t value;
+};
+using ValueWords = std::array<ValueWord, 4>;
+
+inline constexpr ValueWords kStatusWords{{{"BOTH", kStatusBoth},
+                                          {"PRIVATE", kStatusPrivate},
+                                          {"PUBLIC", kStatusPublic},
+                                          {"RONLY", kStatusReadOnly}}};
+inline constexpr ValueWords kUsersWords{{{"BOTH", kUsersBoth},
+                                         {"ALIAS", kUsersAlias},
+                                         {"REALNAME", kUsersRealName},
+                                         {"ASK", kUsersAsk}}};
+inline constexpr ValueWords kReplyWords{{{"BOTH", kReplyBoth},
+                                         {"NET", kReplyNet},
+                                         {"NORMAL", kReplyNormal},
+                                         {"NONE", kReplyNone}}};
+
+// The word of `value`; empty for a value no word stands for.
+constexpr std::string_view ValueWordOf(const ValueWords& words,
+                                       uint8_t value) {
+  for (const ValueWord& word : words) {
+    if (word.value == value) return word.word;
+  }
+  return {};
+}
+
 // The YES/NO options of a group block: the keyword that sets one and the
 // bit it sets in the AttributeFlags of a MAREAS.DAT record. A template keeps
 // one flag per row, in this order, which is also the order in which a block
@@ -95,5 +126,8 @@ struct GroupTemplate {
 
 // Indexed by IMAIL group number 0..255.
 using GroupTemplateTable = std::array<GroupTemplate, 256>;
+
+// The groups one :BEGINGROUP line names, indexed 0..255.
+using SelectedGroups = std::array<bool, 256>;
 
 }  // namespace balvore

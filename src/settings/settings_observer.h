@@ -1,53 +1,116 @@
-// SettingsObserver: an optional listener to the reading of BALVORE.CFG. It is
-// told each line, each keyword found in it and each value stored, so that a
-// caller (the inspector) can explain what a file does. The converter passes
-// none; every call below is then skipped.
+// SettingsObserver: an optional listener to the reading of BALVORE.CFG. The
+// reader tells it the facts of what it did with each line: how the line
+// splits into words, each keyword that acted and where it stands, what each
+// read and stored, and each keyword whose letters stand in the line but that
+// did not act. A caller (the inspector) explains a file from these facts
+// alone. The converter passes none; the facts are then not even gathered.
+//
+// Every place is a position in the line as it was cleaned (comment cut,
+// keyword upper-cased); upper-casing the whole line (STATUS, USERS, REPLY)
+// moves nothing.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include "settings/config_line.h"
+#include "settings/group_template.h"
+#include "settings/keyword_table.h"
+#include "settings/words.h"
 
 namespace balvore {
 
-// Which keyword table a line is tested against.
-enum class LineContext : uint8_t {
-  kGlobal,  // the global settings loop
-  kBlock,   // a line of a group block, its closing line included
+struct LineFacts {
+  std::string_view read;     // as read, at most 255 characters
+  std::string_view cleaned;  // comment cut, keyword upper-cased
+  size_t length;             // every character, also those past the 255th
+  LineContext context;
+  Place first_word;
+  Place second_word;  // empty at the end of the line when there is none
+  bool tab_in_word;   // a tab joins what stands either side into one word
+};
+
+// Where a keyword found in a line stands among its words.
+enum class Standing : uint8_t {
+  kFirstWord,         // the line's first word
+  kStartOfFirstWord,  // the start of a longer first word (KEEPAREA=5)
+  kLaterWord,         // a later word of its own
+  kInsideWord,        // part of a longer word (NONET in C:\NONET\MSG)
+  kInsideValue,       // inside the value of the first word's keyword
+};
+
+struct KeywordFact {
+  const KeywordRow& row;
+  size_t position;
+  Place word;  // the word it stands in
+  Standing standing;
+  const KeywordRow* value_of;  // kInsideValue: the first word's keyword
+};
+
+// How a value read.
+enum class ReadAs : uint8_t {
+  kNothing,      // a switch reads no value
+  kMissing,      // nothing stands where the value is read: empty text, 0
+  kNotANumber,   // a word that is no number, read as 0
+  kNumber,       // a number
+  kText,         // a text
+  kValueWord,    // one of the keyword's value words
+  kNoValueWord,  // none of them: the field keeps what it held
+  kYes,          // the line says YES
+  kNoYes,        // it does not: the flag goes off
+};
+
+// How what was read went into its field.
+enum class Fit : uint8_t {
+  kWhole,      // as read
+  kCut,        // a number kept its low bits, a text its first characters
+  kNotStored,  // nothing changed: no group of that number, a full list,
+               // no value word
+};
+
+// What one keyword read from its line and what its field then holds. A
+// group list gives one fact per group number.
+struct ValueFact {
+  const KeywordRow& row;
+  Place place;  // where the value stands; empty when it has none
+  ReadAs read;
+  int32_t number = 0;  // a number, or a security level, as read
+  size_t length = 0;   // a text: its characters as read, before any cut
+  NumberWidth width{};  // a number: the width it was stored in
+  Fit fit = Fit::kWhole;
+  int64_t value = 0;      // a number, level, flag or group as now held
+  std::string_view text = {};  // a text or value word as now held
+  bool from_imail = false;  // a security level that IMAIL's replaces
+};
+
+enum class IgnoredBecause : uint8_t {
+  kLetterCase,  // in lower case where only the first word is upper-cased
+  kOutOfPlace,  // a keyword of the other table: a block keyword outside any
+                // block, or a global keyword in a line a block swallowed
+};
+
+struct IgnoredFact {
+  const KeywordRow& row;
+  size_t position;
+  IgnoredBecause why;
+  Place word;  // the word it stands in
+  Standing standing;
 };
 
 class SettingsObserver {
  public:
   virtual ~SettingsObserver() = default;
 
-  // A line was read. `read` is the line as read (its first 255 characters),
-  // `cleaned` the same line after the comment was cut and the keyword
-  // upper-cased; `length` counts every character the line had, also those
-  // past the 255th that were skipped.
-  virtual void Line(std::string_view read, std::string_view cleaned,
-                    size_t length, LineContext context) = 0;
-  // A keyword of the line's table was found at `position` of the line (as it
-  // stood at that test) and acts.
-  virtual void Keyword(std::string_view keyword, size_t position) = 0;
-  // A keyword stored a value: the setting it names and what it now holds,
-  // as text ("on", a number, a path, a group number).
-  virtual void Stored(std::string_view setting, std::string_view value) = 0;
+  // A line was read; the facts of its keywords follow.
+  virtual void Line(const LineFacts& line) = 0;
+  // A keyword of the line's table was found and acts; its values follow.
+  virtual void Keyword(const KeywordFact& keyword) = 0;
+  virtual void Value(const ValueFact& value) = 0;
+  // After the line's keywords acted: letters of a keyword that did not act.
+  virtual void Ignored(const IgnoredFact& ignored) = 0;
   // A group block ended, with the groups its :BEGINGROUP line selected;
   // `closed` is false when the file ended inside it.
-  virtual void BlockEnded(const std::array<bool, 256>& selected,
-                          bool closed) = 0;
+  virtual void BlockEnded(const SelectedGroups& selected, bool closed) = 0;
 };
-
-// Finds `keyword` in `line` by case-sensitive substring search and, when it
-// is there, tells `observer`.
-inline bool FindKeyword(const ConfigLine& line, std::string_view keyword,
-                        SettingsObserver* observer) {
-  const size_t position = line.View().find(keyword);
-  if (position == std::string_view::npos) return false;
-  if (observer != nullptr) observer->Keyword(keyword, position);
-  return true;
-}
 
 }  // namespace balvore
