@@ -1,7 +1,6 @@
 #include "inspect/line_warnings.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <set>
