@@ -3,12 +3,15 @@
 # install rule joins every package without a change here. The version is the
 # project's, as --version and the manual pages show it.
 
-set(BALVORE_PACKAGE_CONTACT "balvore developers"
-    CACHE STRING "The maintainer named in the packages")
+# The project publishes no address of its own: the default names the
+# developers at a reserved domain that no mail reaches. Whoever ships the
+# packages sets their own ("Name <address>").
+set(BALVORE_PACKAGE_MAINTAINER "balvore developers <balvore@balvore.invalid>"
+    CACHE STRING "The maintainer named in the packages: Name <address>")
 
 set(CPACK_PACKAGE_NAME balvore)
 set(CPACK_PACKAGE_VENDOR "balvore developers")
-set(CPACK_PACKAGE_CONTACT "${BALVORE_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_CONTACT "${BALVORE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "convert IMAIL message areas into a CONCORD MAREAS.DAT")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -36,6 +39,9 @@ endif()
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  # The last install rule: the README, the manual and any other text file
+  # installed get CR LF line ends.
+  install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/windows-text-files.cmake)
 endif()
 
 # .deb: installed below /usr, named package_version_architecture.deb, its

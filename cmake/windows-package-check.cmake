@@ -1,10 +1,13 @@
 # cmake -DBUILD_DIR=... -DVERSION=... -DWINE_RUN=... -P windows-package-check.cmake
 #
 # Makes the Windows ZIP with cpack and checks it as a sysop would use it:
-# balvore-<version>-win64.zip holds one folder of that name with the three
-# programs, the README and the manual pages as text, and every program,
-# started from the unpacked folder (so with no DLL of the build beside it),
-# answers --version with the project's version.
+# balvore-<version>-win64.zip holds one folder of that name with exactly
+# the files that `cmake --install` installs (the three programs, the README
+# and the manual pages as text among them), every text file in it has CR LF
+# line ends, and every program, started from the unpacked folder (so with
+# no DLL of the build beside it), answers --version with the project's
+# version.
+cmake_minimum_required(VERSION 3.25)
 set(scratch ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${scratch})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${scratch}
@@ -22,16 +25,45 @@ endif()
 file(ARCHIVE_EXTRACT INPUT ${scratch}/${folder}.zip
      DESTINATION ${scratch}/unpacked)
 
-set(programs balvore.exe balvore-inspect.exe balvore-make-sample.exe)
-set(expected ${programs} README.md doc/balvore.txt doc/balvore-inspect.txt
-             doc/balvore-make-sample.txt)
-list(SORT expected)
+# What the install step installs, and what the ZIP holds.
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR}
+                        --prefix ${scratch}/installed
+                RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${log}")
+endif()
+file(GLOB_RECURSE installed LIST_DIRECTORIES false
+     RELATIVE ${scratch}/installed ${scratch}/installed/*)
+list(SORT installed)
 file(GLOB_RECURSE found LIST_DIRECTORIES false
      RELATIVE ${scratch}/unpacked/${folder} ${scratch}/unpacked/${folder}/*)
 list(SORT found)
-if(NOT found STREQUAL expected)
-  message(FATAL_ERROR "the ZIP holds\n  ${found}\nnot\n  ${expected}")
+if(NOT found STREQUAL installed)
+  message(FATAL_ERROR "the ZIP holds\n  ${found}\nnot what the install step "
+                      "installs:\n  ${installed}")
 endif()
+set(programs balvore.exe balvore-inspect.exe balvore-make-sample.exe)
+foreach(file ${programs} README.md doc/balvore.txt doc/balvore-inspect.txt
+             doc/balvore-make-sample.txt)
+  if(NOT file IN_LIST found)
+    message(FATAL_ERROR "the ZIP holds no ${file}:\n  ${found}")
+  endif()
+endforeach()
+
+# Text files: every file but the programs, each line ended by CR LF.
+foreach(file IN LISTS found)
+  if(file MATCHES "\\.exe$")
+    continue()
+  endif()
+  # As hex bytes, "0d 0a " for CR LF: file(READ) as text drops a CR before
+  # LF.
+  file(READ ${scratch}/unpacked/${folder}/${file} hex HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+  string(REPLACE "0d 0a " "" rest "${bytes}")
+  if(NOT bytes MATCHES "0d 0a $" OR rest MATCHES "(^| )0[ad] ")
+    message(FATAL_ERROR "${file} in the ZIP has lines not ended by CR LF")
+  endif()
+endforeach()
 
 foreach(program ${programs})
   execute_process(COMMAND ${WINE_RUN} ${scratch}/unpacked/${folder}/${program}
