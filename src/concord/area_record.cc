@@ -75,8 +75,9 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
 
 namespace {
 
-// A hash of a name's bytes, eight at a time: cheap for names of a few dozen
-// characters, and spread well enough over a table of a few hundred slots.
+// A hash of a name's bytes, eight at a time, every bit of the result drawn
+// from every byte: cheap for names of a few dozen characters, and spread over
+// a table of a few hundred slots even when the names differ in one letter.
 // Used only within one run, so the host's byte order does not matter.
 uint32_t NameHash(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
@@ -86,14 +87,17 @@ uint32_t NameHash(std::string_view name) {
     uint64_t word;
     std::memcpy(&word, name.data() + at, 8);
     hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
+    hash ^= hash >> 32;
   }
   if (at < name.size()) {
     uint64_t word = 0;
     std::memcpy(&word, name.data() + at, name.size() - at);
     hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
   }
-  hash ^= hash >> 32;
+  // The last steps of MurmurHash3's 64-bit finaliser.
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
   return static_cast<uint32_t>(hash);
 }
 
@@ -188,8 +192,16 @@ void GroupRecordImage::BuildFor(ImailAreaView area,
                                 const CountedText<79>& shared_path,
                                 bool use_description,
                                 std::span<uint8_t> record) const {
-  assert(record.size() <= bytes_.size() && record.size() >= Record::kTail);
-  std::memcpy(record.data(), bytes_.data(), record.size());
+  // In two copies of fixed sizes, which the compiler makes without a call:
+  // the Gamma 2 record, then the rest of a standard one.
+  constexpr size_t kShorter = kGamma2AreaLayout.record_size;
+  constexpr size_t kLonger = kStandardAreaLayout.record_size;
+  assert(record.size() == kShorter || record.size() == kLonger);
+  std::memcpy(record.data(), bytes_.data(), kShorter);
+  if (record.size() == kLonger) {
+    std::memcpy(record.data() + kShorter, bytes_.data() + kShorter,
+                kLonger - kShorter);
+  }
 
   const uint8_t base_type = area.ImailBaseType();
   PutField<Record::kBaseType>(record, kConcordBaseType[base_type]);
