@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -31,7 +32,7 @@ class CountedText {
     const size_t length = std::min(text.size(), N);
     bytes_.fill(0);
     bytes_[0] = static_cast<uint8_t>(length);
-    std::copy_n(text.data(), length, bytes_.begin() + 1);
+    if (length != 0) std::memcpy(bytes_.data() + 1, text.data(), length);
   }
 
   // Keeps the first `length` characters (no-op when already shorter).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <string>
 
@@ -44,13 +45,26 @@ void DrawAreaProgress(Console& console, const Progress& progress) {
   console.WriteText(std::string_view(count, static_cast<size_t>(length)));
 }
 
-// The characters of a number in decimal, a minus sign included.
+// The characters of a number in decimal, a minus sign included. It is asked
+// for every area, so without a loop: the bit width gives the digit count
+// within one, and one comparison with a power of ten settles it.
 uint8_t DecimalWidth(int64_t number) {
-  uint8_t width = number < 0 ? 2 : 1;
-  for (int64_t rest = number < 0 ? -number : number; rest >= 10; rest /= 10) {
-    ++width;
-  }
-  return width;
+  static constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& entry : powers) {
+      entry = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
+                                        : static_cast<uint64_t>(number);
+  const uint64_t at_least_one = magnitude | 1;
+  // 1233 / 4096 is close to log10(2).
+  const int below = (std::bit_width(at_least_one) * 1233) >> 12;
+  return static_cast<uint8_t>((number < 0 ? 1 : 0) + below +
+                              (at_least_one >= kPowersOfTen[below] ? 1 : 0));
 }
 
 }  // namespace
