@@ -78,18 +78,20 @@ class RecordWriter {
 };
 
 // Hands out the whole records of an open file in order, reading a block at
-// a time. Asking for a record when only part of one, or nothing, is left is
-// a read past the end of the file, checked at the asking call site.
+// a time (`block` bytes, at most kReadBlock). Asking for a record when only
+// part of one, or nothing, is left is a read past the end of the file,
+// checked at the asking call site.
 class RecordReader {
  public:
   RecordReader(Files& files, File& file, size_t record_size,
-               RecordWriter& pending)
+               RecordWriter& pending, size_t block = kReadBlock)
       : files_(files),
         file_(file),
         pending_(pending),
         record_size_(record_size),
+        block_(block),
         buffer_(std::make_unique_for_overwrite<uint8_t[]>(record_size +
-                                                          kReadBlock)) {}
+                                                          block)) {}
 
   // The next record, valid until the next call of Next or AtEnd.
   std::span<const uint8_t> Next(Where where = Where::current()) {
@@ -120,7 +122,7 @@ class RecordReader {
     std::copy(buffer_.get() + begin_, buffer_.get() + end_, buffer_.get());
     end_ -= begin_;
     begin_ = 0;
-    const std::span<uint8_t> block(buffer_.get() + end_, kReadBlock);
+    const std::span<uint8_t> block(buffer_.get() + end_, block_);
     const size_t moved = file_.ReadSome(block);
     end_ += moved;
     file_ended_ = moved < block.size();
@@ -130,6 +132,7 @@ class RecordReader {
   File& file_;
   RecordWriter& pending_;
   const size_t record_size_;
+  const size_t block_;
   // Not zeroed: only the bytes read are handed out.
   const std::unique_ptr<uint8_t[]> buffer_;
   size_t begin_ = 0;
@@ -138,11 +141,13 @@ class RecordReader {
 };
 
 // Copies the first `count` records of MAREAS.DAT, in units of the layout's
-// record size, unread and unchanged.
+// record size, unread and unchanged. The reads ask for those records only,
+// not for a whole block of a longer file.
 void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
                const AreaRecordLayout& layout, RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
-  RecordReader reader(files, old_areas, layout.record_size, mareas_tmp);
+  RecordReader reader(files, old_areas, layout.record_size, mareas_tmp,
+                      std::min(kReadBlock, count * layout.record_size));
   for (uint16_t i = 0; i < count; ++i) {
     const std::span<const uint8_t> record = reader.Next();
     std::ranges::copy(record, mareas_tmp.Append().begin());
