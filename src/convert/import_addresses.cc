@@ -1,6 +1,9 @@
 #include "convert/import_addresses.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,42 +43,48 @@ void RefuseOtherLayout(Console& console, Files& files,
   }
 }
 
-// Copies CONFIG.DAT from its start up to `end` (A): first whole 2000-byte
-// chunks, as many as fit in the fixed block, then the rest in one block.
-// The indicator steps once per chunk and once per byte of the rest, as a
-// copy byte by byte would show it: when CONFIG.DAT ends before A, the bytes
-// up to its end reach CONFIG.TMP, the indicator takes the step of the byte
-// that is missing, and the read fails there.
+// Copies CONFIG.DAT from its start up to `end` (A), in one read and one
+// write. The indicator steps as the copy of the stage's units would show it:
+// once per whole 2000-byte chunk that fits in the fixed block, then once per
+// byte up to A. When CONFIG.DAT ends before A, what a copy unit by unit
+// would have copied reaches CONFIG.TMP (the chunks read whole, or the bytes
+// up to its end), the indicator takes the step of the unit that is missing,
+// and the read fails there.
 void CopyHead(Console& console, Files& files, File& dat, File& tmp,
               uint16_t fixed_block_length, uint32_t end, uint16_t& steps,
               Where where = Where::current()) {
-  std::array<uint8_t, kChunkSize> chunk;
-  const uint32_t chunks = fixed_block_length / kChunkSize;
-  for (uint32_t i = 0; i < chunks; ++i) {
-    dat.Read(chunk);
-    tmp.Write(chunk);
-    AdvanceSpinner(console, steps);
-  }
-  const uint32_t start = chunks * kChunkSize;
-  if (end <= start) return;
-  std::vector<uint8_t> rest(end - start);
-  const size_t moved = dat.ReadSome(rest);
-  if (moved != 0) tmp.Write(std::span<const uint8_t>(rest).first(moved));
-  for (size_t i = 0; i < moved; ++i) AdvanceSpinner(console, steps);
-  if (moved < rest.size()) {
-    AdvanceSpinner(console, steps);
+  const size_t chunks = fixed_block_length / kChunkSize;
+  const size_t chunk_bytes = chunks * kChunkSize;
+  const size_t wanted = std::max<size_t>(end, chunk_bytes);
+  // Not zeroed: only the bytes read are written.
+  const auto head = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+  const size_t moved = dat.ReadSome(std::span<uint8_t>(head.get(), wanted));
+  const size_t copied =
+      moved < chunk_bytes ? moved / kChunkSize * kChunkSize : moved;
+  if (copied != 0) tmp.Write(std::span<const uint8_t>(head.get(), copied));
+  const size_t unit_steps = moved < chunk_bytes
+                                ? copied / kChunkSize
+                                : chunks + (moved - chunk_bytes);
+  for (size_t i = 0; i < unit_steps; ++i) AdvanceSpinner(console, steps);
+  if (moved < wanted) {
+    // A chunk read that fails shows no step; a byte read shows its own.
+    if (moved >= chunk_bytes) AdvanceSpinner(console, steps);
     files.Check(dos::kReadPastEnd, where);
   }
 }
 
-// Appends one record per address in use; returns the new AkaCount.
+// Appends one record per address in use, all in one write; returns the new
+// AkaCount.
 uint8_t WriteAkaRecords(Console& console, File& tmp,
                         const ImailConfigImage& image, uint16_t& steps) {
   const AkaRecordList list = BuildAkaRecords(image);
+  std::vector<uint8_t> records;
+  records.reserve(list.count * ConcordAkaRecord::kSize);
   for (const ConcordAkaRecord& record : list.View()) {
     AdvanceSpinner(console, steps);
-    tmp.Write(record.bytes);
+    records.insert(records.end(), record.bytes.begin(), record.bytes.end());
   }
+  if (!records.empty()) tmp.Write(records);
   return static_cast<uint8_t>(list.count);
 }
 
