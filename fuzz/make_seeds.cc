@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets into the directory named by
-// the first argument: settings/, area_record/ and aka_records/, one file per
-// seed. The seeds are built with the test-support writers, so they are the
+// the first argument: settings/, area_record/, aka_records/, inspect_list/,
+// inspect_compare/ and inspect_preview/, one file per seed. The seeds are built with the test-support writers, so they are the
 // kind of files the tests use: a starting point from which the fuzzer finds
 // its way into every branch quickly.
 #include <cstdio>
@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/record_field.h"
+#include "concord/concord_area.h"
 #include "fuzz/area_input.h"
+#include "support/config_dat_writer.h"
 #include "support/imail_ar_writer.h"
 #include "support/imail_cf_writer.h"
+#include "support/mareas_writer.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::fuzz {
@@ -124,6 +128,125 @@ void WriteAkaSeeds(const fs::path& dir) {
   WriteSeed(dir, "none", test::ImailCfFile(test::ImailCf{}));
 }
 
+// A MAREAS file of stand-in records named `names`, in `layout`.
+Bytes NamedMareas(const std::vector<std::string>& names, AreaLayout layout) {
+  Bytes file = test::MareasFile(names.size(), layout, 7);
+  constexpr const RecordField& kName = ConcordAreaRecord::kName;
+  const size_t size = LayoutOf(layout).record_size;
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* name = file.data() + i * size + kName.offset;
+    std::fill_n(name, kName.size, 0);
+    name[0] = static_cast<uint8_t>(names[i].size());
+    std::copy(names[i].begin(), names[i].end(), name + 1);
+  }
+  return file;
+}
+
+Bytes Prefixed(std::initializer_list<uint8_t> prefix, const Bytes& bytes) {
+  Bytes seed(prefix);
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return seed;
+}
+
+test::ConfigDat SomeConfigDat() {
+  test::ConfigDat dat;
+  dat.leading_count = 2;
+  dat.akas = {{"Old", {1, 2, 3, 0}}, {"Older", {2, 280, 5555, 1}}};
+  dat.tail = TextBytes("TAIL");
+  return dat;
+}
+
+// The list target's options byte: kind, format (0 table, 1 JSON, 2 CSV),
+// layout (0 none, 1 standard, 2 gamma2).
+uint8_t ListOptions(int kind, int format, int layout) {
+  return static_cast<uint8_t>(kind | (format << 2) | (layout << 4));
+}
+
+void WriteListSeeds(const fs::path& dir) {
+  test::ImailCf cf;
+  cf.addresses = {{1, {2, 280, 5555, 0}}, {3, {21, 1, 2, 3}}};
+  cf.names = {{1, "Home", {1, 3}}};
+  WriteSeed(dir, "imail-cf", Prefixed({ListOptions(0, 0, 0)}, test::ImailCfFile(cf)));
+  const Bytes ar = test::ImailArFile(
+      {{.name = "FIDO.ECHO", .description = "An echo", .group = 3, .attributes = 0x81},
+       {.name = "NETMAIL", .attributes = 0xA0}});
+  WriteSeed(dir, "imail-ar", Prefixed({ListOptions(1, 1, 0)}, ar));
+  WriteSeed(dir, "mareas",
+            Prefixed({ListOptions(2, 2, 0)},
+                     NamedMareas({"=FORMULA", "PLAIN"}, AreaLayout::kStandard)));
+  WriteSeed(dir, "mareas-gamma2",
+            Prefixed({ListOptions(2, 1, 2)}, NamedMareas({"ONE"}, AreaLayout::kGamma2)));
+  WriteSeed(dir, "config",
+            Prefixed({ListOptions(3, 1, 0)}, test::ConfigDatFile(SomeConfigDat())));
+}
+
+void WriteCompareSeeds(const fs::path& dir) {
+  const auto pair = [](uint8_t options, const Bytes& old_file, const Bytes& new_file) {
+    Bytes seed = {options, static_cast<uint8_t>(old_file.size()),
+                  static_cast<uint8_t>(old_file.size() >> 8)};
+    seed.insert(seed.end(), old_file.begin(), old_file.end());
+    seed.insert(seed.end(), new_file.begin(), new_file.end());
+    return seed;
+  };
+  const AreaLayout standard = AreaLayout::kStandard;
+  WriteSeed(dir, "migration",
+            pair(4, NamedMareas({"KEPT", "OLD", "TWICE", "TWICE"}, standard),
+                 NamedMareas({"KEPT", "NEW", "TWICE"}, standard)));
+  WriteSeed(dir, "gamma2-text",
+            pair(2, NamedMareas({"A", "B"}, AreaLayout::kGamma2),
+                 NamedMareas({"B", "A"}, AreaLayout::kGamma2)));
+  Bytes changed = NamedMareas({"A"}, standard);
+  changed[200] ^= 0xFF;
+  WriteSeed(dir, "changed", pair(5, NamedMareas({"A"}, standard), changed));
+}
+
+// One chunk of the preview target's input.
+void Chunk(Bytes& seed, uint8_t id, const Bytes& bytes) {
+  seed.push_back(id);
+  seed.push_back(static_cast<uint8_t>(bytes.size()));
+  seed.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+}
+
+void WritePreviewSeeds(const fs::path& dir) {
+  test::ImailCf cf;
+  cf.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}}};
+  cf.names = {{1, "Home", {1, 2}}};
+  const Bytes ar = test::ImailArFile(
+      {{.name = "LOCAL.CHAT", .attributes = 0x91},
+       {.name = "FIDO.ECHO", .group = 2, .attributes = 0x81},
+       {.name = "NET.MAIL", .group = 9, .attributes = 0xA1},
+       {.name = "OLD.BASE", .attributes = 0x84}});
+  const auto installation = [&](std::string_view lines, AreaLayout layout) {
+    Bytes seed;
+    Chunk(seed, 0, TextBytes(lines));
+    Chunk(seed, 1, test::ImailCfFile(cf));
+    Chunk(seed, 2, ar);
+    Chunk(seed, 3, test::ConfigDatFile(SomeConfigDat()));
+    Chunk(seed, 4, NamedMareas({"KEPT", "OLD"}, layout));
+    Chunk(seed, 5, NamedMareas({"OLDER"}, layout));
+    Chunk(seed, 6, test::ConfigDatFile({}));
+    return seed;
+  };
+  const AreaLayout standard = AreaLayout::kStandard;
+  WriteSeed(dir, "import", installation(
+      "IMPORTAKA\r\nKEEPAREA 1\r\nEXCLUDEGROUP 9\r\n:BEGINGROUP 0\r\nACTIVE YES\r\n"
+      "READSEC 10 0 0\r\n:ENDGROUP\r\n", standard));
+  WriteSeed(dir, "no-backups", installation(
+      "NOBACKUPS\r\nIMPORTAKA\r\nNOECHO\r\nEXCLUDEAREA LOCAL.CHAT\r\n", standard));
+  WriteSeed(dir, "gamma2", installation("CREATEGAMMA2\r\nKEEPAREA 2\r\n",
+                                        AreaLayout::kGamma2));
+  Bytes in_the_way = installation("IMPORTAKA\r\n", standard);
+  Chunk(in_the_way, 9, {0x20, 0});  // MAREAS.BAK read-only
+  Chunk(in_the_way, 10, {0x80, 0});  // a directory at MAREAS.TMP
+  WriteSeed(dir, "in-the-way", in_the_way);
+  Bytes missing;
+  Chunk(missing, 0, TextBytes("KEEPAREA 3\r\n"));
+  Chunk(missing, 1, test::ImailCfFile(cf));
+  Chunk(missing, 2, ar);
+  WriteSeed(dir, "no-config-dat", missing);
+}
+
 }  // namespace
 }  // namespace balvore::fuzz
 
@@ -136,5 +259,8 @@ int main(int argc, char** argv) {
   balvore::fuzz::WriteSettingsSeeds(root / "settings");
   balvore::fuzz::WriteAreaSeeds(root / "area_record");
   balvore::fuzz::WriteAkaSeeds(root / "aka_records");
+  balvore::fuzz::WriteListSeeds(root / "inspect_list");
+  balvore::fuzz::WriteCompareSeeds(root / "inspect_compare");
+  balvore::fuzz::WritePreviewSeeds(root / "inspect_preview");
   return 0;
 }

@@ -1,0 +1,122 @@
+// Two arbitrary MAREAS files through `balvore-inspect compare`. Either both
+// are read, or the first one whose size fits no layout (or both, with no
+// --layout) is refused; the comparison accounts for every record of each
+// file once, finds a difference exactly when its exit code says so, and
+// finds none between a file and itself.
+//
+//   byte 0: bits 0-1 the layout given (none, standard, gamma2; 3 is none),
+//           bit 2 JSON, bit 3 colour
+//   bytes 1-2: the length of the old file (little-endian; cut to what is
+//           there)
+//   then the old file, then the new one
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "concord/concord_area.h"
+#include "fuzz/inspect_support.h"
+#include "inspect/compare_command.h"
+#include "inspect/decode.h"
+#include "inspect/inspect_error.h"
+#include "inspect/listing.h"
+
+namespace balvore::fuzz {
+namespace {
+
+using inspect::Json;
+
+// 0, or the exit code that refuses a file of `size` bytes.
+int Refusal(size_t size, std::optional<AreaLayout> layout) {
+  if (layout || size == 0) return 0;
+  const bool standard = size % 344 == 0, gamma2 = size % 340 == 0;
+  if (standard && gamma2) return inspect::kExitUsage;
+  return standard || gamma2 ? 0 : inspect::kExitBadFile;
+}
+
+size_t Records(size_t size, std::optional<AreaLayout> layout) {
+  const AreaLayout chosen =
+      layout ? *layout : (size != 0 && size % 344 != 0 ? AreaLayout::kGamma2
+                                                      : AreaLayout::kStandard);
+  return size / LayoutOf(chosen).record_size;
+}
+
+InspectRun Compare(const std::string& old_file, const std::string& new_file,
+                   std::optional<AreaLayout> layout, bool json, bool colour) {
+  const inspect::CompareOptions options{old_file, new_file, json, layout};
+  return RunCommand(
+      [&options](inspect::Output& output) { return inspect::CompareCommand(options, output); },
+      colour);
+}
+
+void RequireComparison(const Json& comparison, size_t old_records, size_t new_records,
+                       int exit_code) {
+  Require(comparison["old"]["records"] == old_records, "every old record is read");
+  Require(comparison["new"]["records"] == new_records, "every new record is read");
+  const size_t added = comparison["added"].size();
+  const size_t removed = comparison["removed"].size();
+  const size_t changed = comparison["changed"].size();
+  const size_t unchanged = comparison["unchanged"].get<size_t>();
+  Require(added + changed + unchanged == new_records, "each new record is paired once");
+  Require(removed + changed + unchanged == old_records, "each old record is paired once");
+  Require((exit_code == inspect::kExitFindings) == (added + removed + changed != 0),
+          "the exit code says whether the files differ");
+  for (const Json& area : comparison["changed"]) {
+    Require(!area["fields"].empty(), "a changed area names what changed");
+    for (const Json& field : area["fields"]) {
+      Require(field["old"] != field["new"], "a changed field differs");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace balvore::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace balvore;
+  using namespace balvore::fuzz;
+  if (size < 3) return 0;
+  const uint8_t options = data[0];
+  std::optional<AreaLayout> layout;
+  if ((options & 3) == 1) layout = AreaLayout::kStandard;
+  if ((options & 3) == 2) layout = AreaLayout::kGamma2;
+  const bool json = (options & 4) != 0;
+  const bool colour = (options & 8) != 0;
+  const std::span<const uint8_t> rest(data + 3, size - 3);
+  const size_t old_size = std::min<size_t>(Get16At({data, size}, 1), rest.size());
+  const std::span<const uint8_t> old_bytes = rest.first(old_size);
+  const std::span<const uint8_t> new_bytes = rest.subspan(old_size);
+  const std::string old_file = PutFile("MAREAS.BAK", old_bytes);
+  const std::string new_file = PutFile("MAREAS.DAT", new_bytes);
+
+  const InspectRun run = Compare(old_file, new_file, layout, json, colour);
+  const int refusal = Refusal(old_size, layout) != 0 ? Refusal(old_size, layout)
+                                                     : Refusal(new_bytes.size(), layout);
+  if (refusal != 0) {
+    Require(run.exit_code == refusal, "the first file that fits no layout is refused");
+    RequireOneMessage(run);
+    return 0;
+  }
+  Require(run.exit_code == inspect::kExitClean || run.exit_code == inspect::kExitFindings,
+          "two readable files are compared");
+  Require(run.err.empty(), "a comparison says nothing on standard error");
+  if (json) {
+    const inspect::Json comparison = inspect::Json::parse(run.out, nullptr, false);
+    Require(!comparison.is_discarded(), "compare --json gives JSON");
+    RequireComparison(comparison, Records(old_size, layout),
+                      Records(new_bytes.size(), layout), run.exit_code);
+  } else {
+    Require(FitForTerminal(run.out, "\n", colour), "the comparison is fit for a terminal");
+  }
+
+  // A file and itself: every record unchanged.
+  const InspectRun self = Compare(old_file, old_file, layout, true, false);
+  Require(self.exit_code == inspect::kExitClean, "a file does not differ from itself");
+  const inspect::Json comparison = inspect::Json::parse(self.out, nullptr, false);
+  Require(!comparison.is_discarded() &&
+              comparison["unchanged"] == Records(old_size, layout),
+          "every record of a file pairs with itself");
+  return 0;
+}
