@@ -51,6 +51,24 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# A cross build for another Linux (cmake/linux-cross.cmake): the packages
+# are for its architecture, and dpkg-shlibdeps finds the target's libraries
+# through a wrapper (cmake/cross-shlibdeps.in), which cpack runs in its
+# place.
+if(CMAKE_CROSSCOMPILING AND BALVORE_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BALVORE_DEBIAN_ARCHITECTURE})
+  set(CPACK_SYSTEM_NAME Linux-${BALVORE_DEBIAN_ARCHITECTURE})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cross-shlibdeps.in
+                 ${CMAKE_BINARY_DIR}/cross-shlibdeps
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                  GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE
+                 @ONLY)
+  file(WRITE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake
+       "set(SHLIBDEPS_EXECUTABLE \"${CMAKE_BINARY_DIR}/cross-shlibdeps\")\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+endif()
+
 # `cpack --config CPackSourceConfig.cmake`: the source tree without builds.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/")
