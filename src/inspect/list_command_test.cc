@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "e2e/concord_area_bytes.h"
@@ -161,6 +162,9 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
     defined(BALVORE_ADDRESS_SANITIZER)
   GTEST_SKIP() << "needs a POSIX shell's ulimit -v, which the address "
                   "sanitizer's shadow memory does not fit under";
+#elif defined(BALVORE_PROGRAM_UNDER_QEMU) && UINTPTR_MAX == UINT32_MAX
+  GTEST_SKIP() << "qemu-user reserves a 32-bit program's whole 4 GiB address "
+                  "space at its start, which the 1 GiB limit does not allow";
 #else
   constexpr uint64_t kHuge = uint64_t{40} << 30;  // 40 GiB, sparse
   test::ConfigDat dat;
