@@ -43,8 +43,8 @@ if(NOT found STREQUAL installed)
                       "installs:\n  ${installed}")
 endif()
 set(programs balvore.exe balvore-inspect.exe balvore-make-sample.exe)
-foreach(file ${programs} README.md doc/balvore.txt doc/balvore-inspect.txt
-             doc/balvore-make-sample.txt)
+foreach(file ${programs} README.md doc/balvore.txt doc/balvore.cfg.txt
+             doc/balvore-inspect.txt doc/balvore-make-sample.txt)
   if(NOT file IN_LIST found)
     message(FATAL_ERROR "the ZIP holds no ${file}:\n  ${found}")
   endif()

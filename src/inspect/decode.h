@@ -1,7 +1,7 @@
 // The decoders of list and compare: IMAIL.CF, IMAIL.AR, MAREAS.* and
 // CONFIG.* read through the converter's own record layouts, each field under
-// the name the README gives it. A file that is too short for what its kind
-// must hold is refused with exit code 3.
+// its layout's name (the one balvore.cfg(5) uses). A file that is too short
+// for what its kind must hold is refused with exit code 3.
 #pragma once
 
 #include <cstdint>
