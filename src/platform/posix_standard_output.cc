@@ -21,15 +21,18 @@ namespace {
 // to be shown: a terminal that does not take it by then is stopped (Ctrl-S)
 // or no longer read, and the process ends without showing it.
 constexpr int64_t kTerminationWait = 1'000'000'000;  // nanoseconds
-// The interval at which the timer fires again once the wait is over, should
-// a write have begun only after its first firing.
-constexpr int64_t kTimerRepeat = 100'000'000;
 
 int64_t Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
+
+// A host without POSIX timers (macOS) has no Interrupter that can be armed.
+#if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0
+// The interval at which the timer fires again once the wait is over, should
+// a write have begun only after its first firing.
+constexpr int64_t kTimerRepeat = 100'000'000;
 
 timespec AsTimespec(int64_t nanoseconds) {
   return {static_cast<time_t>(nanoseconds / 1'000'000'000),
@@ -63,6 +66,13 @@ class Interrupter {
   timer_t timer_ = {};
   bool armed_ = false;
 };
+#else
+class Interrupter {
+ public:
+  Interrupter(int, int64_t) {}
+  bool armed() const { return false; }
+};
+#endif
 
 class DescriptorOutput : public StandardOutput {
  public:
