@@ -61,7 +61,9 @@ void Child::Start(const ScratchDir& dir,
   const std::string directory = dir.path().string();
   pid_ = fork();
   if (pid_ == 0) {
-    // Only async-signal-safe calls between fork and exec.
+    // Only async-signal-safe calls between fork and exec. The child leads a
+    // process group of its own: see Stop.
+    setpgid(0, 0);
     const int null_fd = open("/dev/null", O_RDONLY);
     if (chdir(directory.c_str()) != 0 || null_fd < 0) _exit(126);
     dup2(null_fd, STDIN_FILENO);
@@ -80,6 +82,9 @@ void Child::Start(const ScratchDir& dir,
     execv(argv[0], argv.data());
     _exit(127);
   }
+  // Also here, so the group exists once the constructor returns; after the
+  // child's exec this fails, the child having made it already.
+  if (pid_ > 0) setpgid(pid_, pid_);
   close(pipe_fds[1]);
   output_fd_ = pipe_fds[0];
 }
@@ -97,8 +102,12 @@ bool Child::Ended() {
   return ended_;
 }
 
+// The whole process group is stopped and resumed: a program under Wine runs
+// in a process of its own below the wrapper that is the child, and stopping
+// the wrapper alone would let it go on converting while the test judges how
+// far it got.
 bool Child::Stop() {
-  if (Ended() || kill(pid_, SIGSTOP) != 0) return false;
+  if (Ended() || kill(-pid_, SIGSTOP) != 0) return false;
   int status = 0;
   pid_t got;
   do {
@@ -111,7 +120,7 @@ bool Child::Stop() {
   return false;
 }
 
-void Child::Resume() { kill(pid_, SIGCONT); }
+void Child::Resume() { kill(-pid_, SIGCONT); }
 
 bool Child::Finish() {
   const auto deadline = Clock::now() + kPatience;

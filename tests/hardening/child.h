@@ -35,10 +35,11 @@ class Child {
   pid_t pid() const { return pid_; }
   // True when the child has ended; its status is then kept.
   bool Ended();
-  // Stops the child (SIGSTOP) and waits until it is stopped. False when it
-  // ended first; its status is then kept.
+  // Stops the child and every process it started (SIGSTOP to its process
+  // group) and waits until it is stopped. False when it ended first; its
+  // status is then kept.
   bool Stop();
-  // Lets a stopped child go on.
+  // Lets a stopped child and its processes go on.
   void Resume();
   // Reads the output to its end and waits for the child, both bounded.
   // Returns false (and kills the child) when it did not end in time.
