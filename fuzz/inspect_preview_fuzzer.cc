@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -108,6 +109,17 @@ View Look(FileSystem& fs, const std::string& name) {
   return view;
 }
 
+// Every name below `directory` ("" for the top), directories too.
+void AddNames(test::MemoryFileSystem& fs, const std::string& directory,
+              std::set<std::string>& names) {
+  for (const std::string& entry : fs.List(directory)) {
+    const std::string name = directory.empty() ? entry : directory + "\\" + entry;
+    names.insert(name);
+    EntryKind kind;
+    if (!fs.Probe(name, kind) && kind == EntryKind::kNotAFile) AddNames(fs, name, names);
+  }
+}
+
 std::string ScreenText(Console& console) {
   const std::string& message = console.run_time_message();
   return PlainRendering::Render(console.screen(), !message.empty(), message);
@@ -120,12 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace balvore;
   using namespace balvore::fuzz;
   const Installation installation = Decode({data, size});
-  test::MemoryFileSystem real, base;
+  // `pristine` stays as the installation was.
+  test::MemoryFileSystem real, base, pristine;
   Build(installation, real);
   Build(installation, base);
-  std::set<std::string> names(std::begin(kNames), std::end(kNames));
-  std::vector<View> before;
-  for (const std::string& name : names) before.push_back(Look(base, name));
+  Build(installation, pristine);
 
   const std::vector<std::string> arguments = {"BALVORE.CFG"};
   Console real_console, preview_console;
@@ -136,13 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ScreenText(preview_console) == ScreenText(real_console),
           "the preview shows the run's screen");
 
+  // The files of the installation, every name the real run left, and any
+  // other the preview names (a path the settings lines changed). The memory
+  // file system takes "\X" for "X" (its top is the root), a host does not:
+  // a name is looked at as the run spelt it.
   const std::vector<OverlayFileSystem::Change> changes = overlay.Changes();
+  std::set<std::string> listed(std::begin(kNames), std::end(kNames));
+  AddNames(real, "", listed);
+  std::map<std::string, std::string> spelt;  // without leading "\" -> as spelt
+  for (const std::string& name : listed) spelt[name] = name;
   for (const auto& change : changes) {
-    Require(names.contains(change.name), "a change is of a file of the installation");
+    const size_t start = change.name.find_first_not_of('\\');
+    spelt[start == std::string::npos ? "" : change.name.substr(start)] = change.name;
   }
-  size_t i = 0;
-  for (const std::string& name : names) {
-    const View& old_view = before[i++];
+  for (const auto& entry : spelt) {
+    const std::string& name = entry.second;
+    const View old_view = Look(pristine, name);
     const View after = Look(real, name);
     Require(Look(overlay, name) == after, "the preview sees a file as the run left it");
     Require(Look(base, name) == old_view, "the preview changes nothing of its base");

@@ -240,6 +240,9 @@ void WritePreviewSeeds(const fs::path& dir) {
   Chunk(in_the_way, 9, {0x20, 0});  // MAREAS.BAK read-only
   Chunk(in_the_way, 10, {0x80, 0});  // a directory at MAREAS.TMP
   WriteSeed(dir, "in-the-way", in_the_way);
+  // MAREAPATH empty: the root directory, where the host's "\MAREAS.DAT" is
+  // no name below the current one.
+  WriteSeed(dir, "root-path", installation("MAREAPATH\r\n", standard));
   Bytes missing;
   Chunk(missing, 0, TextBytes("KEEPAREA 3\r\n"));
   Chunk(missing, 1, test::ImailCfFile(cf));
