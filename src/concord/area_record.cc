@@ -133,11 +133,12 @@ bool ExcludedNameSet::Contains(std::string_view name) const {
 AreaFilters::AreaFilters(const ConverterSettings& settings)
     : settings_(settings), excluded_names_(settings.excluded_areas) {}
 
-AreaFilter AreaFilters::FirstHolding(ImailAreaView area) const {
+AreaFilter AreaFilters::FirstHolding(ImailAreaView area,
+                                     std::string_view name) const {
   if (settings_.excluded_groups[GetField<Area::kAreaGroup>(area.bytes)]) {
     return AreaFilter::kExcludedGroup;
   }
-  if (excluded_names_.Contains(CharField<Area::kAreaName>(area))) {
+  if (excluded_names_.Contains(name)) {
     return AreaFilter::kExcludedArea;
   }
   if (settings_.no_echo && area.EchoPattern()) return AreaFilter::kNoEcho;
@@ -188,7 +189,7 @@ GroupRecordImage::GroupRecordImage(const GroupTemplate& t)
   PutField<Record::kOpenTo>(record, t.open_to);
 }
 
-void GroupRecordImage::BuildFor(ImailAreaView area,
+void GroupRecordImage::BuildFor(ImailAreaView area, std::string_view name,
                                 const CountedText<79>& shared_path,
                                 bool use_description,
                                 std::span<uint8_t> record) const {
@@ -212,7 +213,6 @@ void GroupRecordImage::BuildFor(ImailAreaView area,
   } else {
     PutTextIntoZeros<Record::kPath>(record, CharField<Area::kAreaPath, 79>(area));
   }
-  const std::string_view name = CharField<Area::kAreaName>(area);
   PutTextIntoZeros<Record::kName>(
       record, use_description ? CharField<Area::kAreaDescription, 60>(area)
                               : name);
@@ -257,11 +257,12 @@ AreaRecordBuilder::AreaRecordBuilder(
       shared_path_(CharFieldText(shared_base_path)),
       use_description_(use_description) {}
 
-void AreaRecordBuilder::Build(ImailAreaView area, std::span<uint8_t> record) {
+void AreaRecordBuilder::Build(ImailAreaView area, std::string_view name,
+                              std::span<uint8_t> record) {
   const uint8_t group = GetField<Area::kAreaGroup>(area.bytes);
   std::unique_ptr<const GroupRecordImage>& image = images_[group];
   if (!image) image = std::make_unique<GroupRecordImage>(templates_[group]);
-  image->BuildFor(area, shared_path_, use_description_, record);
+  image->BuildFor(area, name, shared_path_, use_description_, record);
 }
 
 void BuildAreaRecord(ImailAreaView area,
@@ -269,7 +270,8 @@ void BuildAreaRecord(ImailAreaView area,
                      std::span<const uint8_t, 80> shared_base_path,
                      bool use_description, std::span<uint8_t> record) {
   GroupRecordImage(group_template)
-      .BuildFor(area, CountedText<79>(CharFieldText(shared_base_path)),
+      .BuildFor(area, AreaNameText(area),
+                CountedText<79>(CharFieldText(shared_base_path)),
                 use_description, record);
 }
 

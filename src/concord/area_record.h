@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/char_field.h"
+#include "common/record_field.h"
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
 #include "settings/converter_settings.h"
@@ -25,6 +27,13 @@ uint8_t AreaKind(ImailAreaView area);
 // The AttributeFlags word: the bit of each option of the template that is
 // YES (kAreaOptions).
 uint32_t AttributeFlags(const GroupTemplate& group_template);
+
+// The text of an area's AreaName: what the progress row shows, what the
+// EXCLUDEAREA names are compared with and what the record's names are made
+// of. The forms below that take it spare finding it again.
+inline std::string_view AreaNameText(ImailAreaView area) {
+  return CharFieldText(FieldBytes<ImailAreaLayout::kAreaName>(area.bytes));
+}
 
 // The filters of the area import, in their order: excluded group, excluded
 // area name (whole text, letter case counts), NOECHO, NOLOCAL, NONET and
@@ -71,11 +80,18 @@ class AreaFilters {
  public:
   explicit AreaFilters(const ConverterSettings& settings);
 
-  // The first filter that holds for `area`, or kNone.
-  AreaFilter FirstHolding(ImailAreaView area) const;
+  // The first filter that holds for `area`, or kNone; `name` is its
+  // AreaNameText.
+  AreaFilter FirstHolding(ImailAreaView area, std::string_view name) const;
+  AreaFilter FirstHolding(ImailAreaView area) const {
+    return FirstHolding(area, AreaNameText(area));
+  }
   // True when no filter holds and the area is converted.
+  bool Accept(ImailAreaView area, std::string_view name) const {
+    return FirstHolding(area, name) == AreaFilter::kNone;
+  }
   bool Accept(ImailAreaView area) const {
-    return FirstHolding(area) == AreaFilter::kNone;
+    return Accept(area, AreaNameText(area));
   }
 
  private:
@@ -103,11 +119,12 @@ class GroupRecordImage {
   explicit GroupRecordImage(const GroupTemplate& group_template);
 
   // The record of `area`, a member of the group: the image with the area's
-  // own values in place, into `record` (of either layout's size).
-  // `shared_path` is the Path of base type 3 areas; `use_description` is
-  // USEDESCRIPTION.
-  void BuildFor(ImailAreaView area, const CountedText<79>& shared_path,
-                bool use_description, std::span<uint8_t> record) const;
+  // own values in place, into `record` (of either layout's size). `name` is
+  // the area's AreaNameText, `shared_path` the Path of base type 3 areas,
+  // `use_description` USEDESCRIPTION.
+  void BuildFor(ImailAreaView area, std::string_view name,
+                const CountedText<79>& shared_path, bool use_description,
+                std::span<uint8_t> record) const;
 
  private:
   // The standard layout's size; the Gamma 2 record is its first 340 bytes.
@@ -130,8 +147,13 @@ class AreaRecordBuilder {
                     std::span<const uint8_t, 80> shared_base_path,
                     bool use_description);
 
-  // The record of `area`, into `record` (of either layout's size).
-  void Build(ImailAreaView area, std::span<uint8_t> record);
+  // The record of `area`, into `record` (of either layout's size); `name`
+  // is its AreaNameText.
+  void Build(ImailAreaView area, std::string_view name,
+             std::span<uint8_t> record);
+  void Build(ImailAreaView area, std::span<uint8_t> record) {
+    Build(area, AreaNameText(area), record);
+  }
 
  private:
   const GroupTemplateTable& templates_;

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/char_field.h"
 #include "common/record_field.h"
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
@@ -170,12 +169,10 @@ void ConvertRecords(Console& console, Files& files,
   do {
     ++number;
     const ImailAreaView area(reader.Next().first<ImailAreaRecord::kSize>());
-    ShowAreaProgress(console,
-                     CharFieldText(FieldBytes<ImailAreaRecord::kAreaName>(
-                         area.bytes)),
-                     number, total);
-    if (!filters.Accept(area)) continue;
-    records.Build(area, mareas_tmp.Append());
+    const std::string_view name = AreaNameText(area);
+    ShowAreaProgress(console, name, number, total);
+    if (!filters.Accept(area, name)) continue;
+    records.Build(area, name, mareas_tmp.Append());
   } while (!reader.AtEnd());
   mareas_tmp.WriteBatch();
 }
