@@ -72,7 +72,9 @@ ImailConfigImage SetupImage() {
   return image;
 }
 
-// One accepted record and its group's template to one MAREAS.DAT record.
+// One accepted record to one MAREAS.DAT record by the run's builder, as the
+// area import builds them: each group's record is made at its first area and
+// then only patched.
 void BM_BuildAreaRecord(benchmark::State& state, AreaLayout layout) {
   const Settings& setup = SetupSettings();
   std::vector<ImailAreaRecord> records = MixRecords();
@@ -80,13 +82,12 @@ void BM_BuildAreaRecord(benchmark::State& state, AreaLayout layout) {
     return !AreaAccepted(area, setup.settings);
   });
   const ImailConfigImage image = SetupImage();
+  AreaRecordBuilder builder(setup.templates, image.SharedBasePath(),
+                            setup.settings.use_description);
   ConcordAreaRecord out(LayoutOf(layout));
   size_t next = 0;
   for (auto _ : state) {
-    const ImailAreaRecord& area = records[next];
-    BuildAreaRecord(
-        area, setup.templates[GetField<ImailAreaRecord::kAreaGroup>(area.bytes)],
-        image.SharedBasePath(), setup.settings.use_description, out);
+    builder.Build(records[next], out.bytes);
     benchmark::DoNotOptimize(out.bytes.data());
     benchmark::ClobberMemory();
     if (++next == records.size()) next = 0;

@@ -27,6 +27,9 @@ namespace balvore::bench {
 
 // The largest record count the progress total can show.
 inline constexpr size_t kMaxAreas = 65535;
+// The largest setup: four times that, for the inspector's memory at sizes
+// whose total the progress row shows cut to 16 bits.
+inline constexpr size_t kMaxSetupAreas = 4 * kMaxAreas;
 
 // What a setup may vary.
 struct SetupOptions {

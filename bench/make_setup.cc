@@ -1,5 +1,5 @@
 // make_setup DIR AREAS [NAMES [ENTRIES]]: writes the benchmark's IMAIL setup
-// of AREAS areas (1 to 65535) below DIR, ready for a run of balvore with DIR
+// of AREAS areas (1 to 262140) below DIR, ready for a run of balvore with DIR
 // as its current directory and BALVORE.CFG as its argument. NAMES is the
 // number of EXCLUDEAREA names (0 to 255, 5 unless given), ENTRIES that of
 // CONFIG.DAT's leading entries (0 to 255, 3 unless given).
@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
   }
   size_t areas = 0;
   balvore::bench::SetupOptions options;
-  if (!ParseCount(argv[2], 1, balvore::bench::kMaxAreas, areas)) {
+  if (!ParseCount(argv[2], 1, balvore::bench::kMaxSetupAreas, areas)) {
     std::fprintf(stderr, "%s: AREAS must be 1 to %zu\n", argv[0],
-                 balvore::bench::kMaxAreas);
+                 balvore::bench::kMaxSetupAreas);
     return 2;
   }
   if ((argc > 3 && !ParseCount(argv[3], 0, 255, options.excluded_names)) ||
