@@ -128,6 +128,14 @@ class RunOnTerminal {
     return status;
   }
 
+  // True once the child has ended; it is left to be reaped by End or Hold.
+  bool Ended() const {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(child_), &info,
+                  WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child_;
+  }
+
   // Stops the child (SIGSTOP) and waits until it stands still. False when
   // it ended first.
   bool Hold() {
@@ -221,9 +229,12 @@ TEST_P(RequestWhileWorkingTest, EndsByTheSignal) {
     RunOnTerminal run(2000);
     run.Start();
     const std::filesystem::path mareas_tmp = run.PathOf(kMareasTmp);
+    // A loaded machine may let the whole run go by between two looks, with
+    // MAREAS.TMP renamed away: then the hold finds it ended.
     ASSERT_TRUE(run.Await([&] {
       std::error_code error;
-      return std::filesystem::file_size(mareas_tmp, error) > 0 && !error;
+      return (std::filesystem::file_size(mareas_tmp, error) > 0 && !error) ||
+             run.Ended();
     })) << "MAREAS.TMP never grew";
     if (!run.Hold()) continue;  // ended before the hold
     if (!std::filesystem::exists(mareas_tmp)) {
