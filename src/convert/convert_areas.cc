@@ -155,24 +155,46 @@ void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
   old_areas.Close();
 }
 
+// Tells `observer` the decision for `area`; `written` is the room of its
+// record in the batch when it was converted, else empty.
+void TellDecision(AreaObserver& observer, int32_t number, ImailAreaView area,
+                  AreaFilter filter, int32_t& last_record,
+                  std::span<const uint8_t> written) {
+  if (!written.empty()) ++last_record;
+  observer.Decided(
+      {number, area, filter, written.empty() ? 0 : last_record, written});
+}
+
 // The record loop: every record read is shown, then filtered and converted.
+// With kTell, `observer` is told each decision; the loop of a plain run is
+// made without that, so it costs the run nothing.
+template <bool kTell>
 void ConvertRecords(Console& console, Files& files,
                     const ConverterSettings& settings,
                     const GroupTemplateTable& templates,
                     const ImailConfigImage& image, File& imail_ar,
-                    uint16_t total, RecordWriter& mareas_tmp) {
+                    uint16_t total, RecordWriter& mareas_tmp,
+                    AreaObserver* observer) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
   const AreaFilters filters(settings);
   AreaRecordBuilder records(templates, image.SharedBasePath(),
                             settings.use_description);
   int32_t number = 0;
+  int32_t last_record = settings.keep_area_count;
   do {
     ++number;
     const ImailAreaView area(reader.Next().first<ImailAreaRecord::kSize>());
     const std::string_view name = AreaNameText(area);
     ShowAreaProgress(console, name, number, total);
-    if (!filters.Accept(area, name)) continue;
-    records.Build(area, name, mareas_tmp.Append());
+    const AreaFilter filter = filters.FirstHolding(area, name);
+    std::span<uint8_t> written;
+    if (filter == AreaFilter::kNone) {
+      written = mareas_tmp.Append();
+      records.Build(area, name, written);
+    }
+    if constexpr (kTell) {
+      TellDecision(*observer, number, area, filter, last_record, written);
+    }
   } while (!reader.AtEnd());
   mareas_tmp.WriteBatch();
 }
@@ -182,7 +204,8 @@ void ConvertRecords(Console& console, Files& files,
 void ConvertAreas(Console& console, Files& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailConfigImage& image) {
+                  const ImailConfigImage& image,
+                  AreaObserver* observer) {
   File mareas_tmp =
       files.CreateInPlaceOf(names.mareas.temporary, names.mareas.data);
   File imail_ar = files.Open(names.imail_ar);
@@ -198,8 +221,13 @@ void ConvertAreas(Console& console, Files& files, const RunFiles& names,
               batches);
   }
   BeginAreaProgress(console);
-  ConvertRecords(console, files, settings, templates, image, imail_ar, total,
-                 batches);
+  if (observer != nullptr) {
+    ConvertRecords<true>(console, files, settings, templates, image, imail_ar,
+                         total, batches, observer);
+  } else {
+    ConvertRecords<false>(console, files, settings, templates, image, imail_ar,
+                          total, batches, nullptr);
+  }
 
   // MAREAS.TMP is renamed into place next, so it reaches the disk first.
   mareas_tmp.Flush();

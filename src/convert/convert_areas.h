@@ -1,6 +1,10 @@
 // ConvertAreas: the area import stage, IMAIL.AR into MAREAS.TMP.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "concord/area_record.h"
 #include "console/console.h"
 #include "files/checked_files.h"
 #include "imail/imail_config.h"
@@ -9,6 +13,26 @@
 #include "settings/run_files.h"
 
 namespace balvore {
+
+// What the area import decided for one record of IMAIL.AR, as it decided it.
+struct AreaDecision {
+  int32_t number;       // the record's place in IMAIL.AR, from 1
+  ImailAreaView area;   // the record; valid during the call only
+  AreaFilter filter;    // the first filter that held; kNone: written
+  // When written: its place in MAREAS.TMP, from 1 (the carried-over records
+  // come first), and its bytes, valid during the call only. Else 0 and none.
+  int32_t record;
+  std::span<const uint8_t> written;
+};
+
+// Told of every area the record loop reaches, in file order, right after
+// it is decided. The loop tells nothing of the records it never reaches (a
+// run that ends part-way through IMAIL.AR) nor of the carried-over ones.
+class AreaObserver {
+ public:
+  virtual ~AreaObserver() = default;
+  virtual void Decided(const AreaDecision& decision) = 0;
+};
 
 // Creates MAREAS.TMP and opens IMAIL.AR (names.mareas, names.imail_ar),
 // shows the row-10 stage line, copies the first keep_area_count records of
@@ -24,10 +48,13 @@ namespace balvore {
 // Finally flushes MAREAS.TMP, closes IMAIL.AR and MAREAS.TMP, and shows
 // ", Done." on row 10, leaving the cursor at column 1 of row 11.
 //
+// `observer`, when given, is told each area's decision.
+//
 // The replacement stage is not called from here; the driver runs it next.
 void ConvertAreas(Console& console, Files& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailConfigImage& image);
+                  const ImailConfigImage& image,
+                  AreaObserver* observer = nullptr);
 
 }  // namespace balvore

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/char_field.h"
+#include "common/record_field.h"
 #include "common/run_end.h"
 #include "concord/area_record.h"
 #include "platform/dos_error.h"
@@ -66,11 +69,12 @@ class ConvertAreasTest : public ::testing::Test {
   }
 
   // Runs the stage; the exit code when the run ended, none when it returned.
-  std::optional<int> Convert(FileSystem* fs = nullptr) {
+  std::optional<int> Convert(FileSystem* fs = nullptr,
+                             AreaObserver* observer = nullptr) {
     Files files(fs ? *fs : fs_, console_);
     try {
       ConvertAreas(console_, files, RunFilesOf(settings_), settings_,
-                   templates_, image_);
+                   templates_, image_, observer);
     } catch (const RunEnd& end) {
       return end.exit_code;
     }
@@ -116,6 +120,33 @@ const ImailArea kLocal{
 const ImailArea kShared{.name = "SHARED.ONE", .attributes = 0x03, .board = 12};
 const ImailArea kSkipped{.name = "PASSTHRU", .attributes = 0x82};
 
+// Keeps what the stage told of each area.
+struct Told {
+  int32_t number;
+  std::string name;
+  AreaFilter filter;
+  int32_t record;
+  Bytes written;
+
+  bool operator==(const Told&) const = default;
+  friend void PrintTo(const Told& t, std::ostream* out) {
+    *out << t.number << " " << t.name << " filter "
+         << static_cast<int>(t.filter) << " record " << t.record << " ("
+         << t.written.size() << " bytes)";
+  }
+};
+
+class DecisionLog : public AreaObserver {
+ public:
+  void Decided(const AreaDecision& d) override {
+    told.push_back({d.number,
+                    std::string(CharFieldText(
+                        FieldBytes<ImailAreaRecord::kAreaName>(d.area.bytes))),
+                    d.filter, d.record, Bytes(d.written.begin(), d.written.end())});
+  }
+  std::vector<Told> told;
+};
+
 TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
   WriteImailAr({kEcho, kSkipped, kShared, kLocal});
   EXPECT_EQ(Convert(), std::nullopt);
@@ -134,9 +165,34 @@ TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
   EXPECT_EQ(fs_.OpenFiles(), 0u);
 }
 
+// Each area is told as decided, the written ones with their place behind the
+// carried-over records and the bytes that went to MAREAS.TMP there.
+TEST_F(ConvertAreasTest, TellsTheObserverEachDecision) {
+  fs_.Write("MA/MAREAS.DAT", test::MareasFile(2, AreaLayout::kStandard, 1));
+  settings_.keep_area_count = 2;
+  settings_.no_local = true;
+  WriteImailAr({kEcho, kSkipped, kShared, kLocal});
+  DecisionLog log;
+  EXPECT_EQ(Convert(nullptr, &log), std::nullopt);
+  const Bytes echo = Converted({kEcho}), shared = Converted({kShared});
+  EXPECT_EQ(log.told,
+            (std::vector<Told>{
+                {1, "FIDO.SYSOP", AreaFilter::kNone, 3, echo},
+                {2, "PASSTHRU", AreaFilter::kBaseType, 0, {}},
+                {3, "SHARED.ONE", AreaFilter::kNone, 4, shared},
+                {4, "LOCAL.CHAT", AreaFilter::kNoLocal, 0, {}},
+            }));
+  const Bytes tmp = fs_.Read("MA/MAREAS.TMP");
+  ASSERT_EQ(tmp.size(), 4 * 344u);
+  EXPECT_EQ(Bytes(tmp.begin() + 3 * 344, tmp.end()), shared);
+}
+
 TEST_F(ConvertAreasTest, PartialLastRecordEndsTheRunAfterTheWholeOnes) {
   WriteImailAr({kEcho, kLocal, kSkipped}, 100);
-  EXPECT_EQ(Convert(), 100);
+  DecisionLog log;
+  EXPECT_EQ(Convert(nullptr, &log), 100);
+  ASSERT_EQ(log.told.size(), 3u);  // every whole record was reached
+  EXPECT_EQ(log.told.back().name, "PASSTHRU");
   EXPECT_TRUE(RunTimeErrorShown(100));
   EXPECT_EQ(Row(10), kStageLine);
   // The skipped third record is shown, before the filters.
@@ -288,7 +344,11 @@ TEST_F(ConvertAreasTest, FailedReadOrWriteLeavesTheRecordsTakenBeforeIt) {
     SCOPED_TRACE(c.what);
     console_ = Console();  // no longer count of the run before on row 11
     FaultyFileSystem failing(fs_, c.fail_at, c.error);
-    EXPECT_EQ(Convert(&failing), c.error.number());
+    DecisionLog log;
+    EXPECT_EQ(Convert(&failing, &log), c.error.number());
+    // The observer heard of the areas the loop reached, and of no other.
+    ASSERT_EQ(log.told.size(), c.last_shown);
+    EXPECT_EQ(log.told.back().number, static_cast<int32_t>(c.last_shown));
     EXPECT_TRUE(RunTimeErrorShown(c.error.number()));
     EXPECT_EQ(Row(11), ProgressRow("AREA" + std::to_string(c.last_shown),
                                    CountText(c.last_shown, 1000)));

@@ -40,8 +40,12 @@ std::string Block(std::string_view text) {
 class Driver {
  public:
   Driver(std::span<const std::string> arguments, Console& console,
-         FileSystem& fs)
-      : arguments_(arguments), console_(console), fs_(fs), files_(fs, console) {}
+         FileSystem& fs, AreaObserver* areas)
+      : arguments_(arguments),
+        console_(console),
+        fs_(fs),
+        files_(fs, console),
+        areas_(areas) {}
 
   void Run();
 
@@ -60,6 +64,7 @@ class Driver {
   Console& console_;
   FileSystem& fs_;
   Files files_;
+  AreaObserver* areas_;
   std::unique_ptr<ProgramState> state_;
 };
 
@@ -87,7 +92,7 @@ void Driver::Run() {
     console_.EndLine();
   }
   ConvertAreas(console_, files_, state_->files, state_->settings,
-               state_->templates, state_->imail_image);
+               state_->templates, state_->imail_image, areas_);
   ReplaceTargetFiles(console_, files_, state_->files, state_->settings,
                      state_->had_mareas);
   ShowFarewell();
@@ -205,11 +210,11 @@ void Driver::ShowFarewell() {
 }  // namespace
 
 int Run(std::span<const std::string> arguments, Console& console,
-        FileSystem& fs) {
+        FileSystem& fs, AreaObserver* areas) {
   int exit_code = 0;
   try {
     try {
-      Driver(arguments, console, fs).Run();
+      Driver(arguments, console, fs, areas).Run();
     } catch (const std::bad_alloc&) {
       // Memory ran out in a stage: the run-time error of exhausted memory.
       RunTimeError(console, dos::kOutOfMemory, CodeLocation::From(Where::current()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/convert_areas.h"
 #include "platform/file_system.h"
 
 namespace balvore {
@@ -13,8 +14,10 @@ namespace balvore {
 // exit code: 0 after the farewell, or the code of the fatal error, run-time
 // error, revision gate or user break that ended the run. `arguments` are the
 // command-line arguments after the program name; only the first is used.
-// BALVORE.CFG is read from the file system's current directory.
+// BALVORE.CFG is read from the file system's current directory. `areas`,
+// when given, is told each decision of the area import (the program itself
+// gives none).
 int Run(std::span<const std::string> arguments, Console& console,
-        FileSystem& fs);
+        FileSystem& fs, AreaObserver* areas = nullptr);
 
 }  // namespace balvore

@@ -9,13 +9,14 @@
 #include "inspect/inspect_error.h"
 
 namespace balvore::inspect {
+namespace {
 
-bool ForEachImailArea(FileSystem& fs, const std::string& name,
-                      const std::function<void(const ImailAreaView&)>& each) {
-  constexpr size_t kSize = ImailAreaView::kSize;
+constexpr size_t kSize = ImailAreaView::kSize;
+
+// Passes every whole record from the file's position on to `each`.
+DosError ReadAreas(FileSystem& fs, FileHandle file,
+                   const std::function<void(const ImailAreaView&)>& each) {
   constexpr size_t kBatch = 256;
-  FileHandle file;
-  if (fs.OpenForReading(name, file)) return false;
   std::vector<uint8_t> buffer(kSize * kBatch);
   size_t moved = 0;
   DosError error;
@@ -25,6 +26,19 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
     }
     if (moved < buffer.size()) break;  // the end of the file
   }
+  return error;
+}
+
+}  // namespace
+
+bool ForEachImailArea(FileSystem& fs, const std::string& name,
+                      const std::function<void(const ImailAreaView&)>& each,
+                      size_t first) {
+  FileHandle file;
+  if (fs.OpenForReading(name, file)) return false;
+  DosError error =
+      first == 0 ? dos::kOk : fs.Seek(file, static_cast<uint32_t>(first * kSize));
+  if (!error) error = ReadAreas(fs, file, each);
   // Only read from: a failed close loses nothing.
   IgnoreDosError(fs.Close(file));
   // The areas seen so far are not all of them; none is passed off as all.

@@ -25,11 +25,14 @@ std::vector<test::ImailArea> Areas() {
   return areas;
 }
 
-std::vector<std::string> Names(FileSystem& fs) {
+std::vector<std::string> Names(FileSystem& fs, size_t first = 0) {
   std::vector<std::string> names;
-  EXPECT_TRUE(ForEachImailArea(fs, "IMAIL.AR", [&](const ImailAreaView& area) {
-    names.emplace_back(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
-  }));
+  EXPECT_TRUE(ForEachImailArea(
+      fs, "IMAIL.AR",
+      [&](const ImailAreaView& area) {
+        names.emplace_back(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
+      },
+      first));
   return names;
 }
 
@@ -42,6 +45,12 @@ TEST(ImailAreasTest, GivesEveryWholeRecordInFileOrder) {
   ASSERT_EQ(names.size(), size_t{kAreas - 1});
   EXPECT_EQ(names.front(), "AREA.1");
   EXPECT_EQ(names.back(), "AREA.299");
+  // From a later record on, past a batch's end, and from the end.
+  const std::vector<std::string> rest = Names(memory, 260);
+  ASSERT_EQ(rest.size(), size_t{kAreas - 1 - 260});
+  EXPECT_EQ(rest.front(), "AREA.261");
+  EXPECT_EQ(rest.back(), "AREA.299");
+  EXPECT_TRUE(Names(memory, kAreas - 1).empty());
 
   std::vector<int> none;
   EXPECT_FALSE(ForEachImailArea(memory, "NOSUCH.AR", [&](const ImailAreaView&) {

@@ -14,9 +14,9 @@
 #include "console/plain_rendering.h"
 #include "driver/run.h"
 #include "imail/imail_area.h"
+#include "inspect/area_fates.h"
 #include "inspect/check_command.h"
 #include "inspect/decode.h"
-#include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
 #include "inspect/settings_check.h"
@@ -24,16 +24,6 @@
 
 namespace balvore::inspect {
 namespace {
-
-struct AreaFate {
-  int number;  // in IMAIL.AR, from 1
-  std::string name;  // code page 437
-  int group;
-  uint8_t kind;
-  int base_type;
-  AreaFilter filter;
-  std::optional<int> record;  // in the new MAREAS.DAT, from 1
-};
 
 struct KeptRecord {
   int record;
@@ -144,28 +134,6 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   return kept;
 }
 
-// Every whole record of IMAIL.AR with what the filters decide.
-std::vector<AreaFate> AreaFates(FileSystem& fs, const ConverterSettings& settings,
-                                int first_record) {
-  std::vector<AreaFate> areas;
-  int record = first_record;
-  ForEachImailArea(
-      fs, std::string(settings.imail_path.View()) + "IMAIL.AR",
-      [&](const ImailAreaView& area) {
-        AreaFate fate{static_cast<int>(areas.size()) + 1,
-                      std::string(CharFieldText(
-                          FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
-                      GetField<ImailAreaView::kAreaGroup>(area.bytes),
-                      AreaKind(area),
-                      area.ImailBaseType(),
-                      FirstFilterHolding(area, settings),
-                      std::nullopt};
-        if (fate.filter == AreaFilter::kNone) fate.record = record++;
-        areas.push_back(std::move(fate));
-      });
-  return areas;
-}
-
 Preview MakePreview(const PreviewOptions& options) {
   InspectionFiles files(options.config);
   Preview preview;
@@ -182,7 +150,8 @@ Preview MakePreview(const PreviewOptions& options) {
   // The run itself, on the overlay: everything it writes stays in memory.
   Console console;
   const std::vector<std::string> arguments = {options.argument};
-  preview.exit_code = Run(arguments, console, files.overlay());
+  AreaFates fates;
+  preview.exit_code = Run(arguments, console, files.overlay(), &fates);
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
   for (const std::string& name : files.overlay().Busy()) {
@@ -197,12 +166,13 @@ Preview MakePreview(const PreviewOptions& options) {
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
-  preview.areas = AreaFates(files.host(), settings, settings.keep_area_count + 1);
+  fates.AddNotReached(files.host(), settings);
+  preview.areas = fates.fates();
   return preview;
 }
 
 struct Totals {
-  size_t read = 0, kept = 0, written = 0, left_out = 0;
+  size_t read = 0, kept = 0, written = 0, left_out = 0, not_reached = 0;
 };
 
 Totals Count(const Preview& preview) {
@@ -210,9 +180,23 @@ Totals Count(const Preview& preview) {
   totals.read = preview.areas.size();
   totals.kept = preview.kept.size();
   for (const AreaFate& area : preview.areas) {
-    ++(area.record ? totals.written : totals.left_out);
+    ++(!area.reached ? totals.not_reached
+                     : area.record ? totals.written : totals.left_out);
   }
   return totals;
+}
+
+std::string_view FateName(const AreaFate& area) {
+  if (!area.reached) return "not reached";
+  return area.record ? "written" : "left out";
+}
+
+// The Fate cell of the table.
+std::string FateText(const AreaFate& area) {
+  if (area.record) return fmt::format("written as record {}", *area.record);
+  if (area.reached) return fmt::format("left out: {}", FilterName(area.filter));
+  if (area.filter == AreaFilter::kNone) return "not reached";
+  return fmt::format("not reached; {} would hold", FilterName(area.filter));
 }
 
 Json AreaJson(const AreaFate& area) {
@@ -221,11 +205,13 @@ Json AreaJson(const AreaFate& area) {
                {"group", area.group},
                {"kind", AreaKindName(area.kind)},
                {"base_type", area.base_type},
-               {"fate", area.record ? "written" : "left out"}};
+               {"fate", FateName(area)}};
   if (area.record) {
     item["record"] = *area.record;
-  } else {
+  } else if (area.reached) {
     item["reason"] = FilterName(area.filter);
+  } else if (area.filter != AreaFilter::kNone) {
+    item["filter"] = FilterName(area.filter);  // the one that would hold
   }
   return item;
 }
@@ -263,7 +249,8 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.Value({{"read", totals.read},
               {"kept", totals.kept},
               {"written", totals.written},
-              {"left_out", totals.left_out}});
+              {"left_out", totals.left_out},
+              {"not_reached", totals.not_reached}});
   json.Key("files");
   json.Value(files);
   json.Key("warnings");
@@ -308,15 +295,17 @@ void PrintPreview(const Preview& preview, Output& output) {
   for (const AreaFate& area : preview.areas) {
     rows.push_back({std::to_string(area.number), Utf8(area.name),
                     std::to_string(area.group), AreaKindName(area.kind),
-                    std::to_string(area.base_type),
-                    area.record ? fmt::format("written as record {}", *area.record)
-                                : fmt::format("left out: {}", FilterName(area.filter))});
+                    std::to_string(area.base_type), FateText(area)});
     tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
   }
   PrintTable(out, style, {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
   const Totals totals = Count(preview);
-  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out\n",
-                     totals.read, totals.kept, totals.written, totals.left_out);
+  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out",
+                     totals.read, totals.kept, totals.written, totals.left_out)
+      << (totals.not_reached == 0
+              ? std::string()
+              : fmt::format(", {} not reached", totals.not_reached))
+      << '\n';
   out << '\n' << style.Paint(Tone::kHeading, "Files") << '\n';
   if (preview.files.empty()) out << "  none changed\n";
   for (const auto& change : preview.files) {

@@ -183,14 +183,24 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
   std::sort(warned.begin(), warned.end());
   EXPECT_EQ(warned, replaced);
 
-  // Every whole record of IMAIL.AR has its fate, also when the run ends early.
+  // Every whole record of IMAIL.AR has its fate, also when the run ends early:
+  // the run reached every area when it ended well or its area import showed
+  // one (these installations end no run part-way through IMAIL.AR), else
+  // none.
   const Json& totals = preview["totals"];
   const auto ar = before.find(imail_ar);
   const size_t areas = ar == before.end() ? 0 : ar->second.size() / 2228;
   EXPECT_EQ(preview["areas"].size(), areas);
   EXPECT_EQ(totals["read"], areas);
-  EXPECT_EQ(totals["written"].get<size_t>() + totals["left_out"].get<size_t>(),
+  const bool reached =
+      real.exit_code == 0 || real.output.find("Curr. Area: ") != std::string::npos;
+  EXPECT_EQ(totals["not_reached"], reached ? 0 : areas);
+  EXPECT_EQ(totals["written"].get<size_t>() + totals["left_out"].get<size_t>() +
+                totals["not_reached"].get<size_t>(),
             areas);
+  for (const Json& area : preview["areas"]) {
+    EXPECT_EQ(area["fate"] == "not reached", !reached) << area.dump();
+  }
   if (real.exit_code != 0) return;
 
   // The records of the MAREAS.DAT the run wrote.
@@ -338,24 +348,59 @@ TEST(PreviewLockTest, APreviewWhileARunHoldsTheLockSaysSo) {
   EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
 }
 
-// The reasons are the filters in the converter's order.
+// The reasons are the filters in the converter's order; a run that ends
+// before its area import (here at the revision gate) reaches no area, and
+// each is listed with the filter that would have held.
 TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
-  Installation installation;
-  WriteStandardInstallation(installation, {"NOECHO", "EXCLUDEGROUP 1"});
-  const Json preview = Json::parse(
-      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path()).output);
-  std::vector<std::string> fates;
-  for (const Json& area : preview["areas"]) {
-    fates.push_back(area["name"].get<std::string>() + " " +
-                    area["kind"].get<std::string>() + " " +
-                    (area["fate"] == "written" ? "written"
-                                               : area["reason"].get<std::string>()));
+  struct Case {
+    uint8_t revision;
+    std::vector<std::string> fates;
+    std::string table_row;  // one row of the text table, its blanks squeezed
+    std::string totals;
+  };
+  const Case cases[] = {
+      {5,
+       {"LOCAL.CHAT local NOECHO", "NET.MAIL net NOECHO",
+        "Bad.Area echo EXCLUDEAREA", "SHARED.ECHO.AREA echo EXCLUDEGROUP",
+        "GROUP9.ECHO echo EXCLUDEGROUP", "OLD.BASE echo NOECHO"},
+       "2 NET.MAIL 2 net 4 left out: NOECHO",
+       "6 read, 0 carried over, 0 written, 6 left out\n"},
+      {4,
+       {"LOCAL.CHAT local not reached NOECHO", "NET.MAIL net not reached NOECHO",
+        "Bad.Area echo not reached EXCLUDEAREA",
+        "SHARED.ECHO.AREA echo not reached EXCLUDEGROUP",
+        "GROUP9.ECHO echo not reached EXCLUDEGROUP",
+        "OLD.BASE echo not reached NOECHO"},
+       "2 NET.MAIL 2 net 4 not reached; NOECHO would hold",
+       "6 read, 0 carried over, 0 written, 0 left out, 6 not reached\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.revision);
+    Installation installation;
+    WriteStandardInstallation(installation, {"NOECHO", "EXCLUDEGROUP 1"});
+    WriteRevision(installation, c.revision);
+    const Json preview = Json::parse(
+        RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path()).output);
+    std::vector<std::string> fates;
+    for (const Json& area : preview["areas"]) {
+      const std::string filter = area["fate"] == "not reached"
+                                     ? "not reached " + area["filter"].get<std::string>()
+                                     : area["reason"].get<std::string>();
+      fates.push_back(area["name"].get<std::string>() + " " +
+                      area["kind"].get<std::string>() + " " + filter);
+    }
+    EXPECT_EQ(fates, c.fates) << preview["areas"].dump(2);
+
+    std::string text = RunProgram(BALVORE_INSPECT, {"preview"}, installation.path()).output;
+    std::string squeezed;
+    for (const char ch : text) {
+      if (ch != ' ' || (!squeezed.empty() && squeezed.back() != ' ' && squeezed.back() != '\n')) {
+        squeezed += ch;
+      }
+    }
+    EXPECT_NE(squeezed.find("\n" + c.table_row + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.totals), std::string::npos) << text;
   }
-  const std::vector<std::string> expected = {
-      "LOCAL.CHAT local NOECHO",     "NET.MAIL net NOECHO",
-      "Bad.Area echo EXCLUDEAREA",   "SHARED.ECHO.AREA echo EXCLUDEGROUP",
-      "GROUP9.ECHO echo EXCLUDEGROUP", "OLD.BASE echo NOECHO"};
-  EXPECT_EQ(fates, expected) << preview["areas"].dump(2);
 }
 
 }  // namespace
