@@ -188,6 +188,7 @@ Json SettingsJson(const CheckReport& report) {
   for (const auto& [name, on] : Switches(settings)) switches[name] = on;
   return {{"paths", PathsJson(report.check, report.host)},
           {"files", FilesJson(report.installation)},
+          {"originals", report.installation.originals},
           {"switches", switches},
           {"layout",
            settings.layout == AreaLayout::kGamma2 ? "gamma2" : "standard"},
@@ -289,6 +290,7 @@ void AddInstallation(const CheckReport& report, std::vector<Row>& pairs) {
                                  StateName(file->host.kind),
                                  file->usable ? ", usable" : "")});
   }
+  pairs.push_back({".ORG files", report.installation.originals});
 }
 
 void AddGlobalSettings(const ConverterSettings& settings,

@@ -242,6 +242,41 @@ TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
             "from before the migration");
 }
 
+// Whether a run would keep CONFIG.DAT and MAREAS.DAT as .ORG files: one
+// that stands is never replaced, whatever it is; NOBACKUPS makes none, and
+// neither does a run that does not replace the file.
+TEST_F(CheckTest, SaysWhetherARunKeepsTheOriginals) {
+  struct Case {
+    const char* lines;
+    bool mareas_org_there;
+    const char* statement;
+  };
+  const Case cases[] = {
+      {"IMPORTAKA\r\n", false,
+       "CONFIG.ORG made when a run replaces CONFIG.DAT; "
+       "MAREAS.ORG made when a run replaces MAREAS.DAT"},
+      {"", true,
+       "CONFIG.ORG: none, IMPORTAKA is off; MAREAS.ORG there, never replaced"},
+      {"IMPORTAKA\r\nNOBACKUPS\r\n", false,
+       "CONFIG.ORG: none, NOBACKUPS; MAREAS.ORG: none, NOBACKUPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    dir_.Write("BALVORE.CFG", std::string(kPaths) + c.lines);
+    std::filesystem::remove(dir_ / "concord/msgs/MAREAS.ORG");
+    if (c.mareas_org_there) dir_.MakeDirectory("concord/msgs/MAREAS.ORG");
+    EXPECT_EQ(Check()["settings"]["originals"], c.statement);
+  }
+  dir_.Write("BALVORE.CFG", kPaths);
+  std::filesystem::remove(dir_ / "concord/msgs/MAREAS.DAT");
+  const test::ProgramResult text =
+      test::RunProgram(BALVORE_INSPECT, {"check"}, dir_.path());
+  EXPECT_NE(text.output.find("  .ORG files    CONFIG.ORG: none, IMPORTAKA is "
+                             "off; MAREAS.ORG: none, no MAREAS.DAT to replace\n"),
+            std::string::npos)
+      << text.output;
+}
+
 TEST_F(CheckTest, ASettingsFileThatCannotBeReadIsExitCode3) {
   const test::ProgramResult result = test::RunProgram(
       BALVORE_INSPECT, {"check", "--config", "NOSUCH.CFG"}, dir_.path());

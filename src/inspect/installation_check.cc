@@ -14,6 +14,7 @@
 #include "imail/imail_area.h"
 #include "inspect/imail_areas.h"
 #include "platform/file_exists.h"
+#include "settings/run_files.h"
 
 namespace balvore::inspect {
 namespace {
@@ -250,16 +251,50 @@ std::string MatchesNothing(const std::string& name, const AreaNames& areas) {
                      Quote(name), Quote(similar->second));
 }
 
+// What a run would do about one .ORG: one stands (of whatever kind, as the
+// run's look at it finds it) and stays; or the first run that replaces the
+// data file makes it, which `why_not` says a run would not do.
+std::string OriginalStatement(const std::string& original,
+                              std::string_view data,
+                              std::string_view why_not, FileSystem& fs) {
+  const std::string name = original.substr(original.find_last_of("\\/") + 1);
+  EntryKind kind = EntryKind::kMissing;
+  if (!fs.Probe(original, kind) && kind != EntryKind::kMissing) {
+    return name + " there, never replaced";
+  }
+  if (!why_not.empty()) return fmt::format("{}: none, {}", name, why_not);
+  return fmt::format("{} made when a run replaces {}", name, data);
+}
+
+std::string Originals(const ConverterSettings& settings,
+                      const Installation& installation, FileSystem& fs) {
+  const RunFiles names = RunFilesOf(settings);
+  const std::string_view no_backups = settings.no_backups ? "NOBACKUPS" : "";
+  std::string_view config_why_not = no_backups;
+  if (!settings.import_aka) config_why_not = "IMPORTAKA is off";
+  std::string_view mareas_why_not = no_backups;
+  if (!installation.mareas_dat.usable) mareas_why_not = "no MAREAS.DAT to replace";
+  return OriginalStatement(names.config.original, "CONFIG.DAT", config_why_not,
+                           fs) +
+         "; " +
+         OriginalStatement(names.mareas.original, "MAREAS.DAT", mareas_why_not,
+                           fs);
+}
+
 }  // namespace
 
 Installation LookAtInstallation(const ConverterSettings& settings,
                                 FileSystem& fs, const HostFileSystem& host) {
-  return {LookFor(settings.imail_path, "IMAIL.CF", fs, host),
-          LookFor(settings.imail_path, "IMAIL.AR", fs, host),
-          LookFor(settings.config_path, "CONFIG.DAT", fs, host),
-          LookFor(settings.marea_path, "MAREAS.DAT", fs, host),
-          LookFor(settings.marea_path, "MAREAS.BAK", fs, host),
-          LookFor(settings.config_path, "CONFIG.BAK", fs, host)};
+  Installation installation{
+      LookFor(settings.imail_path, "IMAIL.CF", fs, host),
+      LookFor(settings.imail_path, "IMAIL.AR", fs, host),
+      LookFor(settings.config_path, "CONFIG.DAT", fs, host),
+      LookFor(settings.marea_path, "MAREAS.DAT", fs, host),
+      LookFor(settings.marea_path, "MAREAS.BAK", fs, host),
+      LookFor(settings.config_path, "CONFIG.BAK", fs, host),
+      {}};
+  installation.originals = Originals(settings, installation, fs);
+  return installation;
 }
 
 std::vector<Warning> InstallationWarnings(const SettingsCheck& check,

@@ -26,6 +26,9 @@ struct InstallationFile {
 struct Installation {
   InstallationFile imail_cf, imail_ar, config_dat, mareas_dat, mareas_bak,
       config_bak;
+  // Whether a run would keep CONFIG.DAT and MAREAS.DAT as CONFIG.ORG and
+  // MAREAS.ORG, in one line ("CONFIG.ORG there, never replaced; ...").
+  std::string originals;
 };
 
 // Looks for the files the settings name, through `fs` (what the run sees)

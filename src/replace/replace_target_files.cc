@@ -51,12 +51,13 @@ std::string CopyName(const TargetFiles& names) {
   return name;
 }
 
-// Where the file system has no hard links, the backup is a copy, on disk
-// before the data file's name moves on. It is written and flushed under a
-// name of its own and only then renamed to the .BAK name, which so never
-// holds a part of it: a crash leaves at most a part copy under that other
-// name, which the next copy replaces.
-void CopyToBackup(Files& files, const TargetFiles& names) {
+// Where the file system has no hard links, a backup (the .BAK or the .ORG)
+// is a copy, on disk before the data file's name moves on. It is written and
+// flushed under a name of its own and only then renamed to `backup`, which
+// so never holds a part of it: a crash leaves at most a part copy under that
+// other name, which the next copy replaces. The rename never replaces a
+// file that took the name meanwhile.
+void CopyTo(Files& files, const TargetFiles& names, const std::string& backup) {
   const std::string copy_name = CopyName(names);
   File data = files.Open(names.data);
   File copy = files.CreateInPlaceOf(copy_name, names.data);
@@ -67,16 +68,32 @@ void CopyToBackup(Files& files, const TargetFiles& names) {
   copy.Flush();
   data.Close();
   copy.Close();
-  files.Rename(copy_name, names.backup);
+  files.Rename(copy_name, backup);
+}
+
+// `backup` becomes a second name of the data file, or a copy of it.
+void KeepAs(Files& files, const TargetFiles& names, const std::string& backup) {
+  if (!files.TryLink(names.data, backup)) CopyTo(files, names, backup);
+}
+
+// The first time the data file is replaced it is also kept as the .ORG,
+// which no run replaces or deletes: whatever stands under that name (a
+// file, a link, a directory) stays as it is.
+void KeepOriginal(Files& files, const TargetFiles& names) {
+  if (files.Probe(names.original) != EntryKind::kMissing) return;
+  KeepAs(files, names, names.original);
 }
 
 // The .BAK becomes a second name of the data file (or a copy of it), in
-// place of an earlier backup. The data file keeps its name throughout.
+// place of an earlier backup; so does the .ORG when there is none yet. The
+// data file keeps its name throughout, and both are on disk before it is
+// replaced.
 void BackUp(Files& files, const TargetFiles& names) {
+  KeepOriginal(files, names);
   if (files.Probe(names.backup) == EntryKind::kWritableFile) {
     files.Delete(names.backup);
   }
-  if (!files.TryLink(names.data, names.backup)) CopyToBackup(files, names);
+  KeepAs(files, names, names.backup);
   files.FlushDirectory(names.backup);
 }
 

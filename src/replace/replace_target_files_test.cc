@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/run_end.h"
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"CF/CONFIG.DAT", "cfg-old"},
               {"CF/CONFIG.BAK", "cfg-bak"},
               {"MA/MAREAS.DAT", "ma-new"},
-              {"MA/MAREAS.BAK", "ma-old"}}},
+              {"MA/MAREAS.BAK", "ma-old"},
+              {"MA/MAREAS.ORG", "ma-old"}}},
         Case{{.old_mareas_dat = false},
              {{"CF/CONFIG.DAT", "cfg-old"},
               {"CF/CONFIG.BAK", "cfg-bak"},
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{.old_backups = false},
              {{"CF/CONFIG.DAT", "cfg-old"},
               {"MA/MAREAS.DAT", "ma-new"},
-              {"MA/MAREAS.BAK", "ma-old"}}},
+              {"MA/MAREAS.BAK", "ma-old"},
+              {"MA/MAREAS.ORG", "ma-old"}}},
         // IMPORTAKA off, NOBACKUPS on.
         Case{{.no_backups = true},
              {{"CF/CONFIG.DAT", "cfg-old"},
@@ -157,17 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{.import_aka = true},
              {{"CF/CONFIG.DAT", "cfg-new"},
               {"CF/CONFIG.BAK", "cfg-old"},
+              {"CF/CONFIG.ORG", "cfg-old"},
               {"MA/MAREAS.DAT", "ma-new"},
-              {"MA/MAREAS.BAK", "ma-old"}}},
+              {"MA/MAREAS.BAK", "ma-old"},
+              {"MA/MAREAS.ORG", "ma-old"}}},
         Case{{.import_aka = true, .old_mareas_dat = false},
              {{"CF/CONFIG.DAT", "cfg-new"},
               {"CF/CONFIG.BAK", "cfg-old"},
+              {"CF/CONFIG.ORG", "cfg-old"},
               {"MA/MAREAS.DAT", "ma-new"},
               {"MA/MAREAS.BAK", "ma-bak"}}},
         Case{
             {.import_aka = true, .old_backups = false, .old_mareas_dat = false},
             {{"CF/CONFIG.DAT", "cfg-new"},
              {"CF/CONFIG.BAK", "cfg-old"},
+             {"CF/CONFIG.ORG", "cfg-old"},
              {"MA/MAREAS.DAT", "ma-new"}}},
         // IMPORTAKA on, NOBACKUPS on.
         Case{{.import_aka = true, .no_backups = true},
@@ -195,18 +202,20 @@ std::vector<std::string> Changes(const FaultyFileSystem& fs) {
   return changes;
 }
 
-// The backup is a second name of the old file, on disk before the new file
-// is renamed over the old name in one step.
+// The .ORG and the backup are second names of the old file, on disk before
+// the new file is renamed over the old name in one step.
 TEST_F(ReplaceTargetFilesTest, StepsInOrderAndDirectoriesFlushedAfterRenames) {
   Prepare({.import_aka = true});
   FaultyFileSystem logging(host_, 0, dos::kOk);
   ASSERT_EQ(Replace(&logging), std::nullopt);
   EXPECT_EQ(Changes(logging), (std::vector<std::string>{
+                                  "Link CF\\CONFIG.DAT -> CF\\CONFIG.ORG",
                                   "Delete CF\\CONFIG.BAK",
                                   "Link CF\\CONFIG.DAT -> CF\\CONFIG.BAK",
                                   "FlushDirectory CF\\CONFIG.BAK",
                                   "RenameOver CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
                                   "FlushDirectory CF\\CONFIG.DAT",
+                                  "Link MA\\MAREAS.DAT -> MA\\MAREAS.ORG",
                                   "Delete MA\\MAREAS.BAK",
                                   "Link MA\\MAREAS.DAT -> MA\\MAREAS.BAK",
                                   "FlushDirectory MA\\MAREAS.BAK",
@@ -226,9 +235,10 @@ class NoHardLinks : public FaultyFileSystem {
   }
 };
 
-// There the backup is a copy with the old file's mode, written and flushed
-// under a name of its own and renamed to the .BAK name, before the new file
-// is renamed over the old one. A part copy that a crash left is replaced.
+// There the .ORG and the backup are copies with the old file's mode, each
+// written and flushed under a name of its own and renamed to its name,
+// before the new file is renamed over the old one. A part copy that a crash
+// left is replaced.
 TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
   Prepare({.import_aka = true});
   // More than one chunk of the copy.
@@ -239,9 +249,14 @@ TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
   ASSERT_EQ(Replace(&fs), std::nullopt);
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
                               {"CF/CONFIG.BAK", "cfg-old"},
+                              {"CF/CONFIG.ORG", "cfg-old"},
                               {"MA/MAREAS.DAT", "ma-new"},
-                              {"MA/MAREAS.BAK", big}}));
+                              {"MA/MAREAS.BAK", big},
+                              {"MA/MAREAS.ORG", big}}));
   EXPECT_EQ(Changes(fs), (std::vector<std::string>{
+                             "Create CF\\CONFIG.BK~",
+                             "Flush",
+                             "Rename CF\\CONFIG.BK~ -> CF\\CONFIG.ORG",
                              "Delete CF\\CONFIG.BAK",
                              "Create CF\\CONFIG.BK~",
                              "Flush",
@@ -249,6 +264,9 @@ TEST_F(ReplaceTargetFilesTest, WithoutHardLinksTheBackupIsAFlushedCopy) {
                              "FlushDirectory CF\\CONFIG.BAK",
                              "RenameOver CF\\CONFIG.TMP -> CF\\CONFIG.DAT",
                              "FlushDirectory CF\\CONFIG.DAT",
+                             "Create MA\\MAREAS.BK~",
+                             "Flush",
+                             "Rename MA\\MAREAS.BK~ -> MA\\MAREAS.ORG",
                              "Delete MA\\MAREAS.BAK",
                              "Create MA\\MAREAS.BK~",
                              "Flush",
@@ -271,10 +289,12 @@ TEST_F(ReplaceTargetFilesTest, AnUnchangedResultChangesNothing) {
        {{"CF/CONFIG.DAT", "cfg-old"},
         {"CF/CONFIG.BAK", "cfg-bak"},
         {"MA/MAREAS.DAT", "ma-new"},
-        {"MA/MAREAS.BAK", "ma-old"}}},
+        {"MA/MAREAS.BAK", "ma-old"},
+        {"MA/MAREAS.ORG", "ma-old"}}},
       {"MA/MAREAS.TMP",
        {{"CF/CONFIG.DAT", "cfg-new"},
         {"CF/CONFIG.BAK", "cfg-old"},
+        {"CF/CONFIG.ORG", "cfg-old"},
         {"MA/MAREAS.DAT", "ma-old"},
         {"MA/MAREAS.BAK", "ma-bak"}}},
   };
@@ -288,7 +308,7 @@ TEST_F(ReplaceTargetFilesTest, AnUnchangedResultChangesNothing) {
     EXPECT_EQ(Contents(), c.after);
     EXPECT_EQ(Row(11), kStageDone);
     for (const char* name : {"CF/CONFIG.BAK", "MA/MAREAS.BAK", "CF/CONFIG.DAT",
-                             "MA/MAREAS.DAT"}) {
+                             "MA/MAREAS.DAT", "CF/CONFIG.ORG", "MA/MAREAS.ORG"}) {
       std::filesystem::remove(dir_ / name);
     }
   }
@@ -300,6 +320,7 @@ TEST_F(ReplaceTargetFilesTest, AnUnchangedResultChangesNothing) {
   EXPECT_EQ(Contents().at("MA/MAREAS.BAK"), "ma-old");
 }
 
+// The .ORG is taken first: the run that fails at the backup has kept it.
 TEST_F(ReplaceTargetFilesTest, WriteProtectedConfigBakEndsWithError5) {
   Prepare({.import_aka = true});
   dir_.MakeReadOnly("CF/CONFIG.BAK");
@@ -309,10 +330,68 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedConfigBakEndsWithError5) {
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-old"},
                               {"CF/CONFIG.TMP", "cfg-new"},
                               {"CF/CONFIG.BAK", "cfg-bak"},
+                              {"CF/CONFIG.ORG", "cfg-old"},
                               {"MA/MAREAS.DAT", "ma-old"},
                               {"MA/MAREAS.TMP", "ma-new"},
                               {"MA/MAREAS.BAK", "ma-bak"}}));
   EXPECT_EQ(Row(11), " \xFE Renaming Files");
+}
+
+std::string Text(const test::ScratchDir& dir, const std::string& name) {
+  const test::Bytes bytes = dir.Read(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Whatever stands under a .ORG name stays as it is, whatever it is: the
+// file of an earlier run, a write-protected file, a directory, a symbolic
+// link; the run goes on as without it.
+TEST_F(ReplaceTargetFilesTest, AnExistingOriginalIsNeverTouched) {
+  enum class Kind { kFile, kReadOnlyFile, kDirectory, kLink };
+  std::vector<std::pair<const char*, Kind>> kinds = {
+      {"file", Kind::kFile},
+      {"read-only file", Kind::kReadOnlyFile},
+      {"directory", Kind::kDirectory}};
+#ifndef _WIN32
+  kinds.emplace_back("symbolic link", Kind::kLink);
+#endif
+  for (const auto& [what, kind] : kinds) {
+    SCOPED_TRACE(what);
+    test::ScratchDir dir;
+    HostFileSystem host(dir.path().string());
+    for (const char* stem : {"CF/CONFIG", "MA/MAREAS"}) {
+      const std::string org = std::string(stem) + ".ORG";
+      dir.Write(std::string(stem) + ".DAT", "old");
+      dir.Write(std::string(stem) + ".TMP", "new");
+      switch (kind) {
+        case Kind::kFile:
+        case Kind::kReadOnlyFile:
+          dir.Write(org, "original");
+          if (kind == Kind::kReadOnlyFile) dir.MakeReadOnly(org);
+          break;
+        case Kind::kDirectory:
+          dir.MakeDirectory(org);
+          break;
+        case Kind::kLink:
+          dir.Write("ELSEWHERE", "original");
+          std::filesystem::create_symlink(dir / "ELSEWHERE", dir / org);
+          break;
+      }
+    }
+    settings_.import_aka = true;
+    Files files(host, console_);
+    ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_, true);
+    for (const char* stem : {"CF/CONFIG", "MA/MAREAS"}) {
+      const std::string org = std::string(stem) + ".ORG";
+      EXPECT_EQ(Text(dir, std::string(stem) + ".DAT"), "new");
+      EXPECT_EQ(Text(dir, std::string(stem) + ".BAK"), "old");
+      const auto status = std::filesystem::symlink_status(dir / org);
+      EXPECT_EQ(std::filesystem::is_directory(status), kind == Kind::kDirectory);
+      EXPECT_EQ(std::filesystem::is_symlink(status), kind == Kind::kLink);
+      if (kind != Kind::kDirectory) {
+        EXPECT_EQ(Text(dir, org), "original");
+      }
+    }
+  }
 }
 
 TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasDatIsFatalError4) {
@@ -323,6 +402,7 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasDatIsFatalError4) {
   EXPECT_EQ(console_.run_time_message(), "");
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
                               {"CF/CONFIG.BAK", "cfg-old"},
+                              {"CF/CONFIG.ORG", "cfg-old"},
                               {"MA/MAREAS.DAT", "ma-old"},
                               {"MA/MAREAS.TMP", "ma-new"},
                               {"MA/MAREAS.BAK", "ma-bak"}}));
@@ -341,9 +421,11 @@ TEST_F(ReplaceTargetFilesTest, WriteProtectedMareasBakEndsWithError5) {
   // The configuration was already replaced.
   EXPECT_EQ(Contents(), (Tree{{"CF/CONFIG.DAT", "cfg-new"},
                               {"CF/CONFIG.BAK", "cfg-old"},
+                              {"CF/CONFIG.ORG", "cfg-old"},
                               {"MA/MAREAS.DAT", "ma-old"},
                               {"MA/MAREAS.TMP", "ma-new"},
-                              {"MA/MAREAS.BAK", "ma-bak"}}));
+                              {"MA/MAREAS.BAK", "ma-bak"},
+                              {"MA/MAREAS.ORG", "ma-old"}}));
 }
 
 // The stage acts on the presence check's answer: a MAREAS.DAT that appeared

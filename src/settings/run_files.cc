@@ -5,7 +5,7 @@ namespace {
 
 TargetFiles TargetFilesIn(std::string_view directory, std::string_view stem) {
   const std::string base = std::string(directory) + std::string(stem);
-  return {base + ".DAT", base + ".TMP", base + ".BAK"};
+  return {base + ".DAT", base + ".TMP", base + ".BAK", base + ".ORG"};
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 namespace balvore {
 
-// The three files of one target directory: STEM.DAT, STEM.TMP, STEM.BAK.
+// The files of one target directory: STEM.DAT, STEM.TMP, STEM.BAK and
+// STEM.ORG, the file from before the first run that replaced STEM.DAT.
 struct TargetFiles {
   std::string data;
   std::string temporary;
   std::string backup;
+  std::string original;
 };
 
 // Each name is its directory (ending in a backslash) followed by the file
@@ -22,8 +24,8 @@ struct TargetFiles {
 struct RunFiles {
   std::string imail_cf;  // IMAILPATH
   std::string imail_ar;  // IMAILPATH
-  TargetFiles config;    // CONFIGPATH CONFIG.DAT, .TMP, .BAK
-  TargetFiles mareas;    // MAREAPATH MAREAS.DAT, .TMP, .BAK
+  TargetFiles config;    // CONFIGPATH CONFIG.DAT, .TMP, .BAK, .ORG
+  TargetFiles mareas;    // MAREAPATH MAREAS.DAT, .TMP, .BAK, .ORG
 };
 
 RunFiles RunFilesOf(const ConverterSettings& settings);

@@ -194,7 +194,7 @@ TEST(FatalErrorTest, FailedFinalRenameLeavesTheNewConfigurationAndMareasTmp) {
   // A read-only MAREAS.DAT counts as absent, stays, and blocks the rename.
   installation.dir().MakeReadOnly(kMareasDat);
   FileTree expected = installation.written();
-  expected[kConfigBak] = expected[kConfigDat];
+  expected[kConfigBak] = expected[kConfigOrg] = expected[kConfigDat];
   expected[kConfigDat] = ConfigDatFile(NewConfigDat());
   expected[kMareasTmp] = ConvertedAreaFile(AreaLayout::kStandard);
 

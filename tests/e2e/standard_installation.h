@@ -26,9 +26,11 @@ inline constexpr char kImailArFile[] = "imail/IMAIL.AR";
 inline constexpr char kConfigDat[] = "concord/CONFIG.DAT";
 inline constexpr char kConfigTmp[] = "concord/CONFIG.TMP";
 inline constexpr char kConfigBak[] = "concord/CONFIG.BAK";
+inline constexpr char kConfigOrg[] = "concord/CONFIG.ORG";
 inline constexpr char kMareasDat[] = "concord/msgs/MAREAS.DAT";
 inline constexpr char kMareasTmp[] = "concord/msgs/MAREAS.TMP";
 inline constexpr char kMareasBak[] = "concord/msgs/MAREAS.BAK";
+inline constexpr char kMareasOrg[] = "concord/msgs/MAREAS.ORG";
 
 // BALVORE.CFG with CR LF line ends; `extra_lines` (switches such as
 // IMPORTAKA) stand between the paths and the group blocks.

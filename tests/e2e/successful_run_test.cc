@@ -37,14 +37,14 @@ Bytes Join(Bytes first, const Bytes& second) {
 }
 
 const SuccessCase kCases[] = {
-    {.name = "ImportAkaKeepsBothBackups",
+    {.name = "ImportAkaKeepsBothBackupsAndOriginals",
      .extra_lines = {"IMPORTAKA"},
      .import_aka = true,
      .expect =
          [](FileTree& tree) {
-           tree[kConfigBak] = tree[kConfigDat];
+           tree[kConfigBak] = tree[kConfigOrg] = tree[kConfigDat];
            tree[kConfigDat] = ConfigDatFile(NewConfigDat());
-           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasBak] = tree[kMareasOrg] = tree[kMareasDat];
            tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
          }},
     {.name = "WithoutImportAkaLeavesTheConfigurationAlone",
@@ -52,7 +52,7 @@ const SuccessCase kCases[] = {
      .import_aka = false,
      .expect =
          [](FileTree& tree) {
-           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasBak] = tree[kMareasOrg] = tree[kMareasDat];
            tree[kMareasDat] = ConvertedAreaFile(AreaLayout::kStandard);
          }},
     {.name = "Gamma2CarriesTheLeadingRecordsOver",
@@ -61,7 +61,7 @@ const SuccessCase kCases[] = {
      .import_aka = false,
      .expect =
          [](FileTree& tree) {
-           tree[kMareasBak] = tree[kMareasDat];
+           tree[kMareasBak] = tree[kMareasOrg] = tree[kMareasDat];
            tree[kMareasDat] =
                Join(LeadingOldRecords(AreaLayout::kGamma2, 2),
                     ConvertedAreaFile(AreaLayout::kGamma2));
@@ -105,8 +105,9 @@ TEST_P(SuccessfulRunTest, PrintsTheWholeScreenAndLeavesTheExpectedFiles) {
 }
 
 // A second run with the same settings makes the same files, so it changes
-// nothing: the .BAK files still hold the files from before the first run,
-// with and without KEEPAREA records carried over from the new MAREAS.DAT.
+// nothing: the .BAK and .ORG files still hold the files from before the
+// first run, with and without KEEPAREA records carried over from the new
+// MAREAS.DAT.
 TEST(SecondRunTest, SameSettingsLeaveEveryFileAsTheFirstRunDid) {
   for (const std::vector<std::string>& extra_lines :
        {std::vector<std::string>{"IMPORTAKA"},
@@ -118,6 +119,8 @@ TEST(SecondRunTest, SameSettingsLeaveEveryFileAsTheFirstRunDid) {
     const FileTree first = ReadFileTree(installation.path());
     ASSERT_EQ(first.at(kConfigBak), installation.written().at(kConfigDat));
     ASSERT_EQ(first.at(kMareasBak), installation.written().at(kMareasDat));
+    ASSERT_EQ(first.at(kConfigOrg), installation.written().at(kConfigDat));
+    ASSERT_EQ(first.at(kMareasOrg), installation.written().at(kMareasDat));
 
     const ProgramResult second = RunBalvore(installation, {kSettingsFile});
 

@@ -1,8 +1,9 @@
 // A crash at every file operation of a full run with IMPORTAKA and KEEPAREA:
 // the run is stopped dead after call k, for every k, and then
-//   (a) CONFIG.DAT and MAREAS.DAT each hold the old or the new file, and
-//       each .BAK the old file, its earlier content, or nothing; on POSIX
-//       each of them has the owner and mode of the files they replace;
+//   (a) CONFIG.DAT and MAREAS.DAT each hold the old or the new file, each
+//       .BAK the old file, its earlier content, or nothing, and each .ORG
+//       the whole old file or nothing; on POSIX each of them has the owner
+//       and mode of the files they replace;
 //   (b) a second run to the end leaves exactly the files of one
 //       uninterrupted run.
 // Once as a crash of the program (everything done so far stays on disk) and
@@ -304,8 +305,9 @@ void GiveConcordAttributes(const fs::path& root) {
 // CONCORD files'.
 std::vector<std::string> WrongAttributes(const fs::path& root) {
   std::vector<std::string> wrong;
-  for (const char* name : {test::kConfigDat, test::kConfigBak,
-                           test::kMareasDat, test::kMareasBak}) {
+  for (const char* name :
+       {test::kConfigDat, test::kConfigBak, test::kConfigOrg, test::kMareasDat,
+        test::kMareasBak, test::kMareasOrg}) {
     if (!fs::exists(fs::symlink_status(root / name))) continue;
     const Attributes attributes = AttributesOf(root / name);
     const bool owner_kept =
@@ -400,6 +402,10 @@ TEST_P(CrashAtEveryOperationTest, NothingIsLostAndARerunFinishesTheJob) {
     ASSERT_EQ(finished_.at(test::kConfigBak),
               installation_.File(test::kConfigDat));
     ASSERT_EQ(finished_.at(test::kMareasBak),
+              installation_.File(test::kMareasDat));
+    ASSERT_EQ(finished_.at(test::kConfigOrg),
+              installation_.File(test::kConfigDat));
+    ASSERT_EQ(finished_.at(test::kMareasOrg),
               installation_.File(test::kMareasDat));
     ASSERT_EQ(WrongAttributes(dir.path()), std::vector<std::string>{});
   }

@@ -49,23 +49,48 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
                                         const Installation& old,
                                         const FileTree& finished) {
   std::vector<std::string> problems;
-  for (const auto& [data_name, backup_name] :
-       {std::pair{kConfigDat, kConfigBak}, std::pair{kMareasDat, kMareasBak}}) {
+  struct Target {
+    const char* data;
+    const char* backup;
+    const char* original;
+  };
+  for (const auto& [data_name, backup_name, original_name] :
+       {Target{kConfigDat, kConfigBak, kConfigOrg},
+        Target{kMareasDat, kMareasBak, kMareasOrg}}) {
     const std::optional<Bytes> old_data = Find(old.written(), data_name);
     const std::optional<Bytes> old_backup = Find(old.written(), backup_name);
+    const std::optional<Bytes> old_original = Find(old.written(), original_name);
     const std::optional<Bytes> data = Find(tree, data_name);
     const std::optional<Bytes> backup = Find(tree, backup_name);
+    const std::optional<Bytes> original = Find(tree, original_name);
     const Bytes& new_data = finished.at(data_name);
     const std::string name = data_name;
     if (!old_data) {
-      // Nothing to replace: the new file appears whole, the backup stays.
+      // Nothing to replace: the new file appears whole, the backup and the
+      // .ORG stay.
       if (data && *data != new_data) {
         problems.push_back(name + " is not the whole new file");
       }
       if (backup != old_backup) {
         problems.push_back(std::string(backup_name) + " changed");
       }
+      if (original != old_original) {
+        problems.push_back(std::string(original_name) + " changed");
+      }
       continue;
+    }
+    // A .ORG is never replaced; a new one is the whole old file, there
+    // before the old file's name moves on.
+    if (old_original) {
+      if (original != old_original) {
+        problems.push_back(std::string(original_name) + " changed");
+      }
+    } else if (original && original != old_data) {
+      problems.push_back(std::string(original_name) +
+                         " is not the whole old file");
+    } else if (!original && data == new_data && new_data != *old_data &&
+               finished.contains(original_name)) {
+      problems.push_back(name + " is new, but there is no " + original_name);
     }
     if (!data) {
       problems.push_back(name + " is missing");

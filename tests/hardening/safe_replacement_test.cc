@@ -40,8 +40,10 @@ using test::FileTree;
 using test::ReadTree;
 using test::kConfigBak;
 using test::kConfigDat;
+using test::kConfigOrg;
 using test::kMareasBak;
 using test::kMareasDat;
+using test::kMareasOrg;
 
 constexpr size_t kRecordSize = 344;
 
@@ -198,6 +200,8 @@ TEST_P(KilledRunTest, RerunAfterAKillAtAnyChangeFinishesTheJob) {
   const FileTree finished = FinishedRun(installation, GetParam());
   ASSERT_EQ(finished.at(kConfigBak), installation.File(kConfigDat));
   ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasDat));
+  ASSERT_EQ(finished.at(kConfigOrg), installation.File(kConfigDat));
+  ASSERT_EQ(finished.at(kMareasOrg), installation.File(kMareasDat));
   KillAtEveryChange(installation, GetParam(), finished);
 }
 
@@ -348,6 +352,10 @@ const PlantedLink kPlantedLinks[] = {
     // No MAREAS.DAT: nothing is carried over, and the final rename finds
     // the name taken.
     {"MA/MAREAS.DAT", "MA/MAREAS.DAT", 4},
+    // A .ORG is never replaced, and a link there is no .ORG to make: the
+    // run leaves it and goes on.
+    {"CF/CONFIG.ORG", "IM/IMAIL.CF", 0},
+    {"MA/MAREAS.ORG", "IM/IMAIL.AR", 0},
     // A temporary file is always made anew: the link is removed.
     {"CF/CONFIG.TMP", "IM/IMAIL.CF", 0},
     {"MA/MAREAS.TMP", "IM/IMAIL.AR", 0},
@@ -381,11 +389,14 @@ TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
   EXPECT_TRUE(StatusOf(target) == before) << "the link's target changed";
   const bool temporary = std::string_view(c.name).ends_with(".TMP");
   EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir / c.name)), !temporary);
+  if (!temporary) {
+    EXPECT_EQ(fs::read_symlink(dir / c.name), target);
+  }
   if (std::string_view(c.name) == "MA/MAREAS.DAT") {
     // Three converted records and none carried over from the link's target.
     EXPECT_EQ(dir.Read("MA/MAREAS.TMP").size(), 3 * kRecordSize);
   }
-  if (temporary) {
+  if (c.exit_code == 0) {
     EXPECT_EQ(dir.Read(kConfigBak), installation.File(kConfigDat));
     EXPECT_EQ(dir.Read(kMareasBak), installation.File(kMareasDat));
     EXPECT_EQ(dir.Read(kMareasDat).size(), 5 * kRecordSize);
@@ -564,8 +575,8 @@ TEST(TwoRunsTest, OneConvertsAndTheOtherEndsWithError32) {
 }
 
 // As root, the new CONFIG.DAT and MAREAS.DAT keep the owner, group and mode
-// of the files they replace; a MAREAS.DAT without a predecessor gets the
-// mode of a new file.
+// of the files they replace, and so do the .BAK and .ORG files; a
+// MAREAS.DAT without a predecessor gets the mode of a new file.
 TEST(OwnerAndModeTest, NewFilesTakeThoseOfTheFilesTheyReplace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
   const test::Installation installation = test::MakeInstallation(4);
@@ -588,8 +599,10 @@ TEST(OwnerAndModeTest, NewFilesTakeThoseOfTheFilesTheyReplace) {
   };
   for (const Expected& e : {Expected{kConfigDat, 1234, 2345, 0600},
                             Expected{kConfigBak, 1234, 2345, 0600},
+                            Expected{kConfigOrg, 1234, 2345, 0600},
                             Expected{kMareasDat, 3456, 4567, 0640},
-                            Expected{kMareasBak, 3456, 4567, 0640}}) {
+                            Expected{kMareasBak, 3456, 4567, 0640},
+                            Expected{kMareasOrg, 3456, 4567, 0640}}) {
     SCOPED_TRACE(e.name);
     const FileStatus status = StatusOf(dir / e.name);
     EXPECT_EQ(status.uid, e.uid);
