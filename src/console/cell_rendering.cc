@@ -22,7 +22,9 @@ uint16_t CellRendering::Attributes(uint8_t foreground,
 }
 
 void CellRendering::Check(bool done) {
-  if (!done) throw RunEnd{dos::kGeneralFailure.number()};
+  if (!done) {
+    throw RunEnd{dos::kGeneralFailure.number(), RunEndKind::kRunTimeError};
+  }
 }
 
 // The first clear uses the console's own colours; a later one the current.

@@ -69,7 +69,7 @@ void FatalError(Console& console, uint8_t code, std::string_view name) {
   console.WriteText(Block("Exiting with errorlevel #"));
   console.WriteNumber(code);
   console.EndLine();
-  throw RunEnd{code};
+  throw RunEnd{code, RunEndKind::kFatalError};
 }
 
 void RunTimeError(Console& console, DosError error, CodeLocation location) {
@@ -77,7 +77,7 @@ void RunTimeError(Console& console, DosError error, CodeLocation location) {
   std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\r\n",
                 error.number(), location.file, location.line);
   console.WriteRunTimeMessage(message);
-  throw RunEnd{error.number()};
+  throw RunEnd{error.number(), RunEndKind::kRunTimeError};
 }
 
 }  // namespace balvore

@@ -105,7 +105,9 @@ void TerminalRendering::SendFrame() {
 // A screen that cannot be written to ends the run; there is nowhere left to
 // show a message.
 void TerminalRendering::Send(std::string_view bytes) {
-  if (!output_->Write(bytes)) throw RunEnd{dos::kGeneralFailure.number()};
+  if (!output_->Write(bytes)) {
+    throw RunEnd{dos::kGeneralFailure.number(), RunEndKind::kRunTimeError};
+  }
 }
 
 }  // namespace balvore

@@ -25,6 +25,11 @@ constexpr char kUsage[] =
 
 constexpr char kVersion[] = "balvore " BALVORE_VERSION "\n";
 
+constexpr char kUsageHint[] =
+    "usage: balvore FILE (an existing writable file; balvore --help tells "
+    "more)\n";
+constexpr uint8_t kArgumentRefused = 255;
+
 }  // namespace
 
 std::optional<std::string> OptionReply(std::span<const std::string> arguments,
@@ -39,6 +44,20 @@ std::optional<std::string> OptionReply(std::span<const std::string> arguments,
     return std::nullopt;
   }
   return reply;
+}
+
+std::optional<std::string> UsageHint(std::span<const std::string> arguments,
+                                     FileSystem& fs, const RunEnd& end) {
+  if (end.kind != RunEndKind::kFatalError ||
+      end.exit_code != kArgumentRefused) {
+    return std::nullopt;
+  }
+  EntryKind kind = EntryKind::kMissing;
+  if (!arguments.empty() && (fs.Probe(arguments[0], kind) ||
+                             kind != EntryKind::kMissing)) {
+    return std::nullopt;
+  }
+  return kUsageHint;
 }
 
 }  // namespace balvore

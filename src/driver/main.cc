@@ -1,4 +1,5 @@
 // balvore: converts IMAIL's message areas into CONCORD's MAREAS.DAT.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ int main(int argc, char** argv) {
 
   balvore::InstallSignalHandlers();
   balvore::Console console(balvore::RenderingFor(balvore::OpenStandardOutput()));
-  const int exit_code = balvore::Run(arguments, console, fs);
+  balvore::RunEnd end{};
+  const int exit_code = balvore::Run(arguments, console, fs, nullptr, &end);
+  if (const auto hint = balvore::UsageHint(arguments, fs, end)) {
+    // After the screen, which has gone to standard output.
+    std::fputs(hint->c_str(), stderr);
+  }
   // The run has ended and shown its screen; a termination request that came
   // meanwhile now ends the process.
   if (const int request = balvore::PendingTermination()) {

@@ -169,13 +169,13 @@ void Driver::ReadImailHeader(File& imail_cf) {
 
 // Only revision 5 is read; the version numbers take no part in the gate.
 void Driver::ApplyRevisionGate() {
-  const uint8_t revision = state_->imail_header.ConfigRevision();
-  if (revision == ImailConfigHeader::kSupportedRevision) return;
+  const ImailConfigHeader& header = state_->imail_header;
+  if (header.RevisionSupported()) return;
   console_.SetForeground(kLightRed);
   console_.WriteText(
       Block("This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !"));
   console_.EndLine();
-  if (revision < ImailConfigHeader::kSupportedRevision) {
+  if (header.ConfigRevision() < ImailConfigHeader::kSupportedRevision) {
     console_.WriteText(
         Block("Maybe you should upgrade IMAIL to a newer version ?!?"));
   } else {
@@ -183,7 +183,7 @@ void Driver::ApplyRevisionGate() {
                        BALVORE_DISTRIBUTION_ADDRESS + " !");
   }
   console_.EndLine();
-  throw RunEnd{kRevisionGateExit};
+  throw RunEnd{kRevisionGateExit, RunEndKind::kRevisionGate};
 }
 
 void Driver::LoadImailImage(File& imail_cf) {
@@ -210,8 +210,8 @@ void Driver::ShowFarewell() {
 }  // namespace
 
 int Run(std::span<const std::string> arguments, Console& console,
-        FileSystem& fs, AreaObserver* areas) {
-  int exit_code = 0;
+        FileSystem& fs, AreaObserver* areas, RunEnd* end) {
+  RunEnd ended{0, RunEndKind::kSuccess};
   try {
     try {
       Driver(arguments, console, fs, areas).Run();
@@ -219,15 +219,16 @@ int Run(std::span<const std::string> arguments, Console& console,
       // Memory ran out in a stage: the run-time error of exhausted memory.
       RunTimeError(console, dos::kOutOfMemory, CodeLocation::From(Where::current()));
     }
-  } catch (const RunEnd& end) {
-    exit_code = end.exit_code;
+  } catch (const RunEnd& early) {
+    ended = early;
   }
   try {
     console.Finish();
-  } catch (const RunEnd& end) {
-    exit_code = end.exit_code;  // the last frame found no screen to go to
+  } catch (const RunEnd& early) {
+    ended = early;  // the last frame found no screen to go to
   }
-  return exit_code;
+  if (end != nullptr) *end = ended;
+  return ended.exit_code;
 }
 
 }  // namespace balvore

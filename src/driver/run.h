@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "common/run_end.h"
 #include "console/console.h"
 #include "convert/convert_areas.h"
 #include "platform/file_system.h"
@@ -16,8 +17,9 @@ namespace balvore {
 // command-line arguments after the program name; only the first is used.
 // BALVORE.CFG is read from the file system's current directory. `areas`,
 // when given, is told each decision of the area import (the program itself
-// gives none).
+// gives none); `end`, when given, is told the exit code and which way the
+// run ended.
 int Run(std::span<const std::string> arguments, Console& console,
-        FileSystem& fs, AreaObserver* areas = nullptr);
+        FileSystem& fs, AreaObserver* areas = nullptr, RunEnd* end = nullptr);
 
 }  // namespace balvore

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,6 +305,42 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
   EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
   EXPECT_EQ(one_short.screen().TrimmedRowText(9), "");
   EXPECT_FALSE(fs_.Exists("MA/MAREAS.TMP"));
+}
+
+// The exit code does not tell the ways apart (2 is fatal error 2 and DOS
+// error 2); the run tells them.
+TEST_F(RunTest, TellsWhichWayItEnded) {
+  struct Case {
+    const char* name;
+    std::optional<Bytes> imail_cf;  // none: no IMAIL.CF
+    bool settings;
+    RunEnd end;
+  };
+  const Case cases[] = {
+      {"success", ImailCf(1, 70, 5), true, {0, RunEndKind::kSuccess}},
+      {"fatal error 2", std::nullopt, true, {2, RunEndKind::kFatalError}},
+      {"run-time error 2", ImailCf(1, 70, 5), false,
+       {2, RunEndKind::kRunTimeError}},
+      {"revision gate", ImailCf(1, 70, 4), true,
+       {254, RunEndKind::kRevisionGate}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.Write("arg", "x");
+    if (fs_.Exists("IM/IMAIL.CF")) fs_.Remove("IM/IMAIL.CF");
+    if (c.imail_cf) fs_.Write("IM/IMAIL.CF", *c.imail_cf);
+    if (!c.settings) fs_.Remove("BALVORE.CFG");
+    Console console;
+    RunEnd end{99, RunEndKind::kUserBreak};
+    EXPECT_EQ(balvore::Run(std::vector<std::string>{"arg"}, console, fs_,
+                           nullptr, &end),
+              c.end.exit_code);
+    EXPECT_EQ(end.exit_code, c.end.exit_code);
+    EXPECT_EQ(end.kind, c.end.kind);
+    if (!c.settings) {
+      fs_.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+    }
+  }
 }
 
 TEST_F(RunTest, MissingBalvoreCfgIsRunTimeError2OnRow7) {

@@ -34,6 +34,10 @@ struct ImailConfigHeader {
   uint8_t VersionMajor() const { return bytes[kVersionMajor]; }
   uint8_t VersionMinor() const { return bytes[kVersionMinor]; }
   uint8_t ConfigRevision() const { return bytes[kConfigRevision]; }
+  // The revision gate: only this revision is read, whatever the version.
+  bool RevisionSupported() const {
+    return ConfigRevision() == kSupportedRevision;
+  }
 
   std::array<uint8_t, kSize> bytes{};
 };

@@ -56,19 +56,33 @@ struct EarlyEndCase {
   std::vector<std::string> arguments{};
   int exit_code = 0;
   std::vector<std::string> rows_from_7{};
+  // Standard error, which only a run without a file to take writes to.
+  std::string errors{};
 };
+
+const std::string kUsageHint =
+    "usage: balvore FILE (an existing writable file; balvore --help tells "
+    "more)\n";
 
 const EarlyEndCase kEarlyEnds[] = {
     {.name = "NoArgument",
      .arrange = [](Installation&) {},
      .arguments = {},
      .exit_code = 255,
-     .rows_from_7 = {"", Accessing(""), Errorlevel(255)}},
+     .rows_from_7 = {"", Accessing(""), Errorlevel(255)},
+     .errors = kUsageHint},
     {.name = "ArgumentNamesNoFile",
      .arrange = [](Installation&) {},
      .arguments = {"NOSUCH.CFG"},
      .exit_code = 255,
-     .rows_from_7 = {"", Accessing("NOSUCH.CFG"), Errorlevel(255)}},
+     .rows_from_7 = {"", Accessing("NOSUCH.CFG"), Errorlevel(255)},
+     .errors = kUsageHint},
+    // A file that is there but refused: the screen's message explains it.
+    {.name = "ArgumentWriteProtected",
+     .arrange = [](Installation& i) { i.dir().MakeReadOnly(kSettingsFile); },
+     .arguments = {kSettingsFile},
+     .exit_code = 255,
+     .rows_from_7 = {"", Accessing(kSettingsFile), Errorlevel(255)}},
     {.name = "ConfigDatMissing",
      .arrange = [](Installation& i) { i.Remove(kConfigDat); },
      .arguments = {kSettingsFile},
@@ -135,6 +149,10 @@ TEST_P(EarlyEndTest, ShowsItsLinesAndWritesNoFile) {
 
   EXPECT_EQ(result.exit_code, c.exit_code);
   EXPECT_EQ(result.output, PrintedScreen(WithBanner(c.rows_from_7)));
+  std::string errors = result.errors;
+  // Standard error is a text stream on Windows.
+  std::erase(errors, '\r');
+  EXPECT_EQ(errors, c.errors);
   EXPECT_EQ(TreeDifferences(installation.written(),
                             ReadFileTree(installation.path())),
             "");

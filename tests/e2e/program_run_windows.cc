@@ -1,5 +1,7 @@
 // Windows implementation of RunProgram: CreateProcessW, with the standard
-// output through a pipe and the standard input from NUL.
+// output through a pipe, the standard error into a temporary file and the
+// standard input from NUL.
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +39,32 @@ std::wstring Widen(const std::string& text) {
   return std::filesystem::path(text).wstring();
 }
 
+// A temporary file, inheritable, that is gone once its last handle closes.
+HANDLE TemporaryFile(SECURITY_ATTRIBUTES& inherit) {
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, directory) == 0 ||
+      GetTempFileNameW(directory, L"err", 0, name) == 0) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                     nullptr);
+}
+
+std::string ReadFromStart(HANDLE file) {
+  std::string text;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
 }  // namespace
 
 ProgramResult RunProgram(const std::filesystem::path& program,
@@ -58,13 +86,19 @@ ProgramResult RunProgram(const std::filesystem::path& program,
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE errors = TemporaryFile(inherit);
+  if (errors == INVALID_HANDLE_VALUE) {
+    CloseHandle(read_end);
+    CloseHandle(write_end);
+    throw std::runtime_error("cannot make a temporary file");
+  }
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_input;
   startup.hStdOutput = write_end;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errors;
   PROCESS_INFORMATION process = {};
   const std::wstring working = directory.wstring();
   const BOOL started =
@@ -73,6 +107,7 @@ ProgramResult RunProgram(const std::filesystem::path& program,
   CloseHandle(write_end);
   if (null_input != INVALID_HANDLE_VALUE) CloseHandle(null_input);
   if (!started) {
+    CloseHandle(errors);
     CloseHandle(read_end);
     throw std::runtime_error("cannot start " + program.string());
   }
@@ -90,6 +125,9 @@ ProgramResult RunProgram(const std::filesystem::path& program,
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   result.exit_code = static_cast<int>(code);
+  result.errors = ReadFromStart(errors);
+  CloseHandle(errors);
+  std::fwrite(result.errors.data(), 1, result.errors.size(), stderr);
   return result;
 }
 
