@@ -286,7 +286,7 @@ TEST_F(CheckTest, ASettingsFileThatCannotBeReadIsExitCode3) {
   const InspectResult in_process = RunInspect({"check", "--config", missing});
   EXPECT_EQ(in_process.exit_code, 3);
   EXPECT_EQ(in_process.err,
-            "balvore-inspect: " + missing + " cannot be read (DOS error 2)\n");
+            "balvore-inspect: " + missing + " cannot be read: no such file (DOS error 2)\n");
 }
 
 TEST_F(CheckTest, ConfigNamesAnotherSettingsFile) {

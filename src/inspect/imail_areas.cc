@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "inspect/inspect_error.h"
+#include "platform/dos_error.h"
 
 namespace balvore::inspect {
 namespace {
@@ -43,8 +44,8 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
   IgnoreDosError(fs.Close(file));
   // The areas seen so far are not all of them; none is passed off as all.
   if (error) {
-    throw InspectError(kExitBadFile, fmt::format("{} cannot be read (DOS error {})",
-                                                 name, error.number()));
+    throw InspectError(kExitBadFile, fmt::format("{} cannot be read: {}", name,
+                                                 DosErrorText(error)));
   }
   return true;
 }

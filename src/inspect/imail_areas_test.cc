@@ -71,7 +71,7 @@ TEST(ImailAreasTest, AReadThatFailsIsExitCode3) {
       ADD_FAILURE() << "no error";
     } catch (const InspectError& error) {
       EXPECT_EQ(error.exit_code(), kExitBadFile);
-      EXPECT_STREQ(error.what(), "IMAIL.AR cannot be read (DOS error 162)");
+      EXPECT_STREQ(error.what(), "IMAIL.AR cannot be read: a device or input/output error (DOS error 162)");
     }
     EXPECT_EQ(memory.OpenFiles(), 0u);
   }

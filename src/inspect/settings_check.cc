@@ -10,6 +10,7 @@
 #include "files/checked_files.h"
 #include "inspect/inspect_error.h"
 #include "inspect/line_warnings.h"
+#include "platform/dos_error.h"
 #include "reader/read_settings.h"
 
 namespace balvore::inspect {
@@ -95,8 +96,8 @@ SettingsCheck CheckSettings(FileSystem& fs, std::string_view shown_name) {
     ReadSettings(console, files, check.settings, check.templates, &recorder);
   } catch (const RunEnd& end) {
     throw InspectError(kExitBadFile,
-                       fmt::format("{} cannot be read (DOS error {})",
-                                   shown_name, end.exit_code));
+                       fmt::format("{} cannot be read: {}", shown_name,
+                                   DosErrorText(DosError(end.exit_code))));
   }
   check.warnings = LineWarnings(check);
   return check;

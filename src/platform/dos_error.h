@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace balvore {
 
@@ -59,4 +61,13 @@ inline constexpr DosError kOutOfMemory{203};
 inline constexpr unsigned kMaxNameLength = 79;
 
 }  // namespace dos
+
+// What a DOS error number means on this host, in a few words for a message
+// ("no such file" for 2): one entry for each number the host layer gives,
+// and "unknown error" for any other.
+std::string_view DosErrorReason(DosError error);
+
+// The reason and the number, as messages show them: "no such file (DOS
+// error 2)".
+std::string DosErrorText(DosError error);
 }  // namespace balvore
