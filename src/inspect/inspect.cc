@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -104,6 +105,40 @@ void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
   });
 }
 
+// The commands, for a message about a word that is none of them.
+std::string CommandNames(const CLI::App& app) {
+  std::string names;
+  const auto commands =
+      app.get_subcommands([](const CLI::App*) { return true; });
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) names += i + 1 == commands.size() ? " and " : ", ";
+    names += commands[i]->get_name();
+  }
+  return names;
+}
+
+// A command line that CLI11 took, or took as a request for help or the
+// version, although some of its words were not expected: wrong usage, with
+// a message. A word where the command should stand is an unknown command.
+std::optional<std::string> UnexpectedWords(const CLI::App& app,
+                                           const CLI::ParseError& error) {
+  const std::vector<std::string> left = app.remaining(true);
+  if (left.empty()) return std::nullopt;
+  const bool no_command = app.get_subcommands().empty();
+  const auto word = std::find_if(left.begin(), left.end(), [](const std::string& w) {
+    return !w.starts_with("-");
+  });
+  if (no_command && word != left.end()) {
+    return "unknown command " + *word + "; the commands are " +
+           CommandNames(app) + "\nRun with --help for more information.";
+  }
+  // Any other parse error already says what was wrong.
+  if (error.get_exit_code() != 0) return std::nullopt;
+  std::string words;
+  for (const std::string& w : left) words += " " + w;
+  return "not expected:" + words + "\nRun with --help for more information.";
+}
+
 }  // namespace
 
 int Inspect(std::span<const std::string> arguments, Output& output) {
@@ -129,6 +164,10 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
+    if (const std::optional<std::string> wrong = UnexpectedWords(app, error)) {
+      output.err << "balvore-inspect: " << Printable(*wrong, true) << '\n';
+      return kExitUsage;
+    }
     // The help, or a message that may repeat an argument as it was given.
     std::ostringstream out, err;
     const int code = app.exit(error, out, err);

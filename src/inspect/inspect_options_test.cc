@@ -52,12 +52,22 @@ TEST(InspectOptionsTest, EachCommandHasItsHelp) {
 TEST(InspectOptionsTest, WrongUsageIsExitCode2OnStandardError) {
   const std::vector<std::vector<std::string>> wrong = {
       {}, {"frobnicate"}, {"check", "--bogus"}, {"list"}, {"compare", "ONE"},
-      {"list", "X", "--json", "--csv"}, {"preview", "--config"}};
+      {"list", "X", "--json", "--csv"}, {"preview", "--config"},
+      // Help or the version asked for beside a word that is not expected.
+      {"nosuch", "--help"}, {"--help", "nosuch"}, {"check", "extra", "--help"},
+      {"--bogus", "--help"}, {"nosuch", "--version"}};
   for (const auto& arguments : wrong) {
     const InspectResult result = RunInspect(arguments);
     EXPECT_EQ(result.exit_code, kExitUsage) << testing::PrintToString(arguments);
+    EXPECT_TRUE(result.out.empty()) << testing::PrintToString(arguments);
     EXPECT_FALSE(result.err.empty()) << testing::PrintToString(arguments);
   }
+  const InspectResult unknown = RunInspect({"nosuch", "--help"});
+  EXPECT_TRUE(unknown.err.starts_with(
+      "balvore-inspect: unknown command nosuch; the commands are check, "
+      "preview, list"))
+      << unknown.err;
+  EXPECT_EQ(RunInspect({"nosuch"}).err, unknown.err);
 }
 
 // Through a pipe the tables carry no control sequence.
