@@ -37,11 +37,15 @@ std::string_view StateName(HostEntry::Kind kind) {
   return "";
 }
 
-// The host path of a configured directory (its name ends in a backslash).
+// The host path of a configured directory (its name ends in a backslash);
+// "\" alone is the root directory, "/".
 std::string DirectoryHostPath(const HostFileSystem& host,
                               std::string_view path) {
   std::string described = host.Describe(path).path;
-  if (described.ends_with("/.")) described.resize(described.size() - 2);
+  if (described.ends_with("/.")) {
+    described.resize(described.size() - 2);
+    if (described.empty()) described = "/";
+  }
   return described;
 }
 

@@ -207,6 +207,21 @@ TEST_F(CheckTest, InstallationWarnings) {
   }
 }
 
+// A path of "\" or none is the root directory, and shows as the host's.
+TEST_F(CheckTest, TheRootPathShowsAsTheHostsRoot) {
+#if defined(_WIN32)
+  constexpr char kRoot[] = "\\";
+#else
+  constexpr char kRoot[] = "/";
+#endif
+  dir_.Write("BALVORE.CFG", "MAREAPATH \\\r\n");
+  const Json paths = Check()["settings"]["paths"];
+  for (const Json& path : paths) {
+    EXPECT_EQ(path["value"], "\\") << path.dump();
+    EXPECT_EQ(path["host"], kRoot) << path.dump();
+  }
+}
+
 TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
   dir_.Write("BALVORE.CFG", std::string(kPaths) + "IMPORTAKA\r\n");
   std::filesystem::remove(dir_ / "imail/IMAIL.CF");
