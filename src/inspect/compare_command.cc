@@ -9,21 +9,20 @@
 namespace balvore::inspect {
 namespace {
 
-constexpr std::string_view kPositionField = "Record";
-
-const std::string& NameOf(const FieldList& record) {
-  return FindField(record, "Name")->text;
+const std::string& KeyOf(const FieldList& record, const Pairing& pairing) {
+  return FindField(record, pairing.key_field)->text;
 }
 
-size_t PositionOf(const FieldList& record) {
-  return FindField(record, kPositionField)->value.get<size_t>();
+size_t PositionOf(const FieldList& record, const Pairing& pairing) {
+  return FindField(record, pairing.position_field)->value.get<size_t>();
 }
 
 std::vector<FieldChange> Differences(const FieldList& old_record,
-                                     const FieldList& new_record) {
+                                     const FieldList& new_record,
+                                     const Pairing& pairing) {
   std::vector<FieldChange> changes;
   for (const Field& old_field : old_record) {
-    if (old_field.name == kPositionField) continue;
+    if (old_field.name == pairing.position_field) continue;
     const Field* new_field = FindField(new_record, old_field.name);
     if (new_field->value != old_field.value) {
       changes.push_back({old_field.name, &old_field, new_field});
@@ -32,29 +31,79 @@ std::vector<FieldChange> Differences(const FieldList& old_record,
   return changes;
 }
 
-// Every record of a MAREAS file, decoded window by window.
-Listing Load(const std::string& file, const CompareOptions& options) {
+// The one kind of both files: the one given, else the one their names
+// tell, MAREAS when they tell none.
+FileKind KindOf(const CompareOptions& options) {
+  if (options.kind) return *options.kind;
+  const std::optional<FileKind> old_kind = FileKindOfPath(options.old_file);
+  const std::optional<FileKind> new_kind = FileKindOfPath(options.new_file);
+  for (const auto& [file, kind] :
+       {std::pair{&options.old_file, old_kind}, std::pair{&options.new_file, new_kind}}) {
+    if (kind && kind != FileKind::kMareas && kind != FileKind::kConfig) {
+      throw InspectError(kExitUsage,
+                         fmt::format("{} is an {} file: compare takes two "
+                                     "MAREAS files or two CONFIG files",
+                                     *file,
+                                     kind == FileKind::kImailCf ? "IMAIL.CF"
+                                                                : "IMAIL.AR"));
+    }
+  }
+  if (old_kind && new_kind && old_kind != new_kind) {
+    throw InspectError(kExitUsage,
+                       fmt::format("{} and {} are not of one kind: compare takes "
+                                   "two MAREAS files or two CONFIG files",
+                                   options.old_file, options.new_file));
+  }
+  return old_kind.value_or(new_kind.value_or(FileKind::kMareas));
+}
+
+// Every record of a MAREAS file, decoded window by window; the address list
+// of a CONFIG file, which must be of the layout whose addresses are known.
+Listing Load(const std::string& file, FileKind kind,
+             const CompareOptions& options) {
   RecordSource source;
-  Listing listing = DecodeFile(FileKind::kMareas, file, options.layout, source);
+  Listing listing = DecodeFile(kind, file, options.layout, source);
+  if (kind == FileKind::kConfig) {
+    if (!FindField(listing.summary, "KnownLayout")->value.get<bool>()) {
+      throw InspectError(kExitBadFile,
+                         fmt::format("{} is of another layout (FixedBlockLength "
+                                     "{}): its addresses are not known",
+                                     file,
+                                     FindField(listing.summary, "FixedBlockLength")->text));
+    }
+    if (FindField(listing.summary, "AkaCount") == nullptr) {
+      throw InspectError(kExitBadFile,
+                         fmt::format("{} ends before its address list", file));
+    }
+    return listing;
+  }
   listing.records.reserve(source.size());
   for (size_t i = 0; i < source.size(); ++i) listing.records.push_back(source[i]);
   return listing;
 }
 
-Json SideJson(const Listing& listing) {
-  return {{"file", listing.file},
-          {"layout", FindField(listing.summary, "Layout")->value},
-          {"records", listing.records.size()}};
+Json SideJson(const Listing& listing, const Pairing& pairing) {
+  Json side = {{"file", listing.file}};
+  if (const Field* layout = FindField(listing.summary, "Layout")) {
+    side["layout"] = layout->value;
+  }
+  side[std::string(pairing.records)] = listing.records.size();
+  return side;
+}
+
+Json RefJson(const AreaRef& ref, const Pairing& pairing) {
+  return {{std::string(pairing.key_json), ref.name},
+          {std::string(pairing.position_json), ref.record}};
 }
 
 Json ComparisonJson(const Listing& old_listing, const Listing& new_listing,
-                    const Comparison& comparison) {
+                    const Comparison& comparison, const Pairing& pairing) {
   Json added = Json::array(), removed = Json::array(), changed = Json::array();
   for (const AreaRef& area : comparison.added) {
-    added.push_back({{"name", area.name}, {"record", area.record}});
+    added.push_back(RefJson(area, pairing));
   }
   for (const AreaRef& area : comparison.removed) {
-    removed.push_back({{"name", area.name}, {"record", area.record}});
+    removed.push_back(RefJson(area, pairing));
   }
   for (const ChangedArea& area : comparison.changed) {
     Json fields = Json::array();
@@ -63,13 +112,14 @@ Json ComparisonJson(const Listing& old_listing, const Listing& new_listing,
                         {"old", change.old_value->value},
                         {"new", change.new_value->value}});
     }
-    changed.push_back({{"name", area.name},
-                       {"old_record", area.old_record},
-                       {"new_record", area.new_record},
+    const std::string position(pairing.position_json);
+    changed.push_back({{std::string(pairing.key_json), area.name},
+                       {"old_" + position, area.old_record},
+                       {"new_" + position, area.new_record},
                        {"fields", std::move(fields)}});
   }
-  return {{"old", SideJson(old_listing)},
-          {"new", SideJson(new_listing)},
+  return {{"old", SideJson(old_listing, pairing)},
+          {"new", SideJson(new_listing, pairing)},
           {"added", std::move(added)},
           {"removed", std::move(removed)},
           {"changed", std::move(changed)},
@@ -77,14 +127,16 @@ Json ComparisonJson(const Listing& old_listing, const Listing& new_listing,
 }
 
 void PrintComparison(const Listing& old_listing, const Listing& new_listing,
-                     const Comparison& comparison, Output& output) {
+                     const Comparison& comparison, const Pairing& pairing,
+                     Output& output) {
   std::ostream& out = output.out;
   const Style& style = output.style;
-  auto side = [](std::string_view label, const Listing& listing) {
+  auto side = [&pairing](std::string_view label, const Listing& listing) {
+    const Field* layout = FindField(listing.summary, "Layout");
     return Row{std::string(label),
-               fmt::format("{}  ({}, {} records)", listing.file,
-                           FindField(listing.summary, "Layout")->text,
-                           listing.records.size())};
+               fmt::format("{}  ({}{} {})", listing.file,
+                           layout ? layout->text + ", " : std::string(),
+                           listing.records.size(), pairing.records)};
   };
   PrintFields(out, {side("OLD", old_listing), side("NEW", new_listing)});
 
@@ -97,9 +149,9 @@ void PrintComparison(const Listing& old_listing, const Listing& new_listing,
     std::vector<Row> rows;
     for (const AreaRef& area : areas) {
       rows.push_back({std::string(mark), area.name,
-                      fmt::format("record {}", area.record)});
+                      fmt::format("{} {}", pairing.position_json, area.record)});
     }
-    PrintTable(out, style, {"", "Name", "Where"}, rows,
+    PrintTable(out, style, {"", std::string(pairing.key_field), "Where"}, rows,
                std::vector<Tone>(rows.size(), tone));
   };
   refs("Added", comparison.added, "+", Tone::kGood);
@@ -112,8 +164,9 @@ void PrintComparison(const Listing& old_listing, const Listing& new_listing,
         << '\n';
     for (const ChangedArea& area : comparison.changed) {
       out << style.Paint(Tone::kWarning,
-                         fmt::format("~ {}  record {} -> {}", area.name,
-                                     area.old_record, area.new_record))
+                         fmt::format("~ {}  {} {} -> {}", area.name,
+                                     pairing.position_json, area.old_record,
+                                     area.new_record))
           << '\n';
       std::vector<Row> rows;
       for (const FieldChange& change : area.changes) {
@@ -133,48 +186,60 @@ void PrintComparison(const Listing& old_listing, const Listing& new_listing,
 }  // namespace
 
 Comparison CompareRecords(const std::vector<FieldList>& old_records,
-                          const std::vector<FieldList>& new_records) {
-  // Name -> positions in OLD not yet paired, first occurrence first.
+                          const std::vector<FieldList>& new_records,
+                          const Pairing& pairing) {
+  auto key = [&pairing](const FieldList& record) -> const std::string& {
+    return KeyOf(record, pairing);
+  };
+  auto position = [&pairing](const FieldList& record) {
+    return PositionOf(record, pairing);
+  };
+  // Key -> positions in OLD not yet paired, first occurrence first.
   std::map<std::string, std::vector<size_t>> unpaired;
   for (size_t i = old_records.size(); i-- > 0;) {
-    unpaired[NameOf(old_records[i])].push_back(i);
+    unpaired[key(old_records[i])].push_back(i);
   }
   std::vector<bool> paired(old_records.size(), false);
   Comparison comparison;
   for (const FieldList& new_record : new_records) {
-    auto found = unpaired.find(NameOf(new_record));
+    auto found = unpaired.find(key(new_record));
     if (found == unpaired.end() || found->second.empty()) {
-      comparison.added.push_back({NameOf(new_record), PositionOf(new_record)});
+      comparison.added.push_back({key(new_record), position(new_record)});
       continue;
     }
     const size_t i = found->second.back();
     found->second.pop_back();
     paired[i] = true;
-    std::vector<FieldChange> changes = Differences(old_records[i], new_record);
+    std::vector<FieldChange> changes =
+        Differences(old_records[i], new_record, pairing);
     if (changes.empty()) {
       ++comparison.unchanged;
     } else {
-      comparison.changed.push_back({NameOf(new_record), PositionOf(old_records[i]),
-                                    PositionOf(new_record), std::move(changes)});
+      comparison.changed.push_back({key(new_record), position(old_records[i]),
+                                    position(new_record), std::move(changes)});
     }
   }
   for (size_t i = 0; i < old_records.size(); ++i) {
     if (!paired[i]) {
-      comparison.removed.push_back({NameOf(old_records[i]), PositionOf(old_records[i])});
+      comparison.removed.push_back({key(old_records[i]), position(old_records[i])});
     }
   }
   return comparison;
 }
 
 int CompareCommand(const CompareOptions& options, Output& output) {
-  const Listing old_listing = Load(options.old_file, options);
-  const Listing new_listing = Load(options.new_file, options);
+  const FileKind kind = KindOf(options);
+  const Pairing& pairing =
+      kind == FileKind::kConfig ? kAddressPairing : kAreaPairing;
+  const Listing old_listing = Load(options.old_file, kind, options);
+  const Listing new_listing = Load(options.new_file, kind, options);
   const Comparison comparison =
-      CompareRecords(old_listing.records, new_listing.records);
+      CompareRecords(old_listing.records, new_listing.records, pairing);
   if (options.json) {
-    PrintJson(output.out, ComparisonJson(old_listing, new_listing, comparison));
+    PrintJson(output.out,
+              ComparisonJson(old_listing, new_listing, comparison, pairing));
   } else {
-    PrintComparison(old_listing, new_listing, comparison, output);
+    PrintComparison(old_listing, new_listing, comparison, pairing, output);
   }
   const bool differs = !comparison.added.empty() || !comparison.removed.empty() ||
                        !comparison.changed.empty();

@@ -1,5 +1,6 @@
 // compare: two MAREAS files (MAREAS.BAK and MAREAS.DAT, say), their records
-// paired by area name.
+// paired by area name, or two CONFIG files, their address lists paired by
+// address.
 #pragma once
 
 #include <optional>
@@ -16,7 +17,24 @@ struct CompareOptions {
   std::string new_file;
   bool json = false;
   std::optional<AreaLayout> layout;  // both files; else each from its size
+  // kMareas or kConfig for both files; else the kind their names tell.
+  std::optional<FileKind> kind;
 };
+
+// What pairs the records of one kind of file, and the names that show it.
+struct Pairing {
+  std::string_view key_field;       // the field that pairs: "Name"
+  std::string_view position_field;  // the record's place, from 1: "Record"
+  std::string_view key_json;        // "name"
+  std::string_view position_json;   // "record"
+  std::string_view records;         // "records"
+};
+
+// MAREAS records by area name; CONFIG addresses by address.
+inline constexpr Pairing kAreaPairing{"Name", "Record", "name", "record",
+                                      "records"};
+inline constexpr Pairing kAddressPairing{"Address", "Number", "address",
+                                         "number", "addresses"};
 
 // One field that differs between two paired records.
 struct FieldChange {
@@ -25,7 +43,7 @@ struct FieldChange {
   const Field* new_value;
 };
 
-// A record of one file and where it is (from 1).
+// A record of one file, by its key, and where it is (from 1).
 struct AreaRef {
   std::string name;
   size_t record;
@@ -45,13 +63,15 @@ struct Comparison {
   size_t unchanged = 0;
 };
 
-// Pairs the records by Name: the k-th record of a name in OLD with the k-th
-// of that name in NEW. Every field but the position is compared; a record
-// that only moved is unchanged.
+// Pairs the records by the pairing's key: the k-th record of a key in OLD
+// with the k-th of that key in NEW. Every field but the position is
+// compared; a record that only moved is unchanged.
 Comparison CompareRecords(const std::vector<FieldList>& old_records,
-                          const std::vector<FieldList>& new_records);
+                          const std::vector<FieldList>& new_records,
+                          const Pairing& pairing = kAreaPairing);
 
-// Exit code 1 when anything was added, removed or changed.
+// Exit code 1 when anything was added, removed or changed; 2 when the two
+// files are not of one kind, or of a kind compare does not take.
 int CompareCommand(const CompareOptions& options, Output& output);
 
 }  // namespace balvore::inspect

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/concord_area_bytes.h"
+#include "support/config_dat_writer.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspect_test_support.h"
 #include "support/scratch_dir.h"
@@ -92,6 +93,57 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
   // The records of the two layouts differ in their zero tails too.
   EXPECT_NE(result.out.find("  Tail     000000000000  ->  0000\n"), std::string::npos)
       << result.out;
+}
+
+// CONFIG files: their address lists, paired by address; a name that changed
+// is a change, a moved address none.
+TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
+  test::ConfigDat old_dat;
+  old_dat.leading_count = 1;
+  old_dat.akas = {{"Main", {2, 280, 1, 0}}, {"Old", {1, 2, 3, 0}}, {"Kept", {21, 1, 100, 0}}};
+  test::ConfigDat new_dat = old_dat;
+  new_dat.akas = {{"Kept", {21, 1, 100, 0}}, {"Renamed", {2, 280, 1, 0}},
+                  {"New", {2, 280, 5555, 1}}};
+  new_dat.tail = Bytes{'T'};
+  dir_.Write("CONFIG.BAK", test::ConfigDatFile(old_dat));
+  dir_.Write("CONFIG.DAT", test::ConfigDatFile(new_dat));
+  const InspectResult result =
+      RunInspect({"compare", (dir_ / "CONFIG.BAK").string(),
+                  (dir_ / "CONFIG.DAT").string(), "--json"});
+  ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
+  const Json document = result.JsonOut();
+  EXPECT_EQ(document["old"]["addresses"], 3);
+  EXPECT_EQ(document["added"], Json::parse(R"([{"address": "2:280/5555.1", "number": 3}])"));
+  EXPECT_EQ(document["removed"], Json::parse(R"([{"address": "1:2/3.0", "number": 2}])"));
+  EXPECT_EQ(document["changed"], Json::parse(R"([
+      {"address": "2:280/1.0", "old_number": 1, "new_number": 2,
+       "fields": [{"field": "AkaName", "old": "Main", "new": "Renamed"}]}])"));
+  EXPECT_EQ(document["unchanged"], 1);
+
+  // The same files under names that tell nothing, with --type.
+  dir_.Write("old.bin", test::ConfigDatFile(old_dat));
+  const InspectResult typed =
+      RunInspect({"compare", "--type", "config", (dir_ / "old.bin").string(),
+                  (dir_ / "CONFIG.DAT").string(), "--json"});
+  ASSERT_EQ(typed.exit_code, kExitFindings) << typed.err;
+  for (const char* key : {"added", "removed", "changed", "unchanged"}) {
+    EXPECT_EQ(typed.JsonOut()[key], document[key]) << key;
+  }
+}
+
+TEST_F(CompareTest, FilesOfTwoKindsOrOfAnotherKindAreWrongUsage) {
+  dir_.Write("CONFIG.DAT", test::ConfigDatFile({}));
+  dir_.Write("MAREAS.DAT", File({Area("A")}));
+  dir_.Write("IMAIL.AR", Bytes(2228));
+  for (const auto& [old_file, new_file] :
+       {std::pair{"CONFIG.DAT", "MAREAS.DAT"}, std::pair{"IMAIL.AR", "MAREAS.DAT"}}) {
+    const InspectResult result =
+        RunInspect({"compare", (dir_ / old_file).string(), (dir_ / new_file).string()});
+    EXPECT_EQ(result.exit_code, kExitUsage) << old_file;
+    EXPECT_NE(result.err.find("compare takes two MAREAS files or two CONFIG files"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 TEST_F(CompareTest, AFileOfNeitherLayoutIsRefused) {

@@ -89,18 +89,26 @@ void AddList(CLI::App& app, ListOptions& options, std::string& type,
 }
 
 void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
-                std::function<int()>& command, Output& output) {
+                std::string& type, std::function<int()>& command,
+                Output& output) {
   CLI::App* compare = app.add_subcommand(
-      "compare", "Compare two MAREAS files (for example MAREAS.BAK and MAREAS.DAT)");
+      "compare",
+      "Compare two MAREAS files area by area (for example MAREAS.BAK and "
+      "MAREAS.DAT), or two CONFIG files address by address");
   compare->add_option("OLD", options.old_file, "The file before")->required();
   compare->add_option("NEW", options.new_file, "The file after")->required();
   compare->add_flag("--json", options.json, "One JSON document");
+  compare->add_option("--type", type,
+                      "The kind of both files, instead of their names")
+      ->check(CLI::IsMember({"mareas", "config"}));
   compare->add_option("--layout", layout,
-                      "Record layout of both files, instead of the one each size tells")
+                      "MAREAS record layout of both files, instead of the one "
+                      "each size tells")
       ->check(CLI::IsMember({"standard", "gamma2"}));
   compare->footer(kExitCodes);
   compare->callback([&] {
     if (!layout.empty()) options.layout = LayoutFromName(layout);
+    if (!type.empty()) options.kind = FileKindFromName(type);
     command = [&] { return CompareCommand(options, output); };
   });
 }
@@ -150,14 +158,14 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   std::function<int()> command;
   ListOptions list;
   CompareOptions compare;
-  std::string list_type, list_layout, compare_layout;
+  std::string list_type, list_layout, compare_layout, compare_type;
   bool list_json = false, list_csv = false;
   CheckOptions check;
   AddCheck(app, check, command, output);
   PreviewOptions preview;
   AddPreview(app, preview, command, output);
   AddList(app, list, list_type, list_layout, list_json, list_csv, command, output);
-  AddCompare(app, compare, compare_layout, command, output);
+  AddCompare(app, compare, compare_layout, compare_type, command, output);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -38,7 +38,7 @@ TEST(InspectOptionsTest, EachCommandHasItsHelp) {
       {"check", {"--config", "--json", "bad-number", "backup-replaced"}},
       {"preview", {"--config", "--argument", "--json"}},
       {"list", {"FILE", "--json", "--csv", "--type", "--layout"}},
-      {"compare", {"OLD", "NEW", "--json", "--layout"}},
+      {"compare", {"OLD", "NEW", "--json", "--type", "--layout"}},
   };
   for (const Case& c : cases) {
     const InspectResult result = RunInspect({c.command, "--help"});
