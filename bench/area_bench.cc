@@ -66,7 +66,7 @@ std::vector<ImailAreaRecord> MixRecords() {
 }
 
 ImailConfigImage SetupImage() {
-  const test::Bytes bytes = test::ImailCfFile(ImailCf());
+  const test::Bytes bytes = sample::ImailCfFile(ImailCf());
   ImailConfigImage image;
   std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
   return image;

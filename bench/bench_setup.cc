@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/mareas_writer.h"
+#include "imail/imail_area.h"
+#include "sample/mareas_writer.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::bench {
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 constexpr int kAddresses = 50;
 constexpr size_t kKeptRecords = 10;  // KEEPAREA below
 
-constexpr uint8_t kEcho = 0x80, kLocal = 0x90, kNet = 0xA0;
+constexpr uint8_t kEcho = ImailAreaLayout::kEchoMask;
+constexpr uint8_t kLocal = ImailAreaLayout::kLocalMask;
+constexpr uint8_t kNet = ImailAreaLayout::kNetMask;
 constexpr uint8_t kExcludedGroup = 15;
 
 // Five name prefixes give names of 10, 14, 16, 25 and 35 characters.
@@ -34,7 +37,10 @@ std::string AreaName(size_t index) {
 uint8_t Attributes(size_t index) {
   const size_t kind = index % 10;
   uint8_t attributes = kind < 7 ? kEcho | 1 : kind < 9 ? kLocal | 3 : kNet | 4;
-  if (index % 64 == 63) attributes = static_cast<uint8_t>((attributes & 0xF0) | 2);
+  if (index % 64 == 63) {
+    attributes &= static_cast<uint8_t>(~ImailAreaLayout::kBaseTypeMask);
+    attributes |= 2;
+  }
   return attributes;
 }
 
@@ -75,8 +81,8 @@ std::string SettingsText(const SetupOptions& options) {
   return text;
 }
 
-test::ImailArea Area(size_t index) {
-  test::ImailArea area;
+sample::ImailArea Area(size_t index) {
+  sample::ImailArea area;
   area.name = AreaName(index);
   area.description = "Benchmark area " + std::to_string(index);
   area.origin = "The benchmark board, area " + std::to_string(index);
@@ -92,8 +98,8 @@ test::ImailArea Area(size_t index) {
   return area;
 }
 
-test::ImailCf ImailCf() {
-  test::ImailCf cf;
+sample::ImailCf ImailCf() {
+  sample::ImailCf cf;
   std::vector<uint8_t> every_entry;
   for (int n = 1; n <= kAddresses; ++n) {
     const auto node = static_cast<uint16_t>(n);
@@ -107,8 +113,8 @@ test::ImailCf ImailCf() {
   return cf;
 }
 
-test::ConfigDat ConfigDat(const SetupOptions& options) {
-  test::ConfigDat dat;
+sample::ConfigDat ConfigDat(const SetupOptions& options) {
+  sample::ConfigDat dat;
   dat.leading_count = static_cast<uint8_t>(options.leading_entries);
   for (uint16_t i = 1; i <= 5; ++i) {
     dat.akas.push_back({"Old " + std::to_string(i), {1, 100, i, 0}});
@@ -123,16 +129,16 @@ void WriteSetup(const fs::path& dir, size_t areas,
   const std::string settings = SettingsText(options);
   test::WriteFileBytes(dir / "BALVORE.CFG",
                        test::Bytes(settings.begin(), settings.end()));
-  test::WriteFileBytes(dir / "IM" / "IMAIL.CF", test::ImailCfFile(ImailCf()));
+  test::WriteFileBytes(dir / "IM" / "IMAIL.CF", sample::ImailCfFile(ImailCf()));
   test::WriteFileBytes(dir / "CF" / "CONFIG.DAT",
-                       test::ConfigDatFile(ConfigDat(options)));
+                       sample::ConfigDatFile(ConfigDat(options)));
   test::WriteFileBytes(
       dir / "MA" / "MAREAS.DAT",
-      test::MareasFile(kKeptRecords, AreaLayout::kStandard, 1));
+      sample::MareasFile(kKeptRecords, AreaLayout::kStandard, 1));
 
   std::ofstream out(dir / "IM" / "IMAIL.AR", std::ios::binary | std::ios::trunc);
   for (size_t i = 0; i < areas && out; ++i) {
-    const test::Bytes record = test::ImailAreaBytes(Area(i));
+    const test::Bytes record = sample::ImailAreaBytes(Area(i));
     out.write(reinterpret_cast<const char*>(record.data()),
               static_cast<std::streamsize>(record.size()));
   }

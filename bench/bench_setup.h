@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
 
 namespace balvore::bench {
 
@@ -44,13 +44,13 @@ std::string SettingsText(const SetupOptions& options = {});
 // the shared message base and some net areas; every 16th area is in the
 // excluded group 15 and every 64th has base type 2, so both are skipped.
 // Names are 10 to 34 characters long.
-test::ImailArea Area(size_t index);
+sample::ImailArea Area(size_t index);
 
 // IMAIL.CF with all 50 addresses in use and 50 name records, each listing
 // every entry, so the address-record builder does its most work.
-test::ImailCf ImailCf();
+sample::ImailCf ImailCf();
 
-test::ConfigDat ConfigDat(const SetupOptions& options = {});
+sample::ConfigDat ConfigDat(const SetupOptions& options = {});
 
 // Writes the whole setup below `dir` (made if missing). IMAIL.AR is written
 // record by record, so a large one never sits in memory.

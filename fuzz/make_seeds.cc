@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets into the directory named by
 // the first argument: settings/, area_record/, aka_records/, inspect_list/,
-// inspect_compare/ and inspect_preview/, one file per seed. The seeds are built with the test-support writers, so they are the
+// inspect_compare/ and inspect_preview/, one file per seed. The seeds are built with the sample's writers, so they are the
 // kind of files the tests use: a starting point from which the fuzzer finds
 // its way into every branch quickly.
 #include <cstdio>
@@ -12,10 +12,10 @@
 #include "common/record_field.h"
 #include "concord/concord_area.h"
 #include "fuzz/area_input.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
-#include "support/mareas_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
+#include "sample/mareas_writer.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::fuzz {
@@ -62,9 +62,9 @@ void WriteSettingsSeeds(const fs::path& dir) {
   WriteSeed(dir, "empty.cfg", Bytes{});
 }
 
-AreaInput Area(const test::ImailArea& area) {
+AreaInput Area(const sample::ImailArea& area) {
   AreaInput input;
-  const Bytes bytes = test::ImailAreaBytes(area);
+  const Bytes bytes = sample::ImailAreaBytes(area);
   std::copy(bytes.begin(), bytes.end(), input.area.bytes.begin());
   return input;
 }
@@ -112,25 +112,25 @@ void WriteAreaSeeds(const fs::path& dir) {
 }
 
 void WriteAkaSeeds(const fs::path& dir) {
-  test::ImailCf some;
+  sample::ImailCf some;
   some.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
                     {5, {0, 280, 5555, 7}}, {6, {21, 1, 2, 3}}};
   some.names = {{3, "Home", {1, 6}}, {7, std::string(21, 'L'), {1, 1, 51}}};
-  WriteSeed(dir, "some", test::ImailCfFile(some));
+  WriteSeed(dir, "some", sample::ImailCfFile(some));
 
-  test::ImailCf full;
+  sample::ImailCf full;
   for (int n = 1; n <= 50; ++n) {
     full.addresses.push_back({n, {static_cast<uint16_t>(n), 1, 2, 3}});
     full.names.push_back({n, "Net " + std::to_string(n),
                           {static_cast<uint8_t>(51 - n)}});
   }
-  WriteSeed(dir, "full", test::ImailCfFile(full));
-  WriteSeed(dir, "none", test::ImailCfFile(test::ImailCf{}));
+  WriteSeed(dir, "full", sample::ImailCfFile(full));
+  WriteSeed(dir, "none", sample::ImailCfFile(sample::ImailCf{}));
 }
 
 // A MAREAS file of stand-in records named `names`, in `layout`.
 Bytes NamedMareas(const std::vector<std::string>& names, AreaLayout layout) {
-  Bytes file = test::MareasFile(names.size(), layout, 7);
+  Bytes file = sample::MareasFile(names.size(), layout, 7);
   constexpr const RecordField& kName = ConcordAreaRecord::kName;
   const size_t size = LayoutOf(layout).record_size;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -148,8 +148,8 @@ Bytes Prefixed(std::initializer_list<uint8_t> prefix, const Bytes& bytes) {
   return seed;
 }
 
-test::ConfigDat SomeConfigDat() {
-  test::ConfigDat dat;
+sample::ConfigDat SomeConfigDat() {
+  sample::ConfigDat dat;
   dat.leading_count = 2;
   dat.akas = {{"Old", {1, 2, 3, 0}}, {"Older", {2, 280, 5555, 1}}};
   dat.tail = TextBytes("TAIL");
@@ -163,11 +163,11 @@ uint8_t ListOptions(int kind, int format, int layout) {
 }
 
 void WriteListSeeds(const fs::path& dir) {
-  test::ImailCf cf;
+  sample::ImailCf cf;
   cf.addresses = {{1, {2, 280, 5555, 0}}, {3, {21, 1, 2, 3}}};
   cf.names = {{1, "Home", {1, 3}}};
-  WriteSeed(dir, "imail-cf", Prefixed({ListOptions(0, 0, 0)}, test::ImailCfFile(cf)));
-  const Bytes ar = test::ImailArFile(
+  WriteSeed(dir, "imail-cf", Prefixed({ListOptions(0, 0, 0)}, sample::ImailCfFile(cf)));
+  const Bytes ar = sample::ImailArFile(
       {{.name = "FIDO.ECHO", .description = "An echo", .group = 3, .attributes = 0x81},
        {.name = "NETMAIL", .attributes = 0xA0}});
   WriteSeed(dir, "imail-ar", Prefixed({ListOptions(1, 1, 0)}, ar));
@@ -177,7 +177,7 @@ void WriteListSeeds(const fs::path& dir) {
   WriteSeed(dir, "mareas-gamma2",
             Prefixed({ListOptions(2, 1, 2)}, NamedMareas({"ONE"}, AreaLayout::kGamma2)));
   WriteSeed(dir, "config",
-            Prefixed({ListOptions(3, 1, 0)}, test::ConfigDatFile(SomeConfigDat())));
+            Prefixed({ListOptions(3, 1, 0)}, sample::ConfigDatFile(SomeConfigDat())));
 }
 
 void WriteCompareSeeds(const fs::path& dir) {
@@ -209,10 +209,10 @@ void Chunk(Bytes& seed, uint8_t id, const Bytes& bytes) {
 }
 
 void WritePreviewSeeds(const fs::path& dir) {
-  test::ImailCf cf;
+  sample::ImailCf cf;
   cf.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}}};
   cf.names = {{1, "Home", {1, 2}}};
-  const Bytes ar = test::ImailArFile(
+  const Bytes ar = sample::ImailArFile(
       {{.name = "LOCAL.CHAT", .attributes = 0x91},
        {.name = "FIDO.ECHO", .group = 2, .attributes = 0x81},
        {.name = "NET.MAIL", .group = 9, .attributes = 0xA1},
@@ -220,12 +220,12 @@ void WritePreviewSeeds(const fs::path& dir) {
   const auto installation = [&](std::string_view lines, AreaLayout layout) {
     Bytes seed;
     Chunk(seed, 0, TextBytes(lines));
-    Chunk(seed, 1, test::ImailCfFile(cf));
+    Chunk(seed, 1, sample::ImailCfFile(cf));
     Chunk(seed, 2, ar);
-    Chunk(seed, 3, test::ConfigDatFile(SomeConfigDat()));
+    Chunk(seed, 3, sample::ConfigDatFile(SomeConfigDat()));
     Chunk(seed, 4, NamedMareas({"KEPT", "OLD"}, layout));
     Chunk(seed, 5, NamedMareas({"OLDER"}, layout));
-    Chunk(seed, 6, test::ConfigDatFile({}));
+    Chunk(seed, 6, sample::ConfigDatFile({}));
     return seed;
   };
   const AreaLayout standard = AreaLayout::kStandard;
@@ -245,7 +245,7 @@ void WritePreviewSeeds(const fs::path& dir) {
   WriteSeed(dir, "root-path", installation("MAREAPATH\r\n", standard));
   Bytes missing;
   Chunk(missing, 0, TextBytes("KEEPAREA 3\r\n"));
-  Chunk(missing, 1, test::ImailCfFile(cf));
+  Chunk(missing, 1, sample::ImailCfFile(cf));
   Chunk(missing, 2, ar);
   WriteSeed(dir, "no-config-dat", missing);
 }

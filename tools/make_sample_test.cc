@@ -16,6 +16,7 @@
 namespace balvore::test {
 namespace {
 
+
 constexpr size_t kRecordSize = 344;
 constexpr size_t kKeptRecords = 2;
 // Of the twelve IMAIL areas, one is excluded by name, one by its group and

@@ -1,28 +1,30 @@
 #include "sample_installation.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
-#include "support/mareas_writer.h"
-#include "support/scratch_dir.h"
+#include "imail/imail_area.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
+#include "sample/mareas_writer.h"
 
 namespace balvore::sample {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Bytes;
 
 // IMAIL's area attribute byte: the low four bits are the message base type,
-// the high ones tell echo (0x80), local (0x90) and net (0xA0) areas apart.
-constexpr uint8_t kEcho = 0x80, kLocal = 0x90, kNet = 0xA0;
+// the high ones tell echo, local and net areas apart.
+constexpr uint8_t kEcho = ImailAreaLayout::kEchoMask;
+constexpr uint8_t kLocal = ImailAreaLayout::kLocalMask;
+constexpr uint8_t kNet = ImailAreaLayout::kNetMask;
 constexpr uint8_t kSharedBase = 3;  // one base shared by many areas
 constexpr uint8_t kSkippedBase = 2, kUnusedBase = 15;  // not converted
-constexpr uint8_t kHidden = 0x08;  // in the area options
 
 // Read by balvore from the directory it runs in; CR LF line ends, as a DOS
 // editor saves it.
@@ -109,8 +111,8 @@ std::string SettingsText() {
 
 // IMAIL 1.75: a FidoNet node with one point, and one address in a second
 // network.
-test::ImailCf ImailConfig() {
-  test::ImailCf cf;
+ImailCf ImailConfig() {
+  ImailCf cf;
   cf.version_major = 1;
   cf.version_minor = 75;
   cf.config_revision = 5;
@@ -122,9 +124,9 @@ test::ImailCf ImailConfig() {
   return cf;
 }
 
-test::ImailArea Area(std::string name, std::string description,
-                     uint8_t group, uint8_t attributes, std::string path) {
-  test::ImailArea area;
+ImailArea Area(std::string name, std::string description, uint8_t group,
+               uint8_t attributes, std::string path) {
+  ImailArea area;
   area.name = std::move(name);
   area.description = std::move(description);
   area.group = group;
@@ -139,8 +141,8 @@ test::ImailArea Area(std::string name, std::string description,
   return area;
 }
 
-std::vector<test::ImailArea> ImailAreas() {
-  std::vector<test::ImailArea> areas = {
+std::vector<ImailArea> ImailAreas() {
+  std::vector<ImailArea> areas = {
       Area("GENERAL", "General chat", 0, kLocal | 4, "msgs\\general"),
       Area("SYSOP", "Sysop only", 0, kLocal | 4, "msgs\\sysop"),
       Area("BBS.SOFTWARE", "BBS software", 1, kEcho | 4, "msgs\\bbssoft"),
@@ -155,7 +157,7 @@ std::vector<test::ImailArea> ImailAreas() {
       Area("OTHERNET.MAIL", "OtherNet netmail", 3, kNet | 1, "msgs\\othernet"),
       Area("TEST.AREA", "Group 9, left out", 9, kLocal | 4, "msgs\\test"),
   };
-  areas[1].options = kHidden;
+  areas[1].options = ImailAreaLayout::kHiddenMask;
   areas[1].read_level = 100;
   areas[1].write_level = 100;
   areas[2].day_limit = 90;
@@ -170,8 +172,8 @@ std::vector<test::ImailArea> ImailAreas() {
 
 // CONCORD's configuration as it stands before the first conversion: two
 // entries ahead of its address list, which holds only the old node number.
-test::ConfigDat ConcordConfig() {
-  test::ConfigDat dat;
+ConfigDat ConcordConfig() {
+  ConfigDat dat;
   dat.leading_count = 2;
   dat.akas = {{"FidoNet", {2, 280, 1, 0}}};
   const std::string tail = "CONCORD configuration tail";
@@ -179,9 +181,18 @@ test::ConfigDat ConcordConfig() {
   return dat;
 }
 
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 void Put(const fs::path& file, const Bytes& bytes) {
   fs::create_directories(file.parent_path());
-  test::WriteFileBytes(file, bytes);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 void Put(const fs::path& file, std::string_view text) {
@@ -204,7 +215,7 @@ void CheckOnlyAnEarlierSampleIsReplaced(const fs::path& directory) {
   }
   if (fs::is_regular_file(settings)) {
     const std::string text = SettingsText();
-    if (test::ReadFileBytes(settings) == Bytes(text.begin(), text.end())) {
+    if (ReadFile(settings) == Bytes(text.begin(), text.end())) {
       return;
     }
   }
@@ -223,12 +234,12 @@ void MakeSampleInstallation(const fs::path& directory) {
   fs::remove_all(directory / "concord");
 
   Put(directory / "BALVORE.CFG", SettingsText());
-  Put(directory / "imail" / "IMAIL.CF", test::ImailCfFile(ImailConfig()));
-  Put(directory / "imail" / "IMAIL.AR", test::ImailArFile(ImailAreas()));
+  Put(directory / "imail" / "IMAIL.CF", ImailCfFile(ImailConfig()));
+  Put(directory / "imail" / "IMAIL.AR", ImailArFile(ImailAreas()));
   Put(directory / "concord" / "CONFIG.DAT",
-      test::ConfigDatFile(ConcordConfig()));
+      ConfigDatFile(ConcordConfig()));
   Put(directory / "concord" / "msgs" / "MAREAS.DAT",
-      test::MareasFile(3, AreaLayout::kStandard, 0x40));
+      MareasFile(3, AreaLayout::kStandard, 0x40));
 }
 
 }  // namespace balvore::sample

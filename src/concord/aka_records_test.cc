@@ -6,19 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/config_dat_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_cf_writer.h"
 
 namespace balvore {
 namespace {
 
-using test::Bytes;
-using test::ConcordAka;
-using test::ImailCf;
-using test::NodeAddressWords;
+using sample::Bytes;
+using sample::ConcordAka;
+using sample::ConcordAkaBytes;
+using sample::ImailCf;
+using sample::ImailCfFile;
+using sample::NodeAddressWords;
 
 ImailConfigImage ImageOf(const ImailCf& cf) {
-  const Bytes file = test::ImailCfFile(cf);
+  const Bytes file = ImailCfFile(cf);
   ImailConfigImage image;
   std::copy_n(file.begin(), ImailConfigImage::kSize, image.bytes.begin());
   return image;
@@ -42,7 +44,7 @@ std::vector<Bytes> Built(const ImailCf& cf) {
 
 std::vector<Bytes> Expected(const std::vector<ConcordAka>& akas) {
   std::vector<Bytes> records;
-  for (const ConcordAka& aka : akas) records.push_back(test::ConcordAkaBytes(aka));
+  for (const ConcordAka& aka : akas) records.push_back(ConcordAkaBytes(aka));
   return records;
 }
 

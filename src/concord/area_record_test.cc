@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "support/imail_ar_writer.h"
+#include "sample/imail_ar_writer.h"
 #include "support/imail_area_record.h"
 
 namespace balvore {
 namespace {
 
-using test::Bytes;
-using test::ImailArea;
+using sample::Bytes;
+using sample::ImailArea;
 using test::RecordOf;
 using R = ConcordAreaRecord;
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/decoded_terminal.h"
 #include "console/terminal_picture.h"
+#include "support/decoded_terminal.h"
 
 namespace balvore {
 namespace {

@@ -10,11 +10,11 @@
 #include "common/run_end.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/decoded_terminal.h"
 #include "console/display.h"
 #include "console/plain_rendering.h"
 #include "console/terminal_rendering.h"
 #include "platform/standard_output.h"
+#include "support/decoded_terminal.h"
 
 namespace balvore {
 namespace {

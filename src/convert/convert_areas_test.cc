@@ -15,16 +15,20 @@
 #include "common/run_end.h"
 #include "concord/area_record.h"
 #include "platform/dos_error.h"
-#include "platform/faulty_file_system.h"
-#include "support/imail_ar_writer.h"
-#include "support/mareas_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/mareas_writer.h"
+#include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
 
+using sample::ImailArFile;
+using sample::ImailArea;
+using sample::ImailAreaBytes;
+using sample::MareasFile;
 using test::Bytes;
-using test::ImailArea;
+using test::FaultyFileSystem;
 
 constexpr std::string_view kStageLine =
     " \xFE Importing Areas from IMAIL.AR to MAREAS.DAT";
@@ -63,7 +67,7 @@ class ConvertAreasTest : public ::testing::Test {
   }
 
   void WriteImailAr(const std::vector<ImailArea>& areas, size_t extra = 0) {
-    Bytes file = test::ImailArFile(areas);
+    Bytes file = ImailArFile(areas);
     file.resize(file.size() + extra, 0x5A);
     fs_.Write("IM/IMAIL.AR", file);
   }
@@ -85,7 +89,7 @@ class ConvertAreasTest : public ::testing::Test {
   Bytes Converted(const std::vector<ImailArea>& areas) const {
     Bytes all;
     for (const ImailArea& area : areas) {
-      const Bytes bytes = test::ImailAreaBytes(area);
+      const Bytes bytes = ImailAreaBytes(area);
       ImailAreaRecord record;
       std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
       ConcordAreaRecord out(LayoutOf(settings_.layout));
@@ -168,7 +172,7 @@ TEST_F(ConvertAreasTest, ConvertsAcceptedAreasInOrderAndShowsTheStageDone) {
 // Each area is told as decided, the written ones with their place behind the
 // carried-over records and the bytes that went to MAREAS.TMP there.
 TEST_F(ConvertAreasTest, TellsTheObserverEachDecision) {
-  fs_.Write("MA/MAREAS.DAT", test::MareasFile(2, AreaLayout::kStandard, 1));
+  fs_.Write("MA/MAREAS.DAT", MareasFile(2, AreaLayout::kStandard, 1));
   settings_.keep_area_count = 2;
   settings_.no_local = true;
   WriteImailAr({kEcho, kSkipped, kShared, kLocal});
@@ -256,7 +260,7 @@ TEST_F(ConvertAreasTest, FileEndingOnABlockBoundary) {
 }
 
 TEST_F(ConvertAreasTest, CarriesOverTheFirstKeptRecords) {
-  const Bytes old_areas = test::MareasFile(400, AreaLayout::kStandard, 9);
+  const Bytes old_areas = MareasFile(400, AreaLayout::kStandard, 9);
   fs_.Write("MA/MAREAS.DAT", old_areas);
   settings_.keep_area_count = 300;
   WriteImailAr({kEcho, kLocal});
@@ -269,7 +273,7 @@ TEST_F(ConvertAreasTest, CarriesOverTheFirstKeptRecords) {
 }
 
 TEST_F(ConvertAreasTest, KeepingMoreRecordsThanThereAreEndsTheRun) {
-  const Bytes old_areas = test::MareasFile(3, AreaLayout::kStandard, 1);
+  const Bytes old_areas = MareasFile(3, AreaLayout::kStandard, 1);
   fs_.Write("MA/MAREAS.DAT", old_areas);
   settings_.keep_area_count = 5;
   WriteImailAr({kEcho});
@@ -286,14 +290,14 @@ TEST_F(ConvertAreasTest, BothLayoutsDifferOnlyInTheRecordTails) {
   for (AreaLayout layout : {AreaLayout::kStandard, AreaLayout::kGamma2}) {
     const size_t size = LayoutOf(layout).record_size;
     settings_.layout = layout;
-    fs_.Write("MA/MAREAS.DAT", test::MareasFile(4, layout, 3));
+    fs_.Write("MA/MAREAS.DAT", MareasFile(4, layout, 3));
     settings_.keep_area_count = 3;
     WriteImailAr(areas);
     EXPECT_EQ(Convert(), std::nullopt);
     Bytes& tmp = out[static_cast<int>(layout)];
     tmp = fs_.Read("MA/MAREAS.TMP");
     ASSERT_EQ(tmp.size(), size * (3 + 2));
-    const Bytes kept = test::MareasFile(3, layout, 3);
+    const Bytes kept = MareasFile(3, layout, 3);
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), tmp.begin()));
   }
   for (size_t n = 0; n < 2; ++n) {

@@ -10,19 +10,25 @@
 #include "common/bytes.h"
 #include "common/run_end.h"
 #include "platform/dos_error.h"
-#include "platform/faulty_file_system.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_cf_writer.h"
+#include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
 
+using sample::ConcordAka;
+using sample::ConcordAkaBytes;
+using sample::ConfigDat;
+using sample::ConfigDatAkaStart;
+using sample::ConfigDatFile;
+using sample::ConfigDatTailStart;
+using sample::ImailCf;
+using sample::ImailCfFile;
+using sample::NodeAddressWords;
 using test::Bytes;
-using test::ConcordAka;
-using test::ConfigDat;
-using test::ImailCf;
-using test::NodeAddressWords;
+using test::FaultyFileSystem;
 
 const std::string kStageText =
     " \xFE Importing Akas from IMAIL.CF to CONFIG.DAT";
@@ -45,7 +51,7 @@ std::vector<ConcordAka> ThreeRecords() {
 }
 
 ImailConfigImage ImageOf(const ImailCf& cf) {
-  const Bytes file = test::ImailCfFile(cf);
+  const Bytes file = ImailCfFile(cf);
   ImailConfigImage image;
   std::copy_n(file.begin(), ImailConfigImage::kSize, image.bytes.begin());
   return image;
@@ -123,8 +129,8 @@ class ImportAddressesTest : public ::testing::Test {
 // the new records, then CONFIG.DAT's bytes from B on.
 void ExpectTmpFrom(const Bytes& dat, const ConfigDat& described,
                    const std::vector<ConcordAka>& records, const Bytes& tmp) {
-  const uint32_t a = test::ConfigDatAkaStart(described);
-  const uint32_t b = test::ConfigDatTailStart(described);
+  const uint32_t a = ConfigDatAkaStart(described);
+  const uint32_t b = ConfigDatTailStart(described);
   ASSERT_GE(dat.size(), a);
   const size_t tail = dat.size() > b ? dat.size() - b : 0;
   ASSERT_EQ(tmp.size(), a + 28 * records.size() + tail);
@@ -140,7 +146,7 @@ void ExpectTmpFrom(const Bytes& dat, const ConfigDat& described,
 
   for (size_t i = 0; i < records.size(); ++i) {
     const auto at = tmp.begin() + a + 28 * i;
-    EXPECT_EQ(Bytes(at, at + 28), test::ConcordAkaBytes(records[i]))
+    EXPECT_EQ(Bytes(at, at + 28), ConcordAkaBytes(records[i]))
         << "record " << i + 1;
   }
   EXPECT_TRUE(std::equal(tmp.end() - tail, tmp.end(), dat.begin() + b))
@@ -199,7 +205,7 @@ TEST_F(ImportAddressesTest, WritesHeadNewRecordsAndTail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes dat = test::ConfigDatFile(c.dat);
+    Bytes dat = ConfigDatFile(c.dat);
     dat.resize(dat.size() - c.cut);
     WriteDat(dat);
     fs_.Write("CF/CONFIG.TMP", Bytes(20000, 0x55));  // replaced, not reused
@@ -210,7 +216,7 @@ TEST_F(ImportAddressesTest, WritesHeadNewRecordsAndTail) {
 }
 
 TEST_F(ImportAddressesTest, RowNineEndsInDoneAndTheCursorOnRowTen) {
-  WriteDat(test::ConfigDatFile({.akas = OldAkas(1)}));
+  WriteDat(ConfigDatFile({.akas = OldAkas(1)}));
   Import(ThreeAddresses());
   EXPECT_EQ(Row(9), kStageText + ", Done.");
   EXPECT_EQ(console_.screen().CursorRow(), 10);
@@ -228,7 +234,7 @@ TEST_F(ImportAddressesTest, IndicatorStepsOncePerUnitOfCopying) {
   for (const Case& c : {Case{0, 1}, Case{4000, 2}, Case{4001, 3}}) {
     SCOPED_TRACE(c.tail);
     ResetConsole();
-    WriteDat(test::ConfigDatFile(
+    WriteDat(ConfigDatFile(
         {.leading_count = 2, .akas = OldAkas(5), .tail = TailOf(c.tail)}));
     Import(ThreeAddresses());
 
@@ -250,7 +256,7 @@ TEST_F(ImportAddressesTest, OtherFixedBlockLengthIsRefusedBeforeAnyCopy) {
   for (const uint16_t length : {0, 2000, 10368, 10370, 65535}) {
     SCOPED_TRACE(length);
     ResetConsole();
-    const Bytes dat = test::ConfigDatFile({.fixed_block_length = length});
+    const Bytes dat = ConfigDatFile({.fixed_block_length = length});
     WriteDat(dat);
     EXPECT_EQ(FailingImport(ThreeAddresses()), 253);
     EXPECT_EQ(Row(9), kStageText);
@@ -265,7 +271,7 @@ TEST_F(ImportAddressesTest, OtherFixedBlockLengthIsRefusedBeforeAnyCopy) {
 // A CONFIG.DAT shorter than A ends the run with a short read (100) at the
 // read that meets its end; row 9 shows the indicator as it then stood.
 TEST_F(ImportAddressesTest, ConfigDatShorterThanAkaArrayStartIsReadError100) {
-  const Bytes full = test::ConfigDatFile({.leading_count = 2});
+  const Bytes full = ConfigDatFile({.leading_count = 2});
   struct Case {
     const char* what;
     Bytes dat;
@@ -294,7 +300,7 @@ TEST_F(ImportAddressesTest, ConfigDatShorterThanAkaArrayStartIsReadError100) {
 }
 
 TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
-  WriteDat(test::ConfigDatFile({.akas = OldAkas(1), .tail = TailOf(10)}));
+  WriteDat(ConfigDatFile({.akas = OldAkas(1), .tail = TailOf(10)}));
   FaultyFileSystem logged(fs_, 0, dos::kOk);
   Import(ThreeAddresses(), &logged);
   const std::vector<std::string>& log = logged.log();
@@ -315,8 +321,8 @@ TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
 // CONFIG.DAT stays as it was.
 TEST_F(ImportAddressesTest, EveryFailedOperationEndsTheRunAndLeavesConfigDat) {
   const Bytes dat =
-      test::ConfigDatFile({.leading_count = 1, .akas = OldAkas(2),
-                           .tail = TailOf(2500)});
+      ConfigDatFile({.leading_count = 1, .akas = OldAkas(2),
+                     .tail = TailOf(2500)});
   WriteDat(dat);
   FaultyFileSystem counting(fs_, 0, dos::kOk);
   Import(ThreeAddresses(), &counting);

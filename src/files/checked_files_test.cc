@@ -8,11 +8,13 @@
 
 #include "common/run_end.h"
 #include "platform/dos_error.h"
-#include "platform/faulty_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
 namespace {
+
+using test::FaultyFileSystem;
 
 // Reads every line of `content` until the end-of-file test says so.
 std::vector<std::string> Lines(const std::string& content) {

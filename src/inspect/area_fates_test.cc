@@ -14,13 +14,16 @@
 #include "inspect/inspection_files.h"
 #include "inspect/settings_check.h"
 #include "platform/dos_error.h"
-#include "platform/faulty_file_system.h"
+#include "sample/imail_ar_writer.h"
+#include "support/faulty_file_system.h"
 
 namespace balvore::test {
 namespace {
 
 using inspect::AreaFate;
 using inspect::AreaFates;
+using sample::ImailArFile;
+using sample::ImailArea;
 
 // 600 areas, the standard six a hundred times over (three written, three
 // left out by three filters): more than one 1 MiB block of IMAIL.AR (470

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/program_run.h"
-#include "inspect/inspect_test_support.h"
+#include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::inspect {

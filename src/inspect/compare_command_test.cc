@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "e2e/concord_area_bytes.h"
-#include "support/config_dat_writer.h"
 #include "inspect/inspect_error.h"
-#include "inspect/inspect_test_support.h"
+#include "sample/config_dat_writer.h"
+#include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::inspect {
 namespace {
 
+using sample::ConfigDat;
+using sample::ConfigDatFile;
 using test::Bytes;
 
 test::ConcordArea Area(std::string name, uint16_t days_old = 0) {
@@ -98,15 +100,15 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
 // CONFIG files: their address lists, paired by address; a name that changed
 // is a change, a moved address none.
 TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
-  test::ConfigDat old_dat;
+  ConfigDat old_dat;
   old_dat.leading_count = 1;
   old_dat.akas = {{"Main", {2, 280, 1, 0}}, {"Old", {1, 2, 3, 0}}, {"Kept", {21, 1, 100, 0}}};
-  test::ConfigDat new_dat = old_dat;
+  ConfigDat new_dat = old_dat;
   new_dat.akas = {{"Kept", {21, 1, 100, 0}}, {"Renamed", {2, 280, 1, 0}},
                   {"New", {2, 280, 5555, 1}}};
   new_dat.tail = Bytes{'T'};
-  dir_.Write("CONFIG.BAK", test::ConfigDatFile(old_dat));
-  dir_.Write("CONFIG.DAT", test::ConfigDatFile(new_dat));
+  dir_.Write("CONFIG.BAK", ConfigDatFile(old_dat));
+  dir_.Write("CONFIG.DAT", ConfigDatFile(new_dat));
   const InspectResult result =
       RunInspect({"compare", (dir_ / "CONFIG.BAK").string(),
                   (dir_ / "CONFIG.DAT").string(), "--json"});
@@ -121,7 +123,7 @@ TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
   EXPECT_EQ(document["unchanged"], 1);
 
   // The same files under names that tell nothing, with --type.
-  dir_.Write("old.bin", test::ConfigDatFile(old_dat));
+  dir_.Write("old.bin", ConfigDatFile(old_dat));
   const InspectResult typed =
       RunInspect({"compare", "--type", "config", (dir_ / "old.bin").string(),
                   (dir_ / "CONFIG.DAT").string(), "--json"});
@@ -132,7 +134,7 @@ TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
 }
 
 TEST_F(CompareTest, FilesOfTwoKindsOrOfAnotherKindAreWrongUsage) {
-  dir_.Write("CONFIG.DAT", test::ConfigDatFile({}));
+  dir_.Write("CONFIG.DAT", ConfigDatFile({}));
   dir_.Write("MAREAS.DAT", File({Area("A")}));
   dir_.Write("IMAIL.AR", Bytes(2228));
   for (const auto& [old_file, new_file] :

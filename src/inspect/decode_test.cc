@@ -7,15 +7,21 @@
 
 #include "e2e/concord_area_bytes.h"
 #include "inspect/inspect_error.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
 
 namespace balvore::inspect {
 namespace {
 
-using test::Bytes;
 using ::testing::ElementsAre;
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ImailArFile;
+using sample::ImailArea;
+using sample::ImailCf;
+using sample::ImailCfFile;
+using test::Bytes;
 
 // The JSON value of each named field, in a form the assertions can read.
 Json Values(const FieldList& fields) { return FieldsJson(fields); }
@@ -60,15 +66,15 @@ TEST(ChooseLayoutTest, TheSizeChoosesWhenOnlyOneLayoutFits) {
 }
 
 TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
-  test::ImailArea echo{.name = "FIDO.ECHO", .description = "An echo",
-                       .origin = "Origin text", .path = "msgs\\fido",
-                       .group = 7, .aka = 3, .attributes = 0x83, .board = 12,
-                       .options = 0x08, .day_limit = 30, .message_limit = 500,
-                       .read_level = 10, .write_level = 20};
-  const test::ImailArea local{.name = "LOCAL", .attributes = 0x94};
-  const test::ImailArea net{.name = "NETMAIL", .attributes = 0xA1};
-  const test::ImailArea plain{.name = "PLAIN", .attributes = 0x0F};
-  Bytes file = test::ImailArFile({echo, local, net, plain});
+  ImailArea echo{.name = "FIDO.ECHO", .description = "An echo",
+                 .origin = "Origin text", .path = "msgs\\fido",
+                 .group = 7, .aka = 3, .attributes = 0x83, .board = 12,
+                 .options = 0x08, .day_limit = 30, .message_limit = 500,
+                 .read_level = 10, .write_level = 20};
+  const ImailArea local{.name = "LOCAL", .attributes = 0x94};
+  const ImailArea net{.name = "NETMAIL", .attributes = 0xA1};
+  const ImailArea plain{.name = "PLAIN", .attributes = 0x0F};
+  Bytes file = ImailArFile({echo, local, net, plain});
   file.push_back(0);  // a partial record is counted, not listed
 
   const Listing listing = DecodeImailAr("IMAIL.AR", file);
@@ -92,7 +98,7 @@ TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
 }
 
 TEST(DecodeImailArTest, NamesAreShownAsUtf8) {
-  const Bytes file = test::ImailArFile({{.name = "M\x9ANCHEN \xFE"}});
+  const Bytes file = ImailArFile({{.name = "M\x9ANCHEN \xFE"}});
   const Listing listing = DecodeImailAr("IMAIL.AR", file);
   EXPECT_EQ(FindField(listing.records[0], "AreaName")->text, "MÜNCHEN ■");
 }
@@ -187,13 +193,13 @@ TEST(DecodeMareasTest, TheLayoutTellsTheRecordSize) {
 }
 
 TEST(DecodeImailCfTest, VersionSharedPathAndTheAddressesInUseWithTheirNames) {
-  test::ImailCf cf;
+  ImailCf cf;
   cf.version_minor = 70;
   cf.addresses = {{1, {2, 280, 5555, 0}}, {4, {21, 1, 100, 7}}};
   // The highest-numbered name record that lists an entry names it.
   cf.names = {{2, "Low", {1, 4}}, {9, "High", {4}}};
   cf.shared_base_path = "msgs\\shared";
-  const Listing listing = DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf));
+  const Listing listing = DecodeImailCf("IMAIL.CF", ImailCfFile(cf));
   EXPECT_EQ(FieldsJson(listing.summary),
             (Json{{"VersionMajor", 1}, {"VersionMinor", 70}, {"ConfigRevision", 5},
                   {"Supported", true}, {"SharedBasePath", "msgs\\shared"}}));
@@ -207,21 +213,21 @@ TEST(DecodeImailCfTest, VersionSharedPathAndTheAddressesInUseWithTheirNames) {
 }
 
 TEST(DecodeImailCfTest, OtherRevisionsAreMarkedAndShortFilesRefused) {
-  test::ImailCf cf;
+  ImailCf cf;
   cf.config_revision = 6;
-  const Listing listing = DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf));
+  const Listing listing = DecodeImailCf("IMAIL.CF", ImailCfFile(cf));
   EXPECT_EQ(FindField(listing.summary, "Supported")->value, false);
   cf.size = 12631;
-  EXPECT_EQ(ExitCodeOf([&] { DecodeImailCf("IMAIL.CF", test::ImailCfFile(cf)); }),
+  EXPECT_EQ(ExitCodeOf([&] { DecodeImailCf("IMAIL.CF", ImailCfFile(cf)); }),
             kExitBadFile);
 }
 
 TEST(DecodeConfigTest, LayoutCheckCountsAndTheAddressList) {
-  test::ConfigDat dat;
+  ConfigDat dat;
   dat.leading_count = 2;
   dat.akas = {{"Home", {2, 280, 5555, 0}}, {"", {21, 1, 100, 3}}};
   dat.tail = Bytes{'T', 'A', 'I', 'L'};
-  const Listing listing = DecodeConfig("CONFIG.DAT", test::ConfigDatFile(dat));
+  const Listing listing = DecodeConfig("CONFIG.DAT", ConfigDatFile(dat));
   EXPECT_EQ(FieldsJson(listing.summary),
             (Json{{"FixedBlockLength", 10369}, {"KnownLayout", true},
                   {"ArraysLength", 2 * 64 + 2 * 28}, {"LeadingArrayCount", 2},
@@ -236,16 +242,16 @@ TEST(DecodeConfigTest, LayoutCheckCountsAndTheAddressList) {
 }
 
 TEST(DecodeConfigTest, AnotherLayoutShowsOnlyItsHeaderAndACutListIsMarked) {
-  test::ConfigDat other;
+  ConfigDat other;
   other.fixed_block_length = 10000;
-  const Listing listing = DecodeConfig("CONFIG.DAT", test::ConfigDatFile(other));
+  const Listing listing = DecodeConfig("CONFIG.DAT", ConfigDatFile(other));
   EXPECT_EQ(FindField(listing.summary, "KnownLayout")->value, false);
   EXPECT_EQ(FindField(listing.summary, "AkaCount"), nullptr);
   EXPECT_TRUE(listing.records.empty());
 
-  test::ConfigDat dat;
+  ConfigDat dat;
   dat.akas = {{"One", {1, 1, 1, 0}}, {"Two", {2, 2, 2, 0}}};
-  Bytes file = test::ConfigDatFile(dat);
+  Bytes file = ConfigDatFile(dat);
   file.resize(file.size() - 1);
   const Listing cut = DecodeConfig("CONFIG.DAT", file);
   EXPECT_EQ(cut.records.size(), 1u);

@@ -9,18 +9,22 @@
 
 #include "common/char_field.h"
 #include "inspect/inspect_error.h"
-#include "platform/faulty_file_system.h"
-#include "support/imail_ar_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 
 namespace balvore::inspect {
 namespace {
 
+using sample::ImailArFile;
+using sample::ImailArea;
+using test::FaultyFileSystem;
+
 // More areas than one batch holds, so a later read can fail.
 constexpr int kAreas = 300;
 
-std::vector<test::ImailArea> Areas() {
-  std::vector<test::ImailArea> areas(kAreas);
+std::vector<ImailArea> Areas() {
+  std::vector<ImailArea> areas(kAreas);
   for (int i = 0; i < kAreas; ++i) areas[i].name = "AREA." + std::to_string(i + 1);
   return areas;
 }
@@ -38,7 +42,7 @@ std::vector<std::string> Names(FileSystem& fs, size_t first = 0) {
 
 TEST(ImailAreasTest, GivesEveryWholeRecordInFileOrder) {
   test::MemoryFileSystem memory;
-  test::Bytes file = test::ImailArFile(Areas());
+  test::Bytes file = ImailArFile(Areas());
   file.resize(file.size() - 1);  // the last record is cut
   memory.Write("IMAIL.AR", file);
   const std::vector<std::string> names = Names(memory);
@@ -61,7 +65,7 @@ TEST(ImailAreasTest, GivesEveryWholeRecordInFileOrder) {
 
 TEST(ImailAreasTest, AReadThatFailsIsExitCode3) {
   test::MemoryFileSystem memory;
-  memory.Write("IMAIL.AR", test::ImailArFile(Areas()));
+  memory.Write("IMAIL.AR", ImailArFile(Areas()));
   // Calls: 1 open, 2 the first batch, 3 the second.
   for (const int fail_at : {2, 3}) {
     SCOPED_TRACE(fail_at);

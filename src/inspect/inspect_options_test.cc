@@ -8,7 +8,7 @@
 #include "common/version.h"
 #include "e2e/program_run.h"
 #include "inspect/inspect_error.h"
-#include "inspect/inspect_test_support.h"
+#include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::inspect {

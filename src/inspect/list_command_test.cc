@@ -9,16 +9,22 @@
 #include "e2e/concord_area_bytes.h"
 #include "e2e/program_run.h"
 #include "inspect/inspect_error.h"
-#include "inspect/inspect_test_support.h"
 #include "inspect/text_output.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
+#include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::inspect {
 namespace {
 
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ConfigDatTailStart;
+using sample::ImailArFile;
+using sample::ImailCf;
+using sample::ImailCfFile;
 using test::Bytes;
 
 class ListTest : public ::testing::Test {
@@ -33,9 +39,9 @@ class ListTest : public ::testing::Test {
 
 TEST_F(ListTest, JsonHoldsEveryFileWithItsRecords) {
   const std::string ar = Put("imail/imail.ar",
-                             test::ImailArFile({{.name = "ONE", .group = 3},
-                                                {.name = "TWO", .attributes = 0xA0}}));
-  const std::string cf = Put("imail/IMAIL.CF", test::ImailCfFile({}));
+                             ImailArFile({{.name = "ONE", .group = 3},
+                                          {.name = "TWO", .attributes = 0xA0}}));
+  const std::string cf = Put("imail/IMAIL.CF", ImailCfFile({}));
   const InspectResult result = RunInspect({"list", ar, cf, "--json"});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   const Json document = result.JsonOut();
@@ -132,9 +138,9 @@ TEST_F(ListTest, ControlCharactersInFileNamesAreShownEscaped) {
 }
 
 TEST_F(ListTest, TheTableShowsTheSummaryAndEachRecord) {
-  test::ConfigDat dat;
+  ConfigDat dat;
   dat.akas = {{"Home", {2, 280, 5555, 0}}};
-  const std::string config = Put("CONFIG.DAT", test::ConfigDatFile(dat));
+  const std::string config = Put("CONFIG.DAT", ConfigDatFile(dat));
   const InspectResult result = RunInspect({"list", config});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   EXPECT_NE(result.out.find("  KnownLayout          yes\n"), std::string::npos)
@@ -167,13 +173,13 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
                   "space at its start, which the 1 GiB limit does not allow";
 #else
   constexpr uint64_t kHuge = uint64_t{40} << 30;  // 40 GiB, sparse
-  test::ConfigDat dat;
+  ConfigDat dat;
   dat.leading_count = 1;
   dat.akas = {{"Home", {2, 280, 5555, 0}}};
-  const std::string config = Put("CONFIG.DAT", test::ConfigDatFile(dat));
-  test::ImailCf cf;
+  const std::string config = Put("CONFIG.DAT", ConfigDatFile(dat));
+  ImailCf cf;
   cf.addresses = {{1, {2, 280, 5555, 0}}};
-  const std::string imail_cf = Put("IMAIL.CF", test::ImailCfFile(cf));
+  const std::string imail_cf = Put("IMAIL.CF", ImailCfFile(cf));
   const std::string mareas = Put("MAREAS.DAT", Bytes{});
   for (const std::string& file : {config, imail_cf, mareas}) {
     std::error_code error;
@@ -190,7 +196,7 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
   const test::ProgramResult listed = limited({"list", "--json", config, imail_cf});
   ASSERT_EQ(listed.exit_code, kExitClean) << listed.output;
   const Json files = Json::parse(listed.output)["files"];
-  EXPECT_EQ(files[0]["TailLength"], kHuge - test::ConfigDatTailStart(dat));
+  EXPECT_EQ(files[0]["TailLength"], kHuge - ConfigDatTailStart(dat));
   EXPECT_EQ(files[0]["addresses"][0]["AkaName"], "Home");
   EXPECT_EQ(files[1]["addresses"][0]["Address"], "2:280/5555.0");
 

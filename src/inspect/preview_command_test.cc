@@ -23,13 +23,18 @@
 #include "inspect/inspection_files.h"
 #include "inspect/text_output.h"
 #include "platform/host_file_system.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
 
 namespace balvore::test {
 namespace {
 
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ImailArFile;
+using sample::ImailCf;
+using sample::ImailCfFile;
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kRecordSize = 344;

@@ -14,13 +14,15 @@
 
 #include "common/run_end.h"
 #include "console/display.h"
-#include "platform/faulty_file_system.h"
 #include "platform/file_exists.h"
 #include "platform/host_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
 namespace {
+
+using test::FaultyFileSystem;
 
 // Every file of both directories and its text, e.g. {"MA/MAREAS.DAT", "new"}.
 using Tree = std::map<std::string, std::string>;

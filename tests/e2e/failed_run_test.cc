@@ -9,11 +9,18 @@
 #include <gtest/gtest.h>
 
 #include "e2e/standard_installation.h"
+#include "sample/imail_ar_writer.h"
 #include "support/case_name.h"
-#include "support/imail_ar_writer.h"
 
 namespace balvore::test {
 namespace {
+
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ImailArFile;
+using sample::ImailArea;
+using sample::ImailCf;
+using sample::ImailCfFile;
 
 const std::string kSettingsRead = Stage("Reading Configuration, Done.");
 const std::string kVersionRow =

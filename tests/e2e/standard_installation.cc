@@ -1,10 +1,18 @@
 #include "e2e/standard_installation.h"
 
 #include "concord/concord_area.h"
-#include "support/mareas_writer.h"
+#include "sample/mareas_writer.h"
 
 namespace balvore::test {
 namespace {
+
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ImailArFile;
+using sample::ImailArea;
+using sample::ImailCf;
+using sample::ImailCfFile;
+using sample::MareasFile;
 
 constexpr char kBlockUtf8[] = "\xE2\x96\xA0";  // U+25A0, 0xFE of code page 437
 constexpr int kScreenColumns = 80;

@@ -11,10 +11,10 @@
 
 #include "e2e/concord_area_bytes.h"
 #include "e2e/program_run.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
 #include "settings/converter_settings.h"
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
 #include "support/installation.h"
 
 namespace balvore::test {
@@ -36,15 +36,15 @@ inline constexpr char kMareasOrg[] = "concord/msgs/MAREAS.ORG";
 // IMPORTAKA) stand between the paths and the group blocks.
 std::string SettingsText(const std::vector<std::string>& extra_lines);
 
-ImailCf StandardImailCf();
+sample::ImailCf StandardImailCf();
 // LOCAL.CHAT (group 0), NET.MAIL (group 2), Bad.Area (excluded by name),
 // SHARED.ECHO.AREA (group 1, the shared base), GROUP9.ECHO (excluded
 // group) and OLD.BASE (a base type that is skipped).
-std::vector<ImailArea> StandardAreas();
-ConfigDat OldConfigDat();
+std::vector<sample::ImailArea> StandardAreas();
+sample::ConfigDat OldConfigDat();
 // CONFIG.DAT as the address import should write it: OldConfigDat() with
 // IMAIL's two addresses in use in place of the three old ones.
-ConfigDat NewConfigDat();
+sample::ConfigDat NewConfigDat();
 
 // The three accepted areas as CONCORD records, in IMAIL.AR order.
 std::vector<ConcordArea> ConvertedAreas();

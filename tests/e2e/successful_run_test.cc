@@ -9,11 +9,13 @@
 
 #include "concord/concord_area.h"
 #include "e2e/standard_installation.h"
+#include "sample/mareas_writer.h"
 #include "support/case_name.h"
-#include "support/mareas_writer.h"
 
 namespace balvore::test {
 namespace {
+
+using sample::ConfigDatFile;
 
 struct SuccessCase {
   std::string name{};

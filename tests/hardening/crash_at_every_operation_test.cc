@@ -39,14 +39,15 @@
 #include "driver/run.h"
 #include "installation.h"
 #include "kept_promise.h"
-#include "platform/faulty_file_system.h"
 #include "platform/host_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultyFileSystem;
 using test::FileTree;
 
 const std::vector<std::string> kArguments = {"BALVORE.CFG"};

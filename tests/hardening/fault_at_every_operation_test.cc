@@ -18,14 +18,15 @@
 #include "console/console.h"
 #include "driver/run.h"
 #include "installation.h"
-#include "platform/faulty_file_system.h"
 #include "platform/host_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/scratch_dir.h"
 
 namespace balvore {
 namespace {
 
 using test::Bytes;
+using test::FaultyFileSystem;
 
 // Four areas: one each of echo, local, net and skipped.
 constexpr size_t kAreas = 4;

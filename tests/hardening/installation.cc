@@ -1,12 +1,20 @@
 #include "installation.h"
 
-#include "support/config_dat_writer.h"
-#include "support/imail_ar_writer.h"
-#include "support/imail_cf_writer.h"
-#include "support/mareas_writer.h"
+#include "sample/config_dat_writer.h"
+#include "sample/imail_ar_writer.h"
+#include "sample/imail_cf_writer.h"
+#include "sample/mareas_writer.h"
 
 namespace balvore::test {
 namespace {
+
+using sample::ConfigDat;
+using sample::ConfigDatFile;
+using sample::ImailArFile;
+using sample::ImailArea;
+using sample::ImailCf;
+using sample::ImailCfFile;
+using sample::MareasFile;
 
 constexpr size_t kOldMareasRecords = 3;
 

@@ -13,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTable = "src/layers.txt";
+// The row of what every test may include besides its folder's row.
+constexpr std::string_view kTestsRow = "*_test.cc";
 
 // A folder of src/ as its row states it.
 struct Row {
@@ -109,8 +111,8 @@ Graph ReadGraph(const fs::path& root, std::vector<std::string>& problems) {
 }
 
 // Every folder of src/ has a row, and every row and every folder it names is
-// a folder of src/.
-void CheckRows(const fs::path& src, const Graph& graph,
+// a folder of src/; so is every folder the tests' row names.
+void CheckRows(const fs::path& src, const Graph& graph, const Row& tests,
                std::vector<std::string>& problems) {
   std::set<std::string> folders;
   for (const fs::directory_entry& entry : fs::directory_iterator(src)) {
@@ -132,6 +134,12 @@ void CheckRows(const fs::path& src, const Graph& graph,
         problems.push_back(At(kTable, row.line) + "src/" + folder +
                            "/ may include " + allowed + "/, which has no row");
       }
+    }
+  }
+  for (const std::string& allowed : tests.may_include) {
+    if (!graph.contains(allowed)) {
+      problems.push_back(At(kTable, tests.line) + "the tests may include " +
+                         allowed + "/, which has no row");
     }
   }
 }
@@ -191,7 +199,7 @@ bool IsSource(const fs::path& file) {
   return kEndings.contains(file.extension().string());
 }
 
-void CheckIncludes(const fs::path& root, const Graph& graph,
+void CheckIncludes(const fs::path& root, const Graph& graph, const Row& tests,
                    std::vector<std::string>& problems) {
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry :
@@ -220,7 +228,8 @@ void CheckIncludes(const fs::path& root, const Graph& graph,
       const size_t slash = included->find('/');
       if (slash == std::string_view::npos) continue;  // beside the file
       const std::string target(included->substr(0, slash));
-      if (target == folder || row->second.may_include.contains(target)) {
+      if (target == folder || row->second.may_include.contains(target) ||
+          (is_test && tests.may_include.contains(target))) {
         continue;
       }
       const std::string where = At(name, static_cast<int>(i) + 1) +
@@ -248,10 +257,12 @@ std::vector<std::string> IncludeGraphProblems(const fs::path& root) {
     problems.push_back((root / "src").string() + ": no such folder");
     return problems;
   }
-  const Graph graph = ReadGraph(root, problems);
-  CheckRows(root / "src", graph, problems);
+  Graph graph = ReadGraph(root, problems);
+  Row tests;
+  if (auto row = graph.extract(std::string(kTestsRow))) tests = row.mapped();
+  CheckRows(root / "src", graph, tests, problems);
   CheckAcyclic(graph, problems);
-  CheckIncludes(root, graph, problems);
+  CheckIncludes(root, graph, tests, problems);
   return problems;
 }
 

@@ -76,6 +76,22 @@ TEST_F(SmallTreeIncludeGraphTest, NamesAFolderWithoutARowAndARowWithoutAFolder) 
                           "src/f.cc: a file outside the folders of src/"));
 }
 
+TEST_F(SmallTreeIncludeGraphTest, TestsMayAlsoIncludeWhatTheTestsRowNames) {
+  tree_.Write("src/layers.txt", "top: low\nlow:\n*_test.cc: top\n");
+  tree_.Write("src/low/c_test.cc", "#include \"top/a.h\"\n");
+  tree_.Write("src/low/c.cc", "#include \"top/a.h\"\n");
+  EXPECT_THAT(IncludeGraphProblems(tree_.path()),
+              ElementsAre("src/low/c.cc:1: includes \"top/a.h\", but low/ may "
+                          "include no other folder"));
+
+  tree_.Write("src/layers.txt", "top: low\nlow:\n*_test.cc: top mid\n");
+  EXPECT_THAT(IncludeGraphProblems(tree_.path()),
+              ElementsAre("src/layers.txt:3: the tests may include mid/, which "
+                          "has no row",
+                          "src/low/c.cc:1: includes \"top/a.h\", but low/ may "
+                          "include no other folder"));
+}
+
 TEST_F(SmallTreeIncludeGraphTest, NamesACycle) {
   tree_.Write("src/layers.txt", "top: low\nlow: top\n");
   EXPECT_THAT(IncludeGraphProblems(tree_.path()),

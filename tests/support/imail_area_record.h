@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "imail/imail_area.h"
-#include "support/imail_ar_writer.h"
+#include "sample/imail_ar_writer.h"
 
 namespace balvore::test {
 
-inline ImailAreaRecord RecordOf(const ImailArea& area) {
-  const Bytes bytes = ImailAreaBytes(area);
+inline ImailAreaRecord RecordOf(const sample::ImailArea& area) {
+  const sample::Bytes bytes = sample::ImailAreaBytes(area);
   ImailAreaRecord record;
   std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   return record;

@@ -11,6 +11,9 @@
 namespace balvore::test {
 namespace {
 
+using sample::ImailCf;
+using sample::ImailCfFile;
+
 constexpr int kBlack = 0;
 constexpr int kLightBlue = 9;
 constexpr int kLightGreen = 10;

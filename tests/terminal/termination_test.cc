@@ -26,6 +26,9 @@
 namespace balvore::test {
 namespace {
 
+using sample::ImailArFile;
+using sample::ImailArea;
+
 // No wait of these tests takes longer, even on a slow sanitizer build.
 constexpr auto kPatience = std::chrono::seconds(60);
 

@@ -1,12 +1,12 @@
-#include "support/imail_ar_writer.h"
+#include "sample/imail_ar_writer.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "common/bytes.h"
-#include "support/char_field.h"
+#include "sample/put_char_field.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 namespace {
 
 // The record layout, written out here on its own so that tests of the
@@ -55,4 +55,4 @@ Bytes ImailArFile(const std::vector<ImailArea>& areas) {
   return file;
 }
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

@@ -1,11 +1,11 @@
-#include "support/config_dat_writer.h"
+#include "sample/config_dat_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "common/bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 namespace {
 
 // The layout, written out here on its own so that tests of the reader's
@@ -76,4 +76,4 @@ Bytes ConfigDatFile(const ConfigDat& dat) {
   return file;
 }
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

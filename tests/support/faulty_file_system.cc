@@ -1,11 +1,11 @@
-#include "platform/faulty_file_system.h"
+#include "support/faulty_file_system.h"
 
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
 
-namespace balvore {
+namespace balvore::test {
 
 namespace {
 
@@ -196,4 +196,4 @@ DosError FaultyFileSystem::LockDirectory(std::string_view name) {
   return Passed(inner_.LockDirectory(name));
 }
 
-}  // namespace balvore
+}  // namespace balvore::test

@@ -1,4 +1,4 @@
-#include "console/decoded_terminal.h"
+#include "support/decoded_terminal.h"
 
 #include <cstdlib>
 #include <stdexcept>

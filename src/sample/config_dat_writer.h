@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "support/imail_cf_writer.h"
-#include "support/scratch_dir.h"
+#include "sample/imail_cf_writer.h"
+#include "sample/sample_bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 inline constexpr size_t kConcordAkaSize = 28;
 inline constexpr uint16_t kConfigFixedBlockLength = 10369;
@@ -55,4 +55,4 @@ uint8_t ConfigDatPatternByte(uint32_t offset);
 uint32_t ConfigDatAkaStart(const ConfigDat& dat);
 uint32_t ConfigDatTailStart(const ConfigDat& dat);
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

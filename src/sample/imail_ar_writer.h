@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.h"
+#include "sample/sample_bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 inline constexpr size_t kImailAreaSize = 2228;
 
@@ -19,10 +19,10 @@ struct ImailArea {
   std::string path{};         // 80 bytes
   uint8_t group = 0;
   uint8_t aka = 0;
-  uint8_t attributes =
-      0;  // low nibble base type; 0x80 echo, 0x90 local, 0xA0 net
+  // A base type and a kind, as ImailAreaLayout's masks read them.
+  uint8_t attributes = 0;
   uint8_t board = 0;
-  uint8_t options = 0;  // 0x08 hidden
+  uint8_t options = 0;  // ImailAreaLayout::kHiddenMask: hidden
   uint8_t day_limit = 0;
   uint16_t message_limit = 0;
   uint16_t read_level = 0;
@@ -34,4 +34,4 @@ Bytes ImailAreaBytes(const ImailArea& area);
 // The records one after another, as IMAIL.AR holds them.
 Bytes ImailArFile(const std::vector<ImailArea>& areas);
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

@@ -25,7 +25,7 @@
 
 #include "platform/file_system.h"
 
-namespace balvore {
+namespace balvore::test {
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -100,4 +100,4 @@ class FaultyFileSystem : public FileSystem {
   std::vector<std::string> outcomes_;
 };
 
-}  // namespace balvore
+}  // namespace balvore::test

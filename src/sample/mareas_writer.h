@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sample/sample_bytes.h"
 #include "settings/converter_settings.h"
-#include "support/scratch_dir.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 // Record `index` (from 0), of the layout's record size: bytes 0-1 hold
 // index + 1 (little-endian), byte 2 the seed, byte j from 3 on
@@ -20,4 +20,4 @@ Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed);
 // `records` such records, index 0 first.
 Bytes MareasFile(size_t records, AreaLayout layout, uint8_t seed);
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

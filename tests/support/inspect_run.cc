@@ -1,4 +1,4 @@
-#include "inspect/inspect_test_support.h"
+#include "support/inspect_run.h"
 
 #include <stdexcept>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.h"
+#include "sample/sample_bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 inline constexpr size_t kImailCfSize = 12632;
 
@@ -54,4 +54,4 @@ struct ImailCf {
 
 Bytes ImailCfFile(const ImailCf& cf);
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

@@ -1,8 +1,8 @@
-#include "support/mareas_writer.h"
+#include "sample/mareas_writer.h"
 
 #include "concord/concord_area.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 Bytes MareasRecordBytes(size_t index, AreaLayout layout, uint8_t seed) {
   Bytes record(LayoutOf(layout).record_size);
@@ -26,4 +26,4 @@ Bytes MareasFile(size_t records, AreaLayout layout, uint8_t seed) {
   return file;
 }
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

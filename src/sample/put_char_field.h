@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace balvore::test {
+namespace balvore::sample {
 
 inline void PutCharField(std::vector<uint8_t>& record, size_t offset,
                          size_t width, std::string_view text) {
@@ -18,4 +18,4 @@ inline void PutCharField(std::vector<uint8_t>& record, size_t offset,
               record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

@@ -1,4 +1,4 @@
-#include "platform/faulty_file_system.h"
+#include "support/faulty_file_system.h"
 
 #include <filesystem>
 #include <map>
@@ -12,7 +12,7 @@
 #include "platform/host_file_system.h"
 #include "support/scratch_dir.h"
 
-namespace balvore {
+namespace balvore::test {
 namespace {
 
 using test::ScratchDir;
@@ -219,4 +219,4 @@ TEST(FaultyFileSystemTest, OpensFollowingALinkPassThroughAndAreLogged) {
 }
 
 }  // namespace
-}  // namespace balvore
+}  // namespace balvore::test

@@ -1,13 +1,13 @@
-#include "support/imail_cf_writer.h"
+#include "sample/imail_cf_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
 #include "common/bytes.h"
-#include "support/char_field.h"
+#include "sample/put_char_field.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 namespace {
 
 // The layout, written out here on its own so that tests of the reader's
@@ -67,4 +67,4 @@ Bytes ImailCfFile(const ImailCf& cf) {
   return file;
 }
 
-}  // namespace balvore::test
+}  // namespace balvore::sample

@@ -1,0 +1,71 @@
+# An installed program links product code only: the libraries of src/ and
+# the imported libraries they need (CLI11, nlohmann-json, {fmt}), never a
+# library of the tests, the fuzz targets or the benchmarks, nor GoogleTest
+# or Google Benchmark. Checked once every target is defined, when the build
+# is configured, so such a program is never built.
+
+# Adds to the global property BALVORE_LINKED the targets that `target`
+# links, directly or through the libraries it links.
+function(balvore_collect_links target)
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(type ${target} TYPE)
+  set(entries)
+  if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND entries ${direct})
+    endif()
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  if(interface)
+    list(APPEND entries ${interface})
+  endif()
+  foreach(entry IN LISTS entries)
+    # A private dependency of a static library: $<LINK_ONLY:name>.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" entry "${entry}")
+    if(NOT TARGET "${entry}")
+      continue()  # a plain library name or linker flag, or a directory mark
+    endif()
+    get_target_property(aliased ${entry} ALIASED_TARGET)
+    if(aliased)
+      set(entry ${aliased})
+    endif()
+    get_property(linked GLOBAL PROPERTY BALVORE_LINKED)
+    if(NOT entry IN_LIST linked)
+      set_property(GLOBAL APPEND PROPERTY BALVORE_LINKED ${entry})
+      balvore_collect_links(${entry})
+    endif()
+  endforeach()
+endfunction()
+
+# Fails the configuration, naming each installed program (balvore_program)
+# and the library of tests it links.
+function(balvore_check_program_links)
+  get_property(programs GLOBAL PROPERTY BALVORE_PROGRAMS)
+  set(problems)
+  foreach(program IN LISTS programs)
+    set_property(GLOBAL PROPERTY BALVORE_LINKED)
+    balvore_collect_links(${program})
+    get_property(linked GLOBAL PROPERTY BALVORE_LINKED)
+    foreach(library IN LISTS linked)
+      get_target_property(imported ${library} IMPORTED)
+      if(imported)
+        if(library MATCHES "^(GTest|benchmark)::")
+          list(APPEND problems "${program} links ${library}")
+        endif()
+        continue()
+      endif()
+      get_target_property(source_dir ${library} SOURCE_DIR)
+      string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/src/" at)
+      if(NOT at EQUAL 0)
+        file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source_dir})
+        list(APPEND problems "${program} links ${library} (of ${where}/)")
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "An installed program links a library that is not "
+            "product code of src/:\n  ${text}")
+  endif()
+endfunction()
