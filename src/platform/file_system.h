@@ -41,6 +41,27 @@ enum class EntryKind : uint8_t {
   kNotAFile,      // a directory, a symbolic link, a FIFO, a device, ...
 };
 
+// How the four open operations of a FileSystem open an existing file: with
+// read and write access or for reading only, and refusing or following a
+// symbolic link in the last part of the name. A file system writes one open
+// for the four.
+enum class OpenMode : uint8_t {
+  kReadWrite,               // OpenExisting
+  kRead,                    // OpenForReading
+  kReadWriteFollowingLink,  // OpenExistingFollowingLink
+  kReadFollowingLink,       // OpenForReadingFollowingLink
+};
+
+constexpr bool OpensForWriting(OpenMode mode) {
+  return mode == OpenMode::kReadWrite ||
+         mode == OpenMode::kReadWriteFollowingLink;
+}
+
+constexpr bool FollowsLink(OpenMode mode) {
+  return mode == OpenMode::kReadWriteFollowingLink ||
+         mode == OpenMode::kReadFollowingLink;
+}
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -6,12 +6,12 @@
 namespace balvore {
 
 OverlayFileSystem::OverlayFileSystem(FileSystem& base, HostQuestions host)
-    : base_(base), host_(std::move(host)) {}
+    : WrappingFileSystem(base), host_(std::move(host)) {}
 
 OverlayFileSystem::~OverlayFileSystem() {
   // Files of the base that were only read; nothing is left to tell.
   for (auto& [handle, open] : open_) {
-    if (!open.contents) IgnoreDosError(base_.Close(open.base));
+    if (!open.contents) IgnoreDosError(base().Close(open.base));
   }
 }
 
@@ -58,9 +58,9 @@ OverlayFileSystem::Entry& OverlayFileSystem::Touch(std::string_view name,
 
 bool OverlayFileSystem::BaseHas(std::string_view name) {
   FileHandle file;
-  const DosError error = base_.OpenForReading(Target(name), file);
+  const DosError error = base().OpenForReading(Target(name), file);
   if (!error) {
-    IgnoreDosError(base_.Close(file));  // opened only to ask
+    IgnoreDosError(base().Close(file));  // opened only to ask
     return true;
   }
   // A directory, or an entry the base refuses to open: the name is taken.
@@ -70,16 +70,16 @@ bool OverlayFileSystem::BaseHas(std::string_view name) {
 DosError OverlayFileSystem::ReadBase(std::string_view name,
                                      Contents& contents) {
   FileHandle file;
-  if (const DosError error = base_.OpenForReading(Target(name), file)) {
+  if (const DosError error = base().OpenForReading(Target(name), file)) {
     return error;
   }
   uint32_t size = 0;
-  DosError error = base_.Size(file, size);
+  DosError error = base().Size(file, size);
   if (!error) {
     contents.resize(size);
-    error = base_.Read(file, contents);
+    error = base().Read(file, contents);
   }
-  const DosError closed = base_.Close(file);
+  const DosError closed = base().Close(file);
   return error ? error : closed;
 }
 
@@ -94,46 +94,53 @@ OverlayFileSystem::OpenFile* OverlayFileSystem::Opened(FileHandle file) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-DosError OverlayFileSystem::Open(std::string_view name, bool writable,
-                                 bool follow_link, FileHandle& file) {
+DosError OverlayFileSystem::Open(std::string_view name, OpenMode mode,
+                                 FileHandle& file) {
   if (const Entry* entry = Find(name)) {
     if (!entry->contents) return dos::kFileNotFound;
     file = Issue(OpenFile{Key(Target(name)), {}, entry->contents, 0});
     return dos::kOk;
   }
-  FileHandle base;
+  FileHandle base_file;
   const std::string target = Target(name);
   DosError error;
-  if (follow_link) {
-    error = writable ? base_.OpenExistingFollowingLink(target, base)
-                     : base_.OpenForReadingFollowingLink(target, base);
-  } else {
-    error = writable ? base_.OpenExisting(target, base)
-                     : base_.OpenForReading(target, base);
+  switch (mode) {
+    case OpenMode::kReadWrite:
+      error = base().OpenExisting(target, base_file);
+      break;
+    case OpenMode::kRead:
+      error = base().OpenForReading(target, base_file);
+      break;
+    case OpenMode::kReadWriteFollowingLink:
+      error = base().OpenExistingFollowingLink(target, base_file);
+      break;
+    case OpenMode::kReadFollowingLink:
+      error = base().OpenForReadingFollowingLink(target, base_file);
+      break;
   }
   if (error) return error;
-  file = Issue(OpenFile{Key(target), base, nullptr, 0});
+  file = Issue(OpenFile{Key(target), base_file, nullptr, 0});
   return dos::kOk;
 }
 
 DosError OverlayFileSystem::OpenExisting(std::string_view name,
                                          FileHandle& file) {
-  return Open(name, true, false, file);
+  return Open(name, OpenMode::kReadWrite, file);
 }
 
 DosError OverlayFileSystem::OpenForReading(std::string_view name,
                                            FileHandle& file) {
-  return Open(name, false, false, file);
+  return Open(name, OpenMode::kRead, file);
 }
 
 DosError OverlayFileSystem::OpenExistingFollowingLink(std::string_view name,
                                                       FileHandle& file) {
-  return Open(name, true, true, file);
+  return Open(name, OpenMode::kReadWriteFollowingLink, file);
 }
 
 DosError OverlayFileSystem::OpenForReadingFollowingLink(std::string_view name,
                                                         FileHandle& file) {
-  return Open(name, false, true, file);
+  return Open(name, OpenMode::kReadFollowingLink, file);
 }
 
 DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
@@ -141,9 +148,9 @@ DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
   if (entry == nullptr) {
     // The base says whether the real create could replace what is there;
     // of an entry it does not open as a file, the host says.
-    FileHandle base;
-    DosError error = base_.OpenExisting(Target(name), base);
-    if (!error) IgnoreDosError(base_.Close(base));  // opened only to ask
+    FileHandle base_file;
+    DosError error = base().OpenExisting(Target(name), base_file);
+    if (!error) IgnoreDosError(base().Close(base_file));  // opened only to ask
     if (error == dos::kAccessDenied && host_.create_replaces &&
         host_.create_replaces(Target(name))) {
       error = dos::kOk;
@@ -159,15 +166,15 @@ DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
 DosError OverlayFileSystem::Materialize(OpenFile& open) {
   uint32_t size = 0;
   auto contents = std::make_shared<Contents>();
-  DosError error = base_.Size(open.base, size);
-  if (!error) error = base_.Seek(open.base, 0);
+  DosError error = base().Size(open.base, size);
+  if (!error) error = base().Seek(open.base, 0);
   if (!error) {
     contents->resize(size);
-    error = base_.Read(open.base, *contents);
+    error = base().Read(open.base, *contents);
   }
   if (error) return error;
   // Its bytes are in memory now; the base file was only read.
-  IgnoreDosError(base_.Close(open.base));
+  IgnoreDosError(base().Close(open.base));
   open.base = {};
   open.contents = contents;
   const auto found = entries_.find(open.key);
@@ -185,7 +192,7 @@ DosError OverlayFileSystem::Materialize(OpenFile& open) {
 DosError OverlayFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.Read(open->base, buffer);
+  if (!open->contents) return base().Read(open->base, buffer);
   size_t moved = 0;
   if (const DosError error = ReadSome(file, buffer, moved)) return error;
   return moved == buffer.size() ? dos::kOk : dos::kReadPastEnd;
@@ -196,7 +203,7 @@ DosError OverlayFileSystem::ReadSome(FileHandle file,
                                      size_t& moved) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.ReadSome(open->base, buffer, moved);
+  if (!open->contents) return base().ReadSome(open->base, buffer, moved);
   const Contents& contents = *open->contents;
   const size_t start = std::min<size_t>(open->position, contents.size());
   moved = std::min(buffer.size(), contents.size() - start);
@@ -212,7 +219,7 @@ DosError OverlayFileSystem::Write(FileHandle file,
   if (open == nullptr) return dos::kInvalidHandle;
   if (!open->contents) {
     uint32_t position = 0;
-    if (const DosError error = base_.Position(open->base, position)) {
+    if (const DosError error = base().Position(open->base, position)) {
       return error;
     }
     if (const DosError error = Materialize(*open)) return error;
@@ -231,7 +238,7 @@ DosError OverlayFileSystem::Write(FileHandle file,
 DosError OverlayFileSystem::Seek(FileHandle file, uint32_t position) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.Seek(open->base, position);
+  if (!open->contents) return base().Seek(open->base, position);
   open->position = position;
   return dos::kOk;
 }
@@ -239,7 +246,7 @@ DosError OverlayFileSystem::Seek(FileHandle file, uint32_t position) {
 DosError OverlayFileSystem::Size(FileHandle file, uint32_t& size) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.Size(open->base, size);
+  if (!open->contents) return base().Size(open->base, size);
   size = static_cast<uint32_t>(open->contents->size());
   return dos::kOk;
 }
@@ -247,7 +254,7 @@ DosError OverlayFileSystem::Size(FileHandle file, uint32_t& size) {
 DosError OverlayFileSystem::Position(FileHandle file, uint32_t& position) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.Position(open->base, position);
+  if (!open->contents) return base().Position(open->base, position);
   position = open->position;
   return dos::kOk;
 }
@@ -255,7 +262,7 @@ DosError OverlayFileSystem::Position(FileHandle file, uint32_t& position) {
 DosError OverlayFileSystem::AtEnd(FileHandle file, bool& at_end) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
-  if (!open->contents) return base_.AtEnd(open->base, at_end);
+  if (!open->contents) return base().AtEnd(open->base, at_end);
   at_end = open->position >= open->contents->size();
   return dos::kOk;
 }
@@ -270,7 +277,7 @@ DosError OverlayFileSystem::Close(FileHandle file) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
   DosError error = dos::kOk;
-  if (!open->contents) error = base_.Close(open->base);
+  if (!open->contents) error = base().Close(open->base);
   open_.erase(HandleValue(file));
   return error;
 }
@@ -282,7 +289,7 @@ DosError OverlayFileSystem::Probe(std::string_view name, EntryKind& kind) {
     kind = entry->contents ? EntryKind::kWritableFile : EntryKind::kMissing;
     return dos::kOk;
   }
-  return base_.Probe(Target(name), kind);
+  return base().Probe(Target(name), kind);
 }
 
 DosError OverlayFileSystem::Delete(std::string_view name) {
@@ -292,11 +299,11 @@ DosError OverlayFileSystem::Delete(std::string_view name) {
     return dos::kOk;
   }
   // The base says whether the real delete would be allowed.
-  FileHandle base;
-  if (const DosError error = base_.OpenExisting(Target(name), base)) {
+  FileHandle base_file;
+  if (const DosError error = base().OpenExisting(Target(name), base_file)) {
     return error;
   }
-  IgnoreDosError(base_.Close(base));  // opened only to ask
+  IgnoreDosError(base().Close(base_file));  // opened only to ask
   Touch(name, true).contents.reset();
   return dos::kOk;
 }
@@ -350,11 +357,11 @@ DosError OverlayFileSystem::RenameOver(std::string_view from,
     if (!target->contents) return dos::kFileNotFound;
   } else {
     // The base says whether `to` is a file that may be replaced.
-    FileHandle base;
-    if (const DosError error = base_.OpenExisting(Target(to), base)) {
+    FileHandle base_file;
+    if (const DosError error = base().OpenExisting(Target(to), base_file)) {
       return error;
     }
-    IgnoreDosError(base_.Close(base));  // opened only to ask
+    IgnoreDosError(base().Close(base_file));  // opened only to ask
   }
   const Entry* source = Find(from);
   Touch(from, source == nullptr || source->in_base).contents.reset();
@@ -367,7 +374,7 @@ DosError OverlayFileSystem::FlushDirectory(std::string_view) {
 }
 
 DosError OverlayFileSystem::LockDirectory(std::string_view name) {
-  if (!host_.test_lock) return base_.LockDirectory(Target(name));
+  if (!host_.test_lock) return base().LockDirectory(Target(name));
   const DosError error = host_.test_lock(Target(name));
   if (error == dos::kSharingViolation) busy_.emplace_back(name);
   return error;

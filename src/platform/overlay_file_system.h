@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/wrapping_file_system.h"
 
 namespace balvore {
 
-class OverlayFileSystem : public FileSystem {
+class OverlayFileSystem : public WrappingFileSystem {
  public:
   // What the overlay asks the host behind its base, where the FileSystem
   // operations could answer only by changing something.
@@ -129,6 +129,8 @@ class OverlayFileSystem : public FileSystem {
     uint32_t position = 0;
   };
 
+  // The file system read, which the overlay wraps.
+  FileSystem& base() const { return wrapped(); }
   static std::string Key(std::string_view name);
   std::string Target(std::string_view name) const;
   Entry* Find(std::string_view name);
@@ -144,14 +146,12 @@ class OverlayFileSystem : public FileSystem {
   DosError Free(std::string_view name);
   // The whole of a base file, read through a handle of its own.
   DosError ReadBase(std::string_view name, Contents& contents);
-  DosError Open(std::string_view name, bool writable, bool follow_link,
-               FileHandle& file);
+  DosError Open(std::string_view name, OpenMode mode, FileHandle& file);
   OpenFile* Opened(FileHandle file);
   // Moves an open base file into memory, for its first write.
   DosError Materialize(OpenFile& open);
   FileHandle Issue(OpenFile open);
 
-  FileSystem& base_;
   HostQuestions host_;
   std::map<std::string, std::string> mapped_;  // by Key
   std::map<std::string, Entry> entries_;        // by Key

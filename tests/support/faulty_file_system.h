@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/wrapping_file_system.h"
 
 namespace balvore::test {
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public WrappingFileSystem {
  public:
   struct Crash {
     int after;  // the calls made before the crash
@@ -90,7 +90,6 @@ class FaultyFileSystem : public FileSystem {
   DosError Passed(DosError result);
   DosError Passed(DosError result, uint64_t value);
 
-  FileSystem& inner_;
   int fail_at_ = 0;
   DosError error_;
   int crash_after_ = -1;  // -1: no crash
