@@ -29,7 +29,9 @@
 // On POSIX, constructing one makes the process ignore SIGXFSZ, so a write
 // beyond the file-size limit fails with 101 instead of killing the process.
 //
-// Each host has its own implementation file (posix_file_system.cc, ...).
+// What every host does alike is written once (host_file_system.cc); each
+// host has its own implementation file for the rest (posix_file_system.cc,
+// windows_file_system.cc, through host_calls.h).
 #pragma once
 
 #include <memory>
@@ -38,6 +40,10 @@
 #include "platform/file_system.h"
 
 namespace balvore {
+
+namespace host {
+struct Host;
+}  // namespace host
 
 // What a DOS name stands for on the host. For explanations only: the
 // converter decides by its file operations, never by this.
@@ -102,9 +108,10 @@ class HostFileSystem : public FileSystem {
   HostEntry Describe(std::string_view name) const;
 
  private:
+  DosError Open(std::string_view name, OpenMode mode, FileHandle& file);
+
   // The host's side: the base directory, the open files and the lookups.
-  struct Host;
-  std::unique_ptr<Host> host_;
+  std::unique_ptr<host::Host> host_;
 };
 
 }  // namespace balvore

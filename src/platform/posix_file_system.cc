@@ -1,6 +1,6 @@
-// POSIX implementation of HostFileSystem. Every call of the operating
-// system's file functions in the program is in this file, and so is the one
-// table from errno values to DOS error numbers.
+// POSIX implementation of HostFileSystem's host side (host_calls.h). Every
+// call of the operating system's file functions in the program is in this
+// file, and so is the one table from errno values to DOS error numbers.
 #include "platform/host_file_system.h"
 
 #include <cerrno>
@@ -21,6 +21,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/handle_table.h"
+#include "platform/host_calls.h"
 #include "platform/posix_errors.h"
 
 namespace balvore {
@@ -154,21 +155,6 @@ bool NoHardLinks(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Reads until `buffer` is full or the end of the file; `moved` says how far.
-DosError ReadFully(int fd, std::span<uint8_t> buffer, size_t& moved) {
-  moved = 0;
-  while (moved < buffer.size()) {
-    const ssize_t got = read(fd, buffer.data() + moved, buffer.size() - moved);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno, true);
-    }
-    if (got == 0) break;
-    moved += static_cast<size_t>(got);
-  }
-  return dos::kOk;
-}
-
 // fsync, not fdatasync: a file's owner and mode, set after it was created,
 // must reach stable storage with its data, and fdatasync need not write them.
 int SyncData(int fd) {
@@ -259,11 +245,7 @@ struct SplitName {
 
 // 0, or 2 for an empty name and 3 for one that is too long or holds a NUL.
 DosError Split(std::string_view name, SplitName& split) {
-  if (name.empty()) return dos::kFileNotFound;
-  if (name.size() > dos::kMaxNameLength ||
-      name.find('\0') != std::string_view::npos) {
-    return dos::kPathNotFound;
-  }
+  if (const DosError error = host::CheckName(name)) return error;
   split.path = name;
   for (char& c : split.path) {
     if (c == '\\') c = '/';
@@ -294,7 +276,9 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-struct HostFileSystem::Host {
+namespace host {
+
+struct Host {
   explicit Host(std::string base) : base_directory(std::move(base)) {}
   ~Host() {
     descriptors.ForEachOpen([](int fd) { close(fd); });
@@ -323,16 +307,9 @@ struct HostFileSystem::Host {
   // take it yet, as neither replaces one.
   DosError ResolveToFreeName(std::string_view from, std::string_view to,
                              HostName& source, HostName& target) const;
-  // Opens a regular file; `follow_link` lets a symbolic link in the last
-  // part of the name stand for its target.
-  DosError OpenFile(std::string_view name, bool writable, bool follow_link,
-                    FileHandle& file);
-  FileHandle Issue(int fd) { return MakeHandle(descriptors.Issue(fd)); }
-  // The host descriptor of `file`, or -1 when it is not an open handle.
-  int Descriptor(FileHandle file) const;
 
   std::string base_directory;
-  HandleTable<int, -1> descriptors;
+  HandleTable<File, kNoFile> descriptors;
   std::vector<HeldDirectory> held;
   // The held directory of each directory part of a name (SplitName) that
   // was locked.
@@ -342,19 +319,12 @@ struct HostFileSystem::Host {
   mutable std::map<std::string, DirectoryId, std::less<>> first_seen;
 };
 
-HostFileSystem::HostFileSystem(std::string base_directory)
-    : host_(std::make_unique<Host>(
-          base_directory.empty() ? "." : std::move(base_directory))) {
-  IgnoreFileSizeSignal();
-}
-
-HostFileSystem::~HostFileSystem() = default;
+HandleTable<File, kNoFile>& OpenFiles(Host& state) { return state.descriptors; }
 
 // Fills `host` from a DOS name; 0, or 2 for an empty name and 3 when the name
 // is too long or a directory on the way is missing. A name in a held
 // directory is looked up there, by its last part only.
-DosError HostFileSystem::Host::Resolve(std::string_view name,
-                                       HostName& host) const {
+DosError Host::Resolve(std::string_view name, HostName& host) const {
   SplitName split;
   if (const DosError error = Split(name, split)) return error;
   const auto held_at = held_by_name.find(split.Directory());
@@ -381,8 +351,8 @@ DosError HostFileSystem::Host::Resolve(std::string_view name,
   return dos::kOk;
 }
 
-DosError HostFileSystem::Host::FindDirectory(const SplitName& split,
-                                             std::string& directory) const {
+DosError Host::FindDirectory(const SplitName& split,
+                             std::string& directory) const {
   const std::vector<std::string_view> pieces = SplitPath(split.path);
   directory = split.path.front() == '/' ? "/" : base_directory;
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
@@ -399,14 +369,13 @@ DosError HostFileSystem::Host::FindDirectory(const SplitName& split,
   return dos::kOk;
 }
 
-int HostFileSystem::Host::Descriptor(FileHandle file) const {
-  return descriptors.At(HandleValue(file));
-}
-
-DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
-                                        bool follow_link, FileHandle& file) {
+// A regular file; a symbolic link in the last part of the name stands for
+// its target only where `mode` follows links.
+DosError Open(Host& state, std::string_view name, OpenMode mode, File& file) {
+  const bool writable = OpensForWriting(mode);
+  const bool follow_link = FollowsLink(mode);
   HostName host;
-  if (const DosError error = Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   const std::string path = host.Path();
   struct stat st;
@@ -427,32 +396,13 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
     close(fd);
     return dos::kAccessDenied;
   }
-  file = Issue(fd);
+  file = fd;
   return dos::kOk;
 }
 
-DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, true, false, file);
-}
-
-DosError HostFileSystem::OpenForReading(std::string_view name,
-                                        FileHandle& file) {
-  return host_->OpenFile(name, false, false, file);
-}
-
-DosError HostFileSystem::OpenExistingFollowingLink(std::string_view name,
-                                                   FileHandle& file) {
-  return host_->OpenFile(name, true, true, file);
-}
-
-DosError HostFileSystem::OpenForReadingFollowingLink(std::string_view name,
-                                                     FileHandle& file) {
-  return host_->OpenFile(name, false, true, file);
-}
-
-DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
+DosError Create(Host& state, std::string_view name, File& file) {
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   const std::string path = host.Path();
   struct stat st;
   if (host.exists && StatEntry(host.place, host.entry, st)) {
@@ -471,7 +421,7 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
                               S_IRUSR | S_IWUSR);
   if (fd < 0) return DosErrorFromErrno(errno, true);
-  file = host_->Issue(fd);
+  file = fd;
   return dos::kOk;
 }
 
@@ -479,13 +429,10 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
 // one step, so it never allows more than that mode does; once it has that
 // mode, a handle that someone opens gives no more access than the finished
 // file will.
-DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
-                                          std::string_view model) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError TakeOwnerAndMode(Host& state, File fd, std::string_view model) {
   HostName host;
   struct stat st;
-  if (host_->Resolve(model, host) || !host.exists ||
+  if (state.Resolve(model, host) || !host.exists ||
       !StatEntry(host.place, host.entry, st) || !S_ISREG(st.st_mode) ||
       !IsWritable(st)) {
     // Nothing to take after: the mode of a new file.
@@ -506,23 +453,21 @@ DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
   return dos::kOk;
 }
 
-DosError HostFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
-  size_t moved = 0;
-  if (const DosError error = ReadSome(file, buffer, moved)) return error;
-  return moved < buffer.size() ? dos::kReadPastEnd : dos::kOk;
-}
-
-DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
-                                  size_t& moved) {
+DosError ReadFully(File fd, std::span<uint8_t> buffer, size_t& moved) {
   moved = 0;
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
-  return ReadFully(fd, buffer, moved);
+  while (moved < buffer.size()) {
+    const ssize_t got = read(fd, buffer.data() + moved, buffer.size() - moved);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno, true);
+    }
+    if (got == 0) break;
+    moved += static_cast<size_t>(got);
+  }
+  return dos::kOk;
 }
 
-DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError Write(File fd, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t put = write(fd, data.data() + done, data.size() - done);
@@ -536,18 +481,14 @@ DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError Seek(File fd, uint32_t position) {
   if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) {
     return DosErrorFromErrno(errno, true);
   }
   return dos::kOk;
 }
 
-DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError Size(File fd, uint32_t& size) {
   struct stat st;
   if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno, true);
   // A DOS file size is 32 bits; a larger file has no answer.
@@ -558,9 +499,7 @@ DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError Position(File fd, uint32_t& position) {
   const off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < 0) return DosErrorFromErrno(errno, true);
   if (at > std::numeric_limits<uint32_t>::max()) return dos::kGeneralFailure;
@@ -568,18 +507,7 @@ DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::AtEnd(FileHandle file, bool& at_end) {
-  uint32_t position = 0;
-  uint32_t size = 0;
-  if (const DosError error = Position(file, position)) return error;
-  if (const DosError error = Size(file, size)) return error;
-  at_end = position >= size;
-  return dos::kOk;
-}
-
-DosError HostFileSystem::Flush(FileHandle file) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError Flush(File fd) {
   if (SyncData(fd) != 0) return DosErrorFromErrno(errno, true);
   return dos::kOk;
 }
@@ -587,9 +515,7 @@ DosError HostFileSystem::Flush(FileHandle file) {
 // On Linux, sync_file_range queues the file's dirty pages for writing and
 // returns; a file on which the host cannot do that (EINVAL, ESPIPE) is left
 // to the final flush. Other hosts have no such call.
-DosError HostFileSystem::StartWriteback(FileHandle file) {
-  const int fd = host_->Descriptor(file);
-  if (fd < 0) return dos::kInvalidHandle;
+DosError StartWriteback([[maybe_unused]] File fd) {
 #ifdef __linux__
   int result;
   do {
@@ -602,20 +528,17 @@ DosError HostFileSystem::StartWriteback(FileHandle file) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Close(FileHandle file) {
-  const int fd = host_->descriptors.Release(HandleValue(file));
-  if (fd < 0) return dos::kInvalidHandle;
-  // The descriptor is released even when close reports an error, so it is
-  // never retried; an interrupted close has still closed the file.
+// An interrupted close has still closed the file; it is never retried.
+DosError Close(File fd) {
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
   return dos::kOk;
 }
 
-DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
+DosError Probe(Host& state, std::string_view name, EntryKind& kind) {
   kind = EntryKind::kMissing;
   HostName host;
   // A name that cannot be resolved names no file, for every operation.
-  if (host_->Resolve(name, host) || !host.exists) return dos::kOk;
+  if (state.Resolve(name, host) || !host.exists) return dos::kOk;
   struct stat st;
   if (!StatEntry(host.place, host.entry, st)) {
     return errno == ENOENT ? dos::kOk : DosErrorFromErrno(errno, true);
@@ -628,9 +551,9 @@ DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Delete(std::string_view name) {
+DosError Delete(Host& state, std::string_view name) {
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (!host.exists) return dos::kFileNotFound;
   struct stat st;
   if (!StatEntry(host.place, host.entry, st)) {
@@ -695,10 +618,8 @@ DosError RenameWithoutReplace(const HostName& from, const HostName& to) {
 
 }  // namespace
 
-DosError HostFileSystem::Host::ResolvePair(std::string_view from,
-                                           std::string_view to,
-                                           HostName& source,
-                                           HostName& target) const {
+DosError Host::ResolvePair(std::string_view from, std::string_view to,
+                           HostName& source, HostName& target) const {
   if (const DosError error = Resolve(from, source)) return error;
   if (!source.exists) return dos::kFileNotFound;
   if (const DosError error = Resolve(to, target)) return error;
@@ -710,31 +631,29 @@ DosError HostFileSystem::Host::ResolvePair(std::string_view from,
   return dos::kOk;
 }
 
-DosError HostFileSystem::Host::ResolveToFreeName(std::string_view from,
-                                                 std::string_view to,
-                                                 HostName& source,
-                                                 HostName& target) const {
+DosError Host::ResolveToFreeName(std::string_view from, std::string_view to,
+                                 HostName& source, HostName& target) const {
   if (const DosError error = ResolvePair(from, to, source, target)) {
     return error;
   }
   return target.Taken() ? dos::kAccessDenied : dos::kOk;
 }
 
-DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError Rename(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
   if (const DosError error =
-          host_->ResolveToFreeName(from, to, source, target)) {
+          state.ResolveToFreeName(from, to, source, target)) {
     return error;
   }
   return RenameWithoutReplace(source, target);
 }
 
-DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
+DosError Link(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
   if (const DosError error =
-          host_->ResolveToFreeName(from, to, source, target)) {
+          state.ResolveToFreeName(from, to, source, target)) {
     return error;
   }
   if (linkat(source.place.fd, source.Path().c_str(), target.place.fd,
@@ -745,11 +664,10 @@ DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::RenameOver(std::string_view from,
-                                    std::string_view to) {
+DosError RenameOver(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error = state.ResolvePair(from, to, source, target)) {
     return error;
   }
   if (!target.exists) return dos::kFileNotFound;
@@ -765,9 +683,9 @@ DosError HostFileSystem::RenameOver(std::string_view from,
   return dos::kOk;
 }
 
-DosError HostFileSystem::FlushDirectory(std::string_view name) {
+DosError FlushDirectory(Host& state, std::string_view name) {
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (host.place.fd != AT_FDCWD) {  // a held directory
     if (SyncDirectory(host.place.fd) != 0) {
       return DosErrorFromErrno(errno, true);
@@ -786,13 +704,13 @@ DosError HostFileSystem::FlushDirectory(std::string_view name) {
 // later operation on a name in it goes through that descriptor. A name
 // whose directory part was first looked up as another directory finds its
 // directory swapped meanwhile, and the lock is refused with 5.
-DosError HostFileSystem::LockDirectory(std::string_view name) {
+DosError LockDirectory(Host& state, std::string_view name) {
   SplitName split;
   if (const DosError error = Split(name, split)) return error;
   const std::string key(split.Directory());
-  if (host_->held_by_name.contains(key)) return dos::kOk;
+  if (state.held_by_name.contains(key)) return dos::kOk;
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   const int fd = OpenRetrying({}, host.directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   struct stat st;
@@ -802,14 +720,14 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
     return DosErrorFromErrno(error, true);
   }
   const DirectoryId id = IdOf(st);
-  if (host_->first_seen.at(key) != id) {
+  if (state.first_seen.at(key) != id) {
     close(fd);
     return dos::kAccessDenied;
   }
-  for (size_t i = 0; i < host_->held.size(); ++i) {
-    if (host_->held[i].id == id) {
+  for (size_t i = 0; i < state.held.size(); ++i) {
+    if (state.held[i].id == id) {
       close(fd);  // this object holds it already, under another name
-      host_->held_by_name.emplace(key, i);
+      state.held_by_name.emplace(key, i);
       return dos::kOk;
     }
   }
@@ -827,12 +745,12 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
     close(fd);
     return DosErrorFromErrno(error, true);
   }
-  host_->held.push_back({fd, id, host.directory, error == 0});
-  host_->held_by_name.emplace(key, host_->held.size() - 1);
+  state.held.push_back({fd, id, host.directory, error == 0});
+  state.held_by_name.emplace(key, state.held.size() - 1);
   return dos::kOk;
 }
 
-HostEntry HostFileSystem::Describe(std::string_view name) const {
+HostEntry Describe(const Host& state, std::string_view name) {
   HostEntry entry;
   using Kind = HostEntry::Kind;
   std::string path(name);
@@ -841,13 +759,13 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
   }
   entry.path = !path.empty() && path.front() == '/'
                    ? path
-                   : Join(host_->base_directory, path);
+                   : Join(state.base_directory, path);
   if (name.size() > dos::kMaxNameLength) {
     entry.kind = Kind::kNameTooLong;
     return entry;
   }
   HostName host;
-  if (host_->Resolve(name, host)) {
+  if (state.Resolve(name, host)) {
     entry.kind = name.empty() ? Kind::kAbsent : Kind::kNoDirectory;
     return entry;
   }
@@ -875,5 +793,15 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
                        (!S_ISDIR(st.st_mode) && IsWritable(st)));
   return entry;
 }
+
+}  // namespace host
+
+HostFileSystem::HostFileSystem(std::string base_directory)
+    : host_(std::make_unique<host::Host>(
+          base_directory.empty() ? "." : std::move(base_directory))) {
+  IgnoreFileSizeSignal();
+}
+
+HostFileSystem::~HostFileSystem() = default;
 
 }  // namespace balvore

@@ -1,6 +1,6 @@
-// Windows implementation of HostFileSystem: the Win32 file API. Every call
-// of the operating system's file functions in the Windows program is in this
-// file.
+// Windows implementation of HostFileSystem's host side (host_calls.h): the
+// Win32 file API. Every call of the operating system's file functions in the
+// Windows program is in this file.
 //
 // A DOS name means what it says on Windows: a drive letter is a drive, a
 // backslash (or a slash) the separator, and letter case is the file
@@ -23,6 +23,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/handle_table.h"
+#include "platform/host_calls.h"
 #include "platform/windows_errors.h"
 
 namespace balvore {
@@ -198,7 +199,9 @@ struct HostName {
 
 }  // namespace
 
-struct HostFileSystem::Host {
+namespace host {
+
+struct Host {
   explicit Host(std::string base) : base_directory(std::move(base)) {}
   ~Host() {
     handles.ForEachOpen([](HANDLE handle) { CloseHandle(handle); });
@@ -213,16 +216,9 @@ struct HostFileSystem::Host {
   // in the same directory.
   DosError ResolvePair(std::string_view from, std::string_view to,
                        HostName& source, HostName& target) const;
-  // Opens a regular file; `follow_link` lets a symbolic link in the last
-  // part of the name stand for its target.
-  DosError OpenFile(std::string_view name, bool writable, bool follow_link,
-                    FileHandle& file);
-  FileHandle Issue(HANDLE handle) { return MakeHandle(handles.Issue(handle)); }
-  // The Win32 handle of `file`, or null when it is not an open handle.
-  HANDLE Handle(FileHandle file) const;
 
   std::string base_directory;
-  HandleTable<HANDLE, nullptr> handles;
+  HandleTable<File, kNoFile> handles;
 
   // The directories this object has locked, with the mutex of each. Each is
   // held open, without sharing its deletion, so that it can be neither
@@ -243,22 +239,13 @@ struct HostFileSystem::Host {
   mutable std::map<std::string, DirectoryId, std::less<>> first_seen;
 };
 
-HostFileSystem::HostFileSystem(std::string base_directory)
-    : host_(std::make_unique<Host>(
-          base_directory.empty() ? "." : std::move(base_directory))) {}
-
-HostFileSystem::~HostFileSystem() = default;
+HandleTable<File, kNoFile>& OpenFiles(Host& state) { return state.handles; }
 
 // Fills `host` from a DOS name: 0, 2 for an empty name, 3 when the name is
 // too long or the directory that should hold it is not there, else the
 // host's error about the entry itself (2 when it is not there).
-DosError HostFileSystem::Host::Resolve(std::string_view name,
-                                       HostName& host) const {
-  if (name.empty()) return dos::kFileNotFound;
-  if (name.size() > dos::kMaxNameLength ||
-      name.find('\0') != std::string_view::npos) {
-    return dos::kPathNotFound;
-  }
+DosError Host::Resolve(std::string_view name, HostName& host) const {
+  if (const DosError error = CheckName(name)) return error;
   const std::string_view directory_part = DirectoryPart(name);
   const auto locked = locked_by_name.find(directory_part);
   const std::wstring wide = Widen(name);
@@ -292,10 +279,8 @@ DosError HostFileSystem::Host::Resolve(std::string_view name,
              : DosErrorFromWindowsError(error);
 }
 
-DosError HostFileSystem::Host::ResolvePair(std::string_view from,
-                                           std::string_view to,
-                                           HostName& source,
-                                           HostName& target) const {
+DosError Host::ResolvePair(std::string_view from, std::string_view to,
+                           HostName& source, HostName& target) const {
   if (const DosError error = Resolve(from, source)) return error;
   if (!source.Exists()) return dos::kFileNotFound;
   if (const DosError error = Resolve(to, target)) return error;
@@ -306,14 +291,13 @@ DosError HostFileSystem::Host::ResolvePair(std::string_view from,
   return dos::kOk;
 }
 
-HANDLE HostFileSystem::Host::Handle(FileHandle file) const {
-  return handles.At(HandleValue(file));
-}
-
-DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
-                                        bool follow_link, FileHandle& file) {
+// A regular file; a symbolic link in the last part of the name stands for
+// its target only where `mode` follows links.
+DosError Open(Host& state, std::string_view name, OpenMode mode, File& file) {
+  const bool writable = OpensForWriting(mode);
+  const bool follow_link = FollowsLink(mode);
   HostName host;
-  if (const DosError error = Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (!host.Exists()) return dos::kFileNotFound;
   // A link that is followed is judged by its target, once it is open.
   const bool through_link =
@@ -338,31 +322,13 @@ DosError HostFileSystem::Host::OpenFile(std::string_view name, bool writable,
     CloseHandle(handle);
     return dos::kAccessDenied;
   }
-  file = Issue(handle);
+  file = handle;
   return dos::kOk;
 }
 
-DosError HostFileSystem::OpenExisting(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, true, false, file);
-}
-
-DosError HostFileSystem::OpenForReading(std::string_view name, FileHandle& file) {
-  return host_->OpenFile(name, false, false, file);
-}
-
-DosError HostFileSystem::OpenExistingFollowingLink(std::string_view name,
-                                                   FileHandle& file) {
-  return host_->OpenFile(name, true, true, file);
-}
-
-DosError HostFileSystem::OpenForReadingFollowingLink(std::string_view name,
-                                                     FileHandle& file) {
-  return host_->OpenFile(name, false, true, file);
-}
-
-DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
+DosError Create(Host& state, std::string_view name, File& file) {
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (host.Exists()) {
     if (IsDirectory(host.attributes)) return dos::kAccessDenied;
     // DOS cannot truncate a read-only file.
@@ -395,21 +361,12 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
                               kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError();
-  file = host_->Issue(handle);
+  file = handle;
   return dos::kOk;
 }
 
-DosError HostFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
-  size_t moved = 0;
-  if (const DosError error = ReadSome(file, buffer, moved)) return error;
-  return moved < buffer.size() ? dos::kReadPastEnd : dos::kOk;
-}
-
-DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
-                             size_t& moved) {
+DosError ReadFully(File handle, std::span<uint8_t> buffer, size_t& moved) {
   moved = 0;
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
   while (moved < buffer.size()) {
     const DWORD want =
         static_cast<DWORD>(std::min(buffer.size() - moved, kMaxTransfer));
@@ -423,9 +380,7 @@ DosError HostFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
   return dos::kOk;
 }
 
-DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Write(File handle, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
     const DWORD want =
@@ -440,18 +395,14 @@ DosError HostFileSystem::Write(FileHandle file, std::span<const uint8_t> data) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Seek(FileHandle file, uint32_t position) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Seek(File handle, uint32_t position) {
   LARGE_INTEGER to;
   to.QuadPart = position;
   if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) return LastDosError();
   return dos::kOk;
 }
 
-DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Size(File handle, uint32_t& size) {
   LARGE_INTEGER bytes;
   if (!GetFileSizeEx(handle, &bytes)) return LastDosError();
   // A DOS file size is 32 bits; a larger file has no answer.
@@ -462,9 +413,7 @@ DosError HostFileSystem::Size(FileHandle file, uint32_t& size) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Position(File handle, uint32_t& position) {
   LARGE_INTEGER zero = {};
   LARGE_INTEGER at;
   if (!SetFilePointerEx(handle, zero, &at, FILE_CURRENT)) return LastDosError();
@@ -475,35 +424,20 @@ DosError HostFileSystem::Position(FileHandle file, uint32_t& position) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::AtEnd(FileHandle file, bool& at_end) {
-  uint32_t position = 0;
-  uint32_t size = 0;
-  if (const DosError error = Position(file, position)) return error;
-  if (const DosError error = Size(file, size)) return error;
-  at_end = position >= size;
-  return dos::kOk;
-}
-
-DosError HostFileSystem::Flush(FileHandle file) {
-  HANDLE handle = host_->Handle(file);
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Flush(File handle) {
   if (!FlushFileBuffers(handle)) return LastDosError();
   return dos::kOk;
 }
 
-DosError HostFileSystem::Close(FileHandle file) {
-  // The handle is released even when closing reports an error, so it is
-  // never tried again.
-  HANDLE handle = host_->handles.Release(HandleValue(file));
-  if (handle == nullptr) return dos::kInvalidHandle;
+DosError Close(File handle) {
   if (!CloseHandle(handle)) return LastDosError();
   return dos::kOk;
 }
 
-DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
+DosError Probe(Host& state, std::string_view name, EntryKind& kind) {
   kind = EntryKind::kMissing;
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) {
+  if (const DosError error = state.Resolve(name, host)) {
     // No directory, or a name too long: no file, for every operation.
     const bool missing =
         error == dos::kFileNotFound || error == dos::kPathNotFound;
@@ -519,9 +453,9 @@ DosError HostFileSystem::Probe(std::string_view name, EntryKind& kind) {
   return dos::kOk;
 }
 
-DosError HostFileSystem::Delete(std::string_view name) {
+DosError Delete(Host& state, std::string_view name) {
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   if (!host.Exists()) return dos::kFileNotFound;
   if (!IsRegularFile(host.attributes)) return dos::kAccessDenied;
   if (IsReadOnly(host.attributes)) return dos::kAccessDenied;
@@ -531,10 +465,10 @@ DosError HostFileSystem::Delete(std::string_view name) {
 
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces the target;
 // MOVEFILE_WRITE_THROUGH returns only when the new name is on the disk.
-DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError Rename(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error = state.ResolvePair(from, to, source, target)) {
     return error;
   }
   if (target.Exists()) return dos::kAccessDenied;
@@ -546,10 +480,10 @@ DosError HostFileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 // A hard link, in the same directory, onto a name that is free.
-DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
+DosError Link(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error = state.ResolvePair(from, to, source, target)) {
     return error;
   }
   if (target.Exists()) return dos::kAccessDenied;
@@ -566,10 +500,10 @@ DosError HostFileSystem::Link(std::string_view from, std::string_view to) {
 
 // MoveFileExW with MOVEFILE_REPLACE_EXISTING replaces the target in one
 // step; only this operation ever replaces a name.
-DosError HostFileSystem::RenameOver(std::string_view from, std::string_view to) {
+DosError RenameOver(Host& state, std::string_view from, std::string_view to) {
   HostName source;
   HostName target;
-  if (const DosError error = host_->ResolvePair(from, to, source, target)) {
+  if (const DosError error = state.ResolvePair(from, to, source, target)) {
     return error;
   }
   if (!target.Exists()) return dos::kFileNotFound;
@@ -587,16 +521,10 @@ DosError HostFileSystem::RenameOver(std::string_view from, std::string_view to) 
 // permissions its directory passes on, as the old file had, and the
 // read-only attribute clear, as a model must have. Owners stay as Windows
 // sets them.
-DosError HostFileSystem::TakeOwnerAndMode(FileHandle file, std::string_view) {
-  if (host_->Handle(file) == nullptr) return dos::kInvalidHandle;
-  return dos::kOk;
-}
+DosError TakeOwnerAndMode(Host&, File, std::string_view) { return dos::kOk; }
 
 // Windows has no call that starts a writeback without waiting for it.
-DosError HostFileSystem::StartWriteback(FileHandle file) {
-  if (host_->Handle(file) == nullptr) return dos::kInvalidHandle;
-  return dos::kOk;
-}
+DosError StartWriteback(File) { return dos::kOk; }
 
 // Windows cannot lock a directory itself. The lock is a named mutex whose
 // name is the directory's identity, so every process that locks the
@@ -604,11 +532,11 @@ DosError HostFileSystem::StartWriteback(FileHandle file) {
 // holds the lock, and the object is gone when its last handle is closed,
 // also when the process ends. The directory itself is held open from here
 // on, and names in it are found by its final path.
-DosError HostFileSystem::LockDirectory(std::string_view name) {
+DosError LockDirectory(Host& state, std::string_view name) {
   const std::string_view directory_part = DirectoryPart(name);
-  if (host_->locked_by_name.contains(directory_part)) return dos::kOk;
+  if (state.locked_by_name.contains(directory_part)) return dos::kOk;
   HostName host;
-  if (const DosError error = host_->Resolve(name, host)) return error;
+  if (const DosError error = state.Resolve(name, host)) return error;
   std::wstring path = DirectoryOf(host.path);
   if (path.empty()) path = L".";
   // Read access, so that the handle takes part in the sharing checks; no
@@ -626,15 +554,15 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
   }
   const DirectoryId id = {info.dwVolumeSerialNumber,
                           uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-  const auto seen = host_->first_seen.find(directory_part);
-  if (seen != host_->first_seen.end() && !(seen->second == id)) {
+  const auto seen = state.first_seen.find(directory_part);
+  if (seen != state.first_seen.end() && !(seen->second == id)) {
     CloseHandle(directory);  // swapped since it was first looked at
     return dos::kAccessDenied;
   }
-  for (size_t i = 0; i < host_->locks.size(); ++i) {
-    if (host_->locks[i].directory == id) {
+  for (size_t i = 0; i < state.locks.size(); ++i) {
+    if (state.locks[i].directory == id) {
       CloseHandle(directory);  // this object holds it already
-      host_->locked_by_name.emplace(std::string(directory_part), i);
+      state.locked_by_name.emplace(std::string(directory_part), i);
       return dos::kOk;
     }
   }
@@ -658,29 +586,29 @@ DosError HostFileSystem::LockDirectory(std::string_view name) {
     CloseHandle(directory);
     return dos::kSharingViolation;
   }
-  host_->locks.push_back({id, mutex, directory, std::move(final_path)});
-  host_->locked_by_name.emplace(std::string(directory_part),
-                                host_->locks.size() - 1);
+  state.locks.push_back({id, mutex, directory, std::move(final_path)});
+  state.locked_by_name.emplace(std::string(directory_part),
+                                state.locks.size() - 1);
   return dos::kOk;
 }
 
 // Each rename was written through to the disk when it returned, so the
 // directory needs no flush of its own; the name must still lead to one.
-DosError HostFileSystem::FlushDirectory(std::string_view name) {
+DosError FlushDirectory(Host& state, std::string_view name) {
   HostName host;
-  return host_->Resolve(name, host);
+  return state.Resolve(name, host);
 }
 
 // The path is the DOS name as the file operations take it, in the name's
 // own code page 437 bytes.
-HostEntry HostFileSystem::Describe(std::string_view name) const {
+HostEntry Describe(const Host& state, std::string_view name) {
   HostEntry entry;
   using Kind = HostEntry::Kind;
   const bool absolute = IsAbsolute(Widen(name));
-  if (absolute || host_->base_directory == ".") {
+  if (absolute || state.base_directory == ".") {
     entry.path = name;
   } else {
-    entry.path = host_->base_directory;
+    entry.path = state.base_directory;
     if (entry.path.back() != '\\' && entry.path.back() != '/') entry.path += '\\';
     entry.path += name;
   }
@@ -689,7 +617,7 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
     return entry;
   }
   HostName host;
-  if (host_->Resolve(name, host)) {
+  if (state.Resolve(name, host)) {
     entry.kind = name.empty() ? Kind::kAbsent : Kind::kNoDirectory;
     return entry;
   }
@@ -710,5 +638,13 @@ HostEntry HostFileSystem::Describe(std::string_view name) const {
                       !IsReadOnly(host.attributes);
   return entry;
 }
+
+}  // namespace host
+
+HostFileSystem::HostFileSystem(std::string base_directory)
+    : host_(std::make_unique<host::Host>(
+          base_directory.empty() ? "." : std::move(base_directory))) {}
+
+HostFileSystem::~HostFileSystem() = default;
 
 }  // namespace balvore
