@@ -28,7 +28,7 @@ class CellRendering : public Rendering {
   void MoveCursor(const Screen& screen) override { Show(screen); }
   void SetForeground(const Screen& screen) override { Show(screen); }
   void SetBackground(const Screen& screen) override { Show(screen); }
-  void WriteText(const Screen& screen, int, std::string_view) override {
+  void WriteText(const Screen& screen, std::string_view) override {
     Show(screen);
   }
   void EndLine(const Screen& screen) override { Show(screen); }

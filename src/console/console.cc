@@ -84,9 +84,8 @@ void Console::SetBackground(uint8_t colour) {
 
 void Console::WriteText(std::string_view cp437) {
   BeginOperation();
-  const int start_column = screen_.CursorColumn();
   screen_.Write(cp437);
-  if (rendering_) rendering_->WriteText(screen_, start_column, cp437);
+  if (rendering_) rendering_->WriteText(screen_, cp437);
   Tick();
 }
 
@@ -113,12 +112,12 @@ void Console::WriteRunTimeMessage(std::string_view text) {
 }
 
 void Console::Tick() {
-  if (rendering_ && !drawing_) rendering_->Tick(screen_);
+  if (rendering_ && !drawing_) rendering_->Tick();
 }
 
 void Console::ShowNow() {
   DrawHeldProgress();
-  if (rendering_) rendering_->ShowNow(screen_);
+  if (rendering_) rendering_->ShowNow();
 }
 
 void Console::Finish() {

@@ -52,9 +52,7 @@ class Rendering {
   virtual void MoveCursor(const Screen& screen) = 0;
   virtual void SetForeground(const Screen& screen) = 0;
   virtual void SetBackground(const Screen& screen) = 0;
-  // `start_column` is where the text began; the model has the text already.
-  virtual void WriteText(const Screen& screen, int start_column,
-                         std::string_view cp437) = 0;
+  virtual void WriteText(const Screen& screen, std::string_view cp437) = 0;
   virtual void EndLine(const Screen& screen) = 0;
   virtual void ClearToLineEnd(const Screen& screen) = 0;
   // The run-time error message, written where the cursor stands.
@@ -66,9 +64,9 @@ class Rendering {
   // is complete, so a frame may go out now. FrameDue: whether Tick would
   // send one. ShowNow: the run is about to wait; whatever is not shown yet
   // goes out at once.
-  virtual void Tick(const Screen&) {}
+  virtual void Tick() {}
   virtual bool FrameDue() const { return false; }
-  virtual void ShowNow(const Screen&) {}
+  virtual void ShowNow() {}
 };
 
 class Console {

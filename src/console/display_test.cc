@@ -122,7 +122,7 @@ class EveryStateDrawn : public Rendering {
   void MoveCursor(const Screen&) override {}
   void SetForeground(const Screen&) override {}
   void SetBackground(const Screen&) override {}
-  void WriteText(const Screen&, int, std::string_view) override {}
+  void WriteText(const Screen&, std::string_view) override {}
   void EndLine(const Screen&) override {}
   void ClearToLineEnd(const Screen&) override {}
   void RunTimeMessage(const Screen&, std::string_view) override {}

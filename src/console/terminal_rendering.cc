@@ -46,7 +46,7 @@ void TerminalRendering::SetBackground(const Screen& screen) {
                        static_cast<int8_t>(screen.Background())});
 }
 
-void TerminalRendering::WriteText(const Screen&, int, std::string_view cp437) {
+void TerminalRendering::WriteText(const Screen&, std::string_view cp437) {
   picture_.Write(cp437);
 }
 
@@ -85,11 +85,11 @@ bool TerminalRendering::FrameDue() const {
          (!framed_once_ || options_.clock() - last_frame_ >= kFrameInterval);
 }
 
-void TerminalRendering::Tick(const Screen&) {
+void TerminalRendering::Tick() {
   if (FrameDue()) SendFrame();
 }
 
-void TerminalRendering::ShowNow(const Screen&) {
+void TerminalRendering::ShowNow() {
   if (!message_sent_) SendFrame();
 }
 

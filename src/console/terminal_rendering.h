@@ -50,16 +50,15 @@ class TerminalRendering : public Rendering {
   void MoveCursor(const Screen& screen) override;
   void SetForeground(const Screen& screen) override;
   void SetBackground(const Screen& screen) override;
-  void WriteText(const Screen& screen, int start_column,
-                 std::string_view cp437) override;
+  void WriteText(const Screen& screen, std::string_view cp437) override;
   void EndLine(const Screen& screen) override;
   void ClearToLineEnd(const Screen& screen) override;
   void RunTimeMessage(const Screen& screen, std::string_view text) override;
   void Finish(const Screen& screen, bool after_run_time_error) override;
 
   bool FrameDue() const override;
-  void Tick(const Screen& screen) override;
-  void ShowNow(const Screen& screen) override;
+  void Tick() override;
+  void ShowNow() override;
 
   // What the terminal shows once the pending frame is sent (for tests).
   const TerminalPicture& picture() const { return picture_; }

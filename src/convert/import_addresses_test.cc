@@ -63,9 +63,10 @@ class IndicatorLog : public Rendering {
  public:
   explicit IndicatorLog(std::string& marks) : marks_(marks) {}
   bool FrameDue() const override { return true; }
-  void WriteText(const Screen& screen, int start_column,
-                 std::string_view cp437) override {
-    if (start_column == 47 && screen.CursorRow() == 9 && cp437.size() == 1) {
+  // One character written at column 47 leaves the cursor at column 48.
+  void WriteText(const Screen& screen, std::string_view cp437) override {
+    if (cp437.size() == 1 && screen.CursorColumn() == 48 &&
+        screen.CursorRow() == 9) {
       marks_ += cp437;
     }
   }
