@@ -15,13 +15,15 @@
 #include "inspect/inspect_error.h"
 #include "inspect/list_command.h"
 #include "inspect/preview_command.h"
+#include "inspect/undo_command.h"
 
 namespace balvore::inspect {
 namespace {
 
 constexpr const char* kDescription =
     "Shows how balvore reads BALVORE.CFG, what a run would do and what the "
-    "files of a migration hold. It never changes a file.";
+    "files of a migration hold, changing no file. Only undo writes: it puts "
+    "the files from before the migration back.";
 
 // Exit codes, for the help text of every command.
 constexpr const char* kExitCodes =
@@ -147,6 +149,41 @@ std::optional<std::string> UnexpectedWords(const CLI::App& app,
   return "not expected:" + words + "\nRun with --help for more information.";
 }
 
+void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
+             std::function<int()>& command, Output& output) {
+  CLI::App* undo = app.add_subcommand(
+      "undo", "Put CONFIG.ORG and MAREAS.ORG (or the .BAK files) back as "
+              "CONFIG.DAT and MAREAS.DAT, keeping the files they replace as "
+              ".BAK files; the one command that writes");
+  undo->add_option("--config", options.config,
+                   "The settings file (default BALVORE.CFG in the current "
+                   "directory); its paths are read from the current directory");
+  undo->add_option("--from", from,
+                   "What to put back: org, the files from before the first "
+                   "run (the default), or bak, the .BAK files, from before the "
+                   "last run that changed each")
+      ->check(CLI::IsMember({"org", "bak"}));
+  undo->add_flag("--dry-run", options.dry_run,
+                 "Say what undo would do, and change nothing");
+  undo->add_flag("--force", options.force,
+                 "Put a file back also when CONFIG.DAT or MAREAS.DAT is not "
+                 "what a run wrote (changed since, or the settings or IMAIL's "
+                 "files were)");
+  undo->footer(
+      "undo refuses, changing nothing, when a file to put back is missing or "
+      "is no file a run could have left, or when CONFIG.DAT or MAREAS.DAT is "
+      "not what a run makes of it with the current BALVORE.CFG and IMAIL's "
+      "files (unless --force).\n"
+      "Exit codes: 0 done, or nothing left to do (with --dry-run: undo would "
+      "go ahead); 1 refused, nothing changed; 2 wrong usage; 3 a file that "
+      "cannot be read or written, a directory another run of balvore is busy "
+      "in, or memory ran out.");
+  undo->callback([&] {
+    if (from == "bak") options.from = UndoSource::kBackup;
+    command = [&] { return UndoCommand(options, output); };
+  });
+}
+
 }  // namespace
 
 int Inspect(std::span<const std::string> arguments, Output& output) {
@@ -166,6 +203,9 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   AddPreview(app, preview, command, output);
   AddList(app, list, list_type, list_layout, list_json, list_csv, command, output);
   AddCompare(app, compare, compare_layout, compare_type, command, output);
+  UndoOptions undo;
+  std::string undo_from;
+  AddUndo(app, undo, undo_from, command, output);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

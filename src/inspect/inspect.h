@@ -1,5 +1,6 @@
 // balvore-inspect: the commands that explain BALVORE.CFG, preview a run and
-// list or compare the files of a migration. None of them changes a file.
+// list or compare the files of a migration, none of which changes a file,
+// and undo, which puts the files from before the migration back.
 #pragma once
 
 #include <ostream>
@@ -19,8 +20,9 @@ struct Output {
 };
 
 // Parses the command line (`arguments` after the program name), runs the
-// command and returns the exit code: 0 nothing to report, 1 findings, 2 wrong
-// usage, 3 a file that cannot be read or is not of the kind given.
+// command and returns the exit code: 0 nothing to report (undo: done), 1
+// findings (undo: refused), 2 wrong usage, 3 a file that cannot be read (or
+// by undo written) or is not of the kind given.
 int Inspect(std::span<const std::string> arguments, Output& output);
 
 }  // namespace balvore::inspect

@@ -1,5 +1,6 @@
 // balvore-inspect: explains settings, previews a run and lists the files of
-// a migration, changing none.
+// a migration, changing none; its undo puts the files from before the
+// migration back.
 #include <iostream>
 #include <string>
 #include <vector>

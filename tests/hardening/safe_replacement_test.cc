@@ -28,6 +28,7 @@
 #include "kept_promise.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
+#include "traced_run.h"
 
 namespace balvore {
 namespace {
@@ -47,139 +48,21 @@ using test::kMareasOrg;
 
 constexpr size_t kRecordSize = 344;
 
-// strace runs the program for the kill tests; without it they are skipped,
-// except on the CI machine, which installs it.
-bool HaveStrace() { return std::string_view(BALVORE_STRACE) != ""; }
+using test::Call;
+using test::Conditions;
+using test::kConditions;
+using test::RunTraced;
+using test::TraceCalls;
+using test::Traced;
 
-#define REQUIRE_STRACE()                                       \
-  do {                                                         \
-    if (!HaveStrace()) {                                       \
-      if (std::getenv("CI") != nullptr) FAIL() << "no strace"; \
-      GTEST_SKIP() << "strace is not installed";               \
-    }                                                          \
-  } while (false)
-
-
-// One run of the program under strace: `options` before the program, which
-// gets the argument BALVORE.CFG.
-struct Traced {
-  int exit_code = -1;
-  int signal = 0;
-  std::string output;
-};
-
-Traced RunTraced(const test::ScratchDir& dir,
-                 const std::vector<std::string>& options) {
-  // LeakSanitizer cannot work in a traced process (a sanitizer build would
-  // end with its complaint and exit code 1); the other checks stay on.
-  std::vector<std::string> command = {BALVORE_STRACE, "-qq", "-E",
-                                      "ASAN_OPTIONS=detect_leaks=0"};
-  command.insert(command.end(), options.begin(), options.end());
-  command.insert(command.end(), {BALVORE_PROGRAM, "BALVORE.CFG"});
-  Child child(dir, command);
-  if (!child.Finish()) return {};
-  return {child.exit_code(), child.signal(), child.output()};
-}
-
-// The system calls that change directory entries, write or flush data, or
-// set a file's owner and mode.
-constexpr char kChangeCalls[] =
-    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync,"
-    "write,fchown,fchmod";
-
-// A call of the run: its name and which call of that name it is, from 1.
-struct Call {
-  std::string name;
-  int occurrence = 0;
-  std::string line;  // as strace wrote it
-};
-
-// The calls of `traced` (kChangeCalls unless told) that one run makes, in
-// order.
-std::vector<Call> TraceCalls(const test::Installation& installation,
-                             const std::vector<std::string>& conditions,
-                             std::string_view traced = kChangeCalls) {
-  test::ScratchDir dir;
-  installation.WriteTo(dir);
-  test::ScratchDir log_dir;
-  const std::string log = (log_dir / "trace").string();
-  std::vector<std::string> options = {"-o", log, "-e",
-                                      "trace=" + std::string(traced)};
-  options.insert(options.end(), conditions.begin(), conditions.end());
-  const Traced run = RunTraced(dir, options);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  std::vector<Call> calls;
-  std::map<std::string, int> seen;
-  const Bytes text = log_dir.Read("trace");
-  std::string line;
-  for (const uint8_t byte : text) {
-    if (byte != '\n') {
-      line.push_back(static_cast<char>(byte));
-      continue;
-    }
-    const std::string name = line.substr(0, line.find('('));
-    calls.push_back({name, ++seen[name], line});
-    line.clear();
-  }
-  return calls;
-}
-
-// How the file system behaves in one series of kills, as strace options.
-struct Conditions {
-  const char* name;
-  std::vector<std::string> options;
-  // The calls that fail here anyway; a kill there is a kill at the next.
-  std::vector<std::string> failing;
-};
-
-const Conditions kConditions[] = {
-    {"HostRenamesWithoutReplace", {}, {}},
-    // A file system that knows no rename without replace: the link and
-    // unlink fallback.
-    {"NoRenameWithoutReplace",
-     {"-e", "inject=renameat2:error=EINVAL"},
-     {"renameat2"}},
-    // Without hard links every backup is a copy.
-    {"NoHardLinks", {"-e", "inject=link,linkat:error=EPERM"}, {"link", "linkat"}},
-    // Neither (some FUSE file systems): a plain rename onto a free name,
-    // under the run's own directory lock.
-    {"NoRenameWithoutReplaceNorHardLinks",
-     {"-e", "inject=renameat2:error=EINVAL", "-e",
-      "inject=link,linkat:error=EPERM"},
-     {"renameat2", "link", "linkat"}},
-};
-
-void PrintTo(const Conditions& c, std::ostream* out) { *out << c.name; }
-
-// Kills the program in place of each call of kChangeCalls in turn (strace
-// delivers SIGKILL when the call is entered, so it is not made), under the
-// file system `conditions`, then runs it again under the same conditions:
-// nothing is lost at the kill, and the second run leaves exactly the files
-// `finished` of one uninterrupted run.
+// The kill series of a run: the replacement stage's promise.
 void KillAtEveryChange(const test::Installation& installation,
                        const Conditions& conditions, const FileTree& finished) {
-  const std::vector<Call> calls = TraceCalls(installation, conditions.options);
-  ASSERT_FALSE(calls.empty());
-  for (const Call& call : calls) {
-    if (std::ranges::count(conditions.failing, call.name) != 0) continue;
-    SCOPED_TRACE("killed at " + call.line);
-    test::ScratchDir dir;
-    installation.WriteTo(dir);
-    std::vector<std::string> options = conditions.options;
-    options.insert(options.end(),
-                   {"-e", "inject=" + call.name + ":signal=KILL:when=" +
-                              std::to_string(call.occurrence)});
-    const Traced killed = RunTraced(dir, options);
-    ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exit_code;
-    EXPECT_EQ(test::BrokenPromises(ReadTree(dir.path()), installation,
-                                   finished),
-              std::vector<std::string>{});
-
-    const Traced rerun = RunTraced(dir, conditions.options);
-    EXPECT_EQ(rerun.exit_code, 0) << rerun.output;
-    EXPECT_EQ(Differences(finished, ReadTree(dir.path())),
-              std::vector<std::string>{});
-  }
+  test::KillAtEveryChange(installation, conditions, finished,
+                          [&](const FileTree& tree) {
+                            return test::BrokenPromises(tree, installation,
+                                                        finished);
+                          });
 }
 
 // The files one uninterrupted run under `conditions` leaves.
