@@ -16,6 +16,8 @@
 
 namespace balvore::inspect {
 
+enum class Fate : uint8_t { kWritten, kLeftOut, kNotReached };
+
 struct AreaFate {
   int number;        // in IMAIL.AR, from 1
   std::string name;  // code page 437
@@ -27,6 +29,11 @@ struct AreaFate {
   // kNone: written (or it would have been).
   AreaFilter filter;
   std::optional<int> record;  // written: its place in the new MAREAS.DAT, from 1
+
+  Fate fate() const {
+    if (!reached) return Fate::kNotReached;
+    return record ? Fate::kWritten : Fate::kLeftOut;
+  }
 };
 
 // Given to Run, keeps the fate of each area its area import reaches.

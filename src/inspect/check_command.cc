@@ -6,36 +6,16 @@
 
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
+#include "inspect/installation_check.h"
+#include "inspect/json_output.h"
+#include "inspect/settings_check.h"
+#include "inspect/table_output.h"
 #include "inspect/template_report.h"
-#include "inspect/text_output.h"
+#include "inspect/value_names.h"
+#include "inspect/warnings_output.h"
 
 namespace balvore::inspect {
 namespace {
-
-std::string_view StateName(HostEntry::Kind kind) {
-  using Kind = HostEntry::Kind;
-  switch (kind) {
-    case Kind::kNameTooLong:
-      return "name over 79 characters";
-    case Kind::kNoDirectory:
-      return "directory missing";
-    case Kind::kAbsent:
-      return "absent";
-    case Kind::kCaseAmbiguous:
-      return "letter case ambiguous";
-    case Kind::kFile:
-      return "file";
-    case Kind::kWriteProtected:
-      return "write-protected";
-    case Kind::kDirectory:
-      return "directory";
-    case Kind::kLink:
-      return "link";
-    case Kind::kOther:
-      return "not a regular file";
-  }
-  return "";
-}
 
 // The host path of a configured directory (its name ends in a backslash);
 // "\" alone is the root directory, "/".
@@ -142,7 +122,7 @@ Json LineJson(const SettingsLine& line) {
   }
   return {{"line", line.number},
           {"text", Utf8(line.read)},
-          {"context", line.context == LineContext::kBlock ? "block" : "global"},
+          {"context", ContextName(line.context)},
           {"keywords", keywords},
           {"set", stored}};
 }
@@ -165,7 +145,7 @@ Json FilesJson(const Installation& installation) {
     files.push_back({{"file", file->role},
                      {"name", Utf8(file->dos_name)},
                      {"host", file->host.path},
-                     {"state", StateName(file->host.kind)},
+                     {"state", EntryKindName(file->host.kind)},
                      {"usable", file->usable},
                      {"size", file->size ? Json(*file->size) : Json(nullptr)}});
   }
@@ -194,8 +174,7 @@ Json SettingsJson(const CheckReport& report) {
           {"files", FilesJson(report.installation)},
           {"originals", report.installation.originals},
           {"switches", switches},
-          {"layout",
-           settings.layout == AreaLayout::kGamma2 ? "gamma2" : "standard"},
+          {"layout", LayoutName(settings.layout)},
           {"keep_area", settings.keep_area_count},
           {"excluded_groups", ExcludedGroups(settings)},
           {"excluded_areas", ExcludedAreas(settings)},
@@ -291,7 +270,7 @@ void AddInstallation(const CheckReport& report, std::vector<Row>& pairs) {
   for (const InstallationFile* file : Files(report.installation)) {
     pairs.push_back({file->role,
                      fmt::format("{}  {}{}", file->host.path,
-                                 StateName(file->host.kind),
+                                 EntryKindName(file->host.kind),
                                  file->usable ? ", usable" : "")});
   }
   pairs.push_back({".ORG files", report.installation.originals});
@@ -347,53 +326,7 @@ void PrintCheck(const CheckReport& report, Output& output) {
   PrintWarnings(report.warnings, output);
 }
 
-// The lines' warnings with those of EXCLUDEAREA names in line order, then
-// the installation's.
-std::vector<Warning> AllWarnings(const SettingsCheck& check,
-                                 const Installation& installation,
-                                 FileSystem& fs) {
-  std::vector<Warning> warnings = check.warnings;
-  for (Warning& warning : ExcludedAreaWarnings(check, fs)) {
-    warnings.push_back(std::move(warning));
-  }
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : InstallationWarnings(check, installation)) {
-    warnings.push_back(std::move(warning));
-  }
-  return warnings;
-}
-
 }  // namespace
-
-Json WarningsJson(const std::vector<Warning>& warnings) {
-  Json list = Json::array();
-  for (const Warning& warning : warnings) {
-    list.push_back({{"line", warning.line ? Json(*warning.line) : Json(nullptr)},
-                    {"code", warning.Name()},
-                    {"fails_run", warning.RunFails()},
-                    {"message", Utf8(warning.message)}});
-  }
-  return list;
-}
-
-void PrintWarnings(const std::vector<Warning>& warnings, Output& output) {
-  std::ostream& out = output.out;
-  if (warnings.empty()) {
-    out << output.style.Paint(Tone::kGood, "No warnings.") << '\n';
-    return;
-  }
-  out << output.style.Paint(Tone::kHeading, "Warnings") << '\n';
-  std::vector<Row> rows;
-  std::vector<Tone> tones;
-  for (const Warning& warning : warnings) {
-    rows.push_back({warning.line ? fmt::format("line {}", *warning.line)
-                                 : std::string("installation"),
-                    std::string(warning.Name()), Utf8(warning.message)});
-    tones.push_back(warning.RunFails() ? Tone::kBad : Tone::kWarning);
-  }
-  PrintTable(out, output.style, {"Where", "Code", "Warning"}, rows, tones);
-}
 
 int CheckCommand(const CheckOptions& options, Output& output) {
   InspectionFiles files(options.config);

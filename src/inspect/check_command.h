@@ -3,13 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "inspect/inspect.h"
-#include "inspect/installation_check.h"
-#include "inspect/listing.h"
-#include "inspect/settings_check.h"
-#include "inspect/warning_codes.h"
+#include "inspect/text_output.h"
 
 namespace balvore::inspect {
 
@@ -21,11 +16,5 @@ struct CheckOptions {
 // Prints the check; returns 0 without warnings, 1 with any, 3 when the
 // settings file cannot be read.
 int CheckCommand(const CheckOptions& options, Output& output);
-
-// {"line": n or null, "code", "fails_run", "message"} for each warning.
-Json WarningsJson(const std::vector<Warning>& warnings);
-// "line 12  code  message" rows; a warning that means the run would fail in
-// the tone of failure, the others in the warning tone.
-void PrintWarnings(const std::vector<Warning>& warnings, Output& output);
 
 }  // namespace balvore::inspect

@@ -5,6 +5,8 @@
 #include <fmt/core.h>
 
 #include "inspect/inspect_error.h"
+#include "inspect/json_output.h"
+#include "inspect/table_output.h"
 
 namespace balvore::inspect {
 namespace {

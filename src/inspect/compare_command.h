@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "inspect/decode.h"
-#include "inspect/inspect.h"
+#include "inspect/text_output.h"
 
 namespace balvore::inspect {
 

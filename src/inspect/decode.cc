@@ -35,6 +35,11 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// A listing of `file` without a summary or records yet.
+Listing EmptyListing(std::string file, FileKind kind, std::string records_name) {
+  return {std::move(file), std::string(FileKindName(kind)), {}, std::move(records_name), {}};
+}
+
 [[noreturn]] void Refuse(std::string_view file, std::string_view why) {
   throw InspectError(kExitBadFile, fmt::format("{}: {}", file, why));
 }
@@ -130,28 +135,6 @@ Field SecurityField(std::string name, std::span<const uint8_t> record,
   return {std::move(name), std::move(value), std::move(text)};
 }
 
-std::string_view FileKindName(FileKind kind) {
-  switch (kind) {
-    case FileKind::kImailCf:
-      return "imail-cf";
-    case FileKind::kImailAr:
-      return "imail-ar";
-    case FileKind::kMareas:
-      return "mareas";
-    case FileKind::kConfig:
-      return "config";
-  }
-  return "";
-}
-
-std::optional<FileKind> FileKindFromName(std::string_view name) {
-  for (FileKind kind : {FileKind::kImailCf, FileKind::kImailAr,
-                        FileKind::kMareas, FileKind::kConfig}) {
-    if (FileKindName(kind) == name) return kind;
-  }
-  return std::nullopt;
-}
-
 std::optional<FileKind> FileKindOfPath(std::string_view path) {
   const std::string name = Upper(std::filesystem::path(path).filename().string());
   if (name == "IMAIL.CF") return FileKind::kImailCf;
@@ -160,16 +143,6 @@ std::optional<FileKind> FileKindOfPath(std::string_view path) {
     if (name == "MAREAS" + std::string(ext)) return FileKind::kMareas;
     if (name == "CONFIG" + std::string(ext)) return FileKind::kConfig;
   }
-  return std::nullopt;
-}
-
-std::string_view LayoutName(AreaLayout layout) {
-  return layout == AreaLayout::kGamma2 ? "gamma2" : "standard";
-}
-
-std::optional<AreaLayout> LayoutFromName(std::string_view name) {
-  if (name == "standard") return AreaLayout::kStandard;
-  if (name == "gamma2") return AreaLayout::kGamma2;
   return std::nullopt;
 }
 
@@ -191,19 +164,6 @@ AreaLayout ChooseLayout(std::string_view file, uint64_t size,
                            "340-byte records; give --layout to read the "
                            "whole records",
                            size));
-}
-
-std::string AreaKindName(uint8_t kind) {
-  switch (kind) {
-    case Record::kKindLocal:
-      return "local";
-    case Record::kKindEcho:
-      return "echo";
-    case Record::kKindNet:
-      return "net";
-    default:
-      return std::to_string(kind);
-  }
 }
 
 FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
@@ -278,7 +238,7 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
   ImailConfigImage image;
   std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
 
-  Listing listing{std::move(file), "imail-cf", {}, "addresses", {}};
+  Listing listing = EmptyListing(std::move(file), FileKind::kImailCf, "addresses");
   listing.summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
   listing.summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
   listing.summary.push_back(
@@ -320,7 +280,7 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
 namespace {
 
 Listing ImailArSummary(std::string file, uint64_t size) {
-  Listing listing{std::move(file), "imail-ar", {}, "areas", {}};
+  Listing listing = EmptyListing(std::move(file), FileKind::kImailAr, "areas");
   const uint64_t count = size / ImailAreaRecord::kSize;
   listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
   listing.summary.push_back(NumberField(
@@ -330,7 +290,7 @@ Listing ImailArSummary(std::string file, uint64_t size) {
 
 Listing MareasSummary(std::string file, uint64_t file_size, AreaLayout layout) {
   const size_t size = LayoutOf(layout).record_size;
-  Listing listing{std::move(file), "mareas", {}, "records", {}};
+  Listing listing = EmptyListing(std::move(file), FileKind::kMareas, "records");
   const uint64_t count = file_size / size;
   listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
   listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
@@ -449,7 +409,7 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
     Refuse(file, fmt::format("{} bytes, shorter than the {}-byte header", size,
                              Layout::kHeaderSize));
   }
-  Listing listing{std::move(file), "config", {}, "addresses", {}};
+  Listing listing = EmptyListing(std::move(file), FileKind::kConfig, "addresses");
   FieldList& s = listing.summary;
   const uint16_t fixed = Get16(bytes, Layout::kFixedBlockLength);
   const uint16_t arrays = Get16(bytes, Layout::kArraysLength);

@@ -15,22 +15,14 @@
 
 #include "concord/aka_records.h"
 #include "inspect/listing.h"
+#include "inspect/value_names.h"
 #include "settings/converter_settings.h"
 
 namespace balvore::inspect {
 
-enum class FileKind { kImailCf, kImailAr, kMareas, kConfig };
-
-// "imail-cf", "imail-ar", "mareas", "config".
-std::string_view FileKindName(FileKind kind);
-std::optional<FileKind> FileKindFromName(std::string_view name);
 // The kind a file's name tells, in any letter case: IMAIL.CF, IMAIL.AR,
 // MAREAS.DAT/.BAK/.TMP, CONFIG.DAT/.BAK/.TMP (the directory does not count).
 std::optional<FileKind> FileKindOfPath(std::string_view path);
-
-// "standard" or "gamma2".
-std::string_view LayoutName(AreaLayout layout);
-std::optional<AreaLayout> LayoutFromName(std::string_view name);
 
 // The layout of a MAREAS file of `size` bytes: `given` when there is one,
 // else the one layout of which the size is a whole number of records. Sizes
@@ -108,9 +100,6 @@ FieldList MareasRecordFields(std::span<const uint8_t> record, size_t number);
 
 // The fields of one IMAIL.AR record, "Number" (its position from 1) first.
 FieldList ImailAreaFields(std::span<const uint8_t> record, size_t number);
-
-// "local", "echo" or "net" for a CONCORD AreaKind value.
-std::string AreaKindName(uint8_t kind);
 
 // The bytes of CONFIG.DAT that its decoder reads at most: the header, the
 // fixed block and the largest leading and address arrays its counts allow.

@@ -16,6 +16,8 @@
 #include "inspect/list_command.h"
 #include "inspect/preview_command.h"
 #include "inspect/undo_command.h"
+#include "inspect/value_names.h"
+#include "inspect/warning_codes.h"
 
 namespace balvore::inspect {
 namespace {
@@ -77,10 +79,10 @@ void AddList(CLI::App& app, ListOptions& options, std::string& type,
   CLI::Option* json_flag = list->add_flag("--json", json, "One JSON document");
   list->add_flag("--csv", csv, "One CSV row per record")->excludes(json_flag);
   list->add_option("--type", type, "The kind of every FILE, instead of its name")
-      ->check(CLI::IsMember({"imail-cf", "imail-ar", "mareas", "config"}));
+      ->check(CLI::IsMember(NamesIn(kFileKindNames)));
   list->add_option("--layout", layout,
                    "MAREAS record layout, instead of the one the size tells")
-      ->check(CLI::IsMember({"standard", "gamma2"}));
+      ->check(CLI::IsMember(NamesIn(kLayoutNames)));
   list->footer(kExitCodes);
   list->callback([&] {
     options.format = json ? ListFormat::kJson : csv ? ListFormat::kCsv : ListFormat::kTable;
@@ -106,7 +108,7 @@ void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
   compare->add_option("--layout", layout,
                       "MAREAS record layout of both files, instead of the one "
                       "each size tells")
-      ->check(CLI::IsMember({"standard", "gamma2"}));
+      ->check(CLI::IsMember(NamesIn(kLayoutNames)));
   compare->footer(kExitCodes);
   compare->callback([&] {
     if (!layout.empty()) options.layout = LayoutFromName(layout);

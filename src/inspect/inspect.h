@@ -3,21 +3,12 @@
 // and undo, which puts the files from before the migration back.
 #pragma once
 
-#include <ostream>
 #include <span>
 #include <string>
 
 #include "inspect/text_output.h"
 
 namespace balvore::inspect {
-
-// Where a command writes: results to `out`, errors to `err`; `style` was
-// chosen once from whether `out` is a terminal.
-struct Output {
-  std::ostream& out;
-  std::ostream& err;
-  Style style;
-};
 
 // Parses the command line (`arguments` after the program name), runs the
 // command and returns the exit code: 0 nothing to report (undo: done), 1

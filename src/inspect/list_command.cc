@@ -4,7 +4,10 @@
 
 #include <fmt/core.h>
 
+#include "inspect/csv_output.h"
 #include "inspect/inspect_error.h"
+#include "inspect/json_output.h"
+#include "inspect/table_output.h"
 
 namespace balvore::inspect {
 namespace {

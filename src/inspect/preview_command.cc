@@ -15,12 +15,14 @@
 #include "driver/run.h"
 #include "imail/imail_area.h"
 #include "inspect/area_fates.h"
-#include "inspect/check_command.h"
-#include "inspect/decode.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
+#include "inspect/installation_check.h"
+#include "inspect/json_output.h"
 #include "inspect/settings_check.h"
-#include "inspect/text_output.h"
+#include "inspect/table_output.h"
+#include "inspect/value_names.h"
+#include "inspect/warnings_output.h"
 
 namespace balvore::inspect {
 namespace {
@@ -40,40 +42,6 @@ struct Preview {
   std::vector<OverlayFileSystem::Change> files;
   std::vector<Warning> warnings;
 };
-
-std::string_view FilterName(AreaFilter filter) {
-  switch (filter) {
-    case AreaFilter::kExcludedGroup:
-      return "EXCLUDEGROUP";
-    case AreaFilter::kExcludedArea:
-      return "EXCLUDEAREA";
-    case AreaFilter::kNoEcho:
-      return "NOECHO";
-    case AreaFilter::kNoLocal:
-      return "NOLOCAL";
-    case AreaFilter::kNoNet:
-      return "NONET";
-    case AreaFilter::kNoHidden:
-      return "NOHIDDEN";
-    case AreaFilter::kBaseType:
-      return "BASETYPE";
-    case AreaFilter::kNone:
-      break;
-  }
-  return "";
-}
-
-std::string_view ActionName(OverlayFileSystem::Action action) {
-  switch (action) {
-    case OverlayFileSystem::Action::kCreate:
-      return "create";
-    case OverlayFileSystem::Action::kReplace:
-      return "replace";
-    case OverlayFileSystem::Action::kDelete:
-      break;
-  }
-  return "delete";
-}
 
 // The first `most` bytes of a file as the base holds it, or all of a
 // shorter one; nothing when it cannot be read.
@@ -140,12 +108,6 @@ Preview MakePreview(const PreviewOptions& options) {
   SettingsCheck check = CheckSettings(files.overlay(), options.config);
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
-  preview.warnings = check.warnings;
-  for (Warning& warning : ExcludedAreaWarnings(check, files.overlay())) {
-    preview.warnings.push_back(std::move(warning));
-  }
-  std::stable_sort(preview.warnings.begin(), preview.warnings.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
 
   // The run itself, on the overlay: everything it writes stays in memory.
   Console console;
@@ -158,9 +120,8 @@ Preview MakePreview(const PreviewOptions& options) {
     preview.busy.push_back(DirectoryOf(name));
   }
   // After the run, which knows whether it replaced a backup.
-  for (Warning& warning : InstallationWarnings(check, installation, &files.overlay())) {
-    preview.warnings.push_back(std::move(warning));
-  }
+  preview.warnings =
+      AllWarnings(check, installation, files.overlay(), &files.overlay());
 
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;
@@ -186,11 +147,6 @@ Totals Count(const Preview& preview) {
   return totals;
 }
 
-std::string_view FateName(const AreaFate& area) {
-  if (!area.reached) return "not reached";
-  return area.record ? "written" : "left out";
-}
-
 // The Fate cell of the table.
 std::string FateText(const AreaFate& area) {
   if (area.record) return fmt::format("written as record {}", *area.record);
@@ -205,7 +161,7 @@ Json AreaJson(const AreaFate& area) {
                {"group", area.group},
                {"kind", AreaKindName(area.kind)},
                {"base_type", area.base_type},
-               {"fate", FateName(area)}};
+               {"fate", FateName(area.fate())}};
   if (area.record) {
     item["record"] = *area.record;
   } else if (area.reached) {
@@ -227,7 +183,7 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   const Totals totals = Count(preview);
   Json files = Json::array();
   for (const auto& change : preview.files) {
-    files.push_back({{"name", Utf8(change.name)}, {"action", ActionName(change.action)}});
+    files.push_back({{"name", Utf8(change.name)}, {"action", ChangeName(change.action)}});
   }
   JsonWriter json(out);
   json.BeginObject();
@@ -309,7 +265,7 @@ void PrintPreview(const Preview& preview, Output& output) {
   out << '\n' << style.Paint(Tone::kHeading, "Files") << '\n';
   if (preview.files.empty()) out << "  none changed\n";
   for (const auto& change : preview.files) {
-    out << fmt::format("  {:<8} {}\n", ActionName(change.action), Utf8(change.name));
+    out << fmt::format("  {:<8} {}\n", ChangeName(change.action), Utf8(change.name));
   }
   out << '\n';
   PrintWarnings(preview.warnings, output);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "inspect/inspect.h"
+#include "inspect/text_output.h"
 
 namespace balvore::inspect {
 

@@ -63,18 +63,6 @@ bool IsControl(std::string_view character) {
   return lead == 0xC2 && static_cast<uint8_t>(character[1]) < 0xA0;
 }
 
-// A cell a spreadsheet program would take for a formula.
-bool LooksLikeFormula(std::string_view cell) {
-  return !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
-                              std::string_view::npos;
-}
-
-// Pads `cell` with blanks to `width` characters.
-std::string Padded(const std::string& cell, size_t width) {
-  const size_t shown = DisplayWidth(cell);
-  return shown >= width ? cell : cell + std::string(width - shown, ' ');
-}
-
 }  // namespace
 
 std::string Style::Paint(Tone tone, std::string_view text) const {
@@ -109,75 +97,6 @@ size_t DisplayWidth(std::string_view utf8) {
   return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) {
     return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
   }));
-}
-
-void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
-                const std::vector<Row>& given_rows, const std::vector<Tone>& tones) {
-  const auto printable = [](const Row& row) {
-    Row shown;
-    for (const std::string& cell : row) shown.push_back(Printable(cell));
-    return shown;
-  };
-  const Row headers = printable(given_headers);
-  std::vector<Row> rows;
-  rows.reserve(given_rows.size());
-  for (const Row& row : given_rows) rows.push_back(printable(row));
-  std::vector<size_t> widths(headers.size(), 0);
-  auto measure = [&widths](const Row& row) {
-    for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
-    }
-  };
-  measure(headers);
-  for (const Row& row : rows) measure(row);
-
-  auto line = [&widths](const Row& row) {
-    std::string text;
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i != 0) text += "  ";
-      text += i + 1 == row.size() ? row[i] : Padded(row[i], widths[i]);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  };
-  out << style.Paint(Tone::kHeading, line(headers)) << '\n';
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const Tone tone = r < tones.size() ? tones[r] : Tone::kPlain;
-    out << style.Paint(tone, line(rows[r])) << '\n';
-  }
-}
-
-void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
-                 std::string_view indent) {
-  size_t width = 0;
-  for (const Row& pair : pairs) {
-    width = std::max(width, DisplayWidth(Printable(pair[0])));
-  }
-  for (const Row& pair : pairs) {
-    std::string text = std::string(indent) + Padded(Printable(pair[0]), width);
-    if (pair.size() > 1 && !pair[1].empty()) text += "  " + Printable(pair[1]);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    out << text << '\n';
-  }
-}
-
-void PrintCsvRow(std::ostream& out, const Row& cells) {
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i != 0) out << ',';
-    const std::string cell =
-        (LooksLikeFormula(cells[i]) ? "'" : "") + Printable(cells[i]);
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-      out << cell;
-      continue;
-    }
-    out << '"';
-    for (char ch : cell) {
-      if (ch == '"') out << '"';
-      out << ch;
-    }
-    out << '"';
-  }
-  out << "\r\n";
 }
 
 }  // namespace balvore::inspect

@@ -1,12 +1,12 @@
-// How balvore-inspect shows its findings as text: aligned tables of UTF-8
-// cells, CSV rows, and colour only on a terminal that wants it.
+// How balvore-inspect shows text: UTF-8 from code page 437, every character
+// a terminal could take for a command escaped, and colour only on a terminal
+// that wants it.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace balvore::inspect {
 
@@ -38,25 +38,12 @@ std::string Printable(std::string_view text, bool keep_line_ends = false);
 // The number of characters of a UTF-8 text, as a terminal shows them.
 size_t DisplayWidth(std::string_view utf8);
 
-using Row = std::vector<std::string>;
-
-// Every text printer below shows its cells as Printable gives them.
-
-// Columns padded to their widest cell (headers included), two blanks apart;
-// the last cell of a row is not padded, so no line ends in blanks. The header
-// row is painted as a heading; `tones`, when given, paints each body row.
-void PrintTable(std::ostream& out, const Style& style, const Row& headers,
-                const std::vector<Row>& rows,
-                const std::vector<Tone>& tones = {});
-
-// "name  value" pairs, names padded to the longest.
-void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
-                 std::string_view indent = "");
-
-// One CSV line (RFC 4180: a cell with a comma, quote, CR or LF is quoted,
-// quotes doubled), ended by CR LF. A cell that starts with '=', '+', '-',
-// '@', a tab or a CR gets a leading "'", so that a spreadsheet program shows
-// it as text and never takes it for a formula.
-void PrintCsvRow(std::ostream& out, const Row& cells);
+// Where a command writes: results to `out`, errors to `err`; `style` was
+// chosen once from whether `out` is a terminal.
+struct Output {
+  std::ostream& out;
+  std::ostream& err;
+  Style style;
+};
 
 }  // namespace balvore::inspect

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "inspect/csv_output.h"
+#include "inspect/table_output.h"
+
 namespace balvore::inspect {
 namespace {
 

@@ -1,0 +1,140 @@
+// The words balvore-inspect shows for the values it reports: one table for
+// each kind of value, so that a table, a CSV cell and a JSON document give
+// the same word for it, and a word given on the command line is read back
+// through the same table. A new kind of value is one table and, where the
+// commands want it short, a function that reads it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "concord/area_record.h"
+#include "concord/concord_area.h"
+#include "inspect/area_fates.h"
+#include "platform/host_file_system.h"
+#include "platform/overlay_file_system.h"
+#include "settings/converter_settings.h"
+#include "settings/keyword_table.h"
+
+namespace balvore::inspect {
+
+// One value and its word.
+template <typename T>
+struct Named {
+  T value;
+  std::string_view name;
+};
+
+// The word of `value` in `table`, or none.
+template <typename Table, typename T>
+constexpr std::optional<std::string_view> NameIn(const Table& table, T value) {
+  for (const auto& entry : table) {
+    if (entry.value == value) return entry.name;
+  }
+  return std::nullopt;
+}
+
+// The value of the word `name` in `table`, or none.
+template <typename Table>
+constexpr auto ValueIn(const Table& table, std::string_view name)
+    -> std::optional<decltype(std::begin(table)->value)> {
+  for (const auto& entry : table) {
+    if (entry.name == name) return entry.value;
+  }
+  return std::nullopt;
+}
+
+// Every word of `table`, in its order.
+template <typename Table>
+std::vector<std::string> NamesIn(const Table& table) {
+  std::vector<std::string> names;
+  for (const auto& entry : table) names.emplace_back(entry.name);
+  return names;
+}
+
+// The kinds of file that list decodes (--type).
+enum class FileKind { kImailCf, kImailAr, kMareas, kConfig };
+
+inline constexpr Named<FileKind> kFileKindNames[] = {
+    {FileKind::kImailCf, "imail-cf"},
+    {FileKind::kImailAr, "imail-ar"},
+    {FileKind::kMareas, "mareas"},
+    {FileKind::kConfig, "config"},
+};
+
+// MAREAS.DAT's record layouts (--layout, LAYOUT).
+inline constexpr Named<AreaLayout> kLayoutNames[] = {
+    {AreaLayout::kStandard, "standard"},
+    {AreaLayout::kGamma2, "gamma2"},
+};
+
+// CONCORD's AreaKind values.
+inline constexpr Named<uint8_t> kAreaKindNames[] = {
+    {ConcordAreaRecord::kKindLocal, "local"},
+    {ConcordAreaRecord::kKindEcho, "echo"},
+    {ConcordAreaRecord::kKindNet, "net"},
+};
+
+// The filters of the area import, by the keyword that sets each (base types
+// 2 and 15 have none).
+inline constexpr Named<AreaFilter> kFilterNames[] = {
+    {AreaFilter::kExcludedGroup, "EXCLUDEGROUP"},
+    {AreaFilter::kExcludedArea, "EXCLUDEAREA"},
+    {AreaFilter::kNoEcho, "NOECHO"},
+    {AreaFilter::kNoLocal, "NOLOCAL"},
+    {AreaFilter::kNoNet, "NONET"},
+    {AreaFilter::kNoHidden, "NOHIDDEN"},
+    {AreaFilter::kBaseType, "BASETYPE"},
+};
+
+inline constexpr Named<Fate> kFateNames[] = {
+    {Fate::kWritten, "written"},
+    {Fate::kLeftOut, "left out"},
+    {Fate::kNotReached, "not reached"},
+};
+
+// What a previewed run does to a file.
+inline constexpr Named<OverlayFileSystem::Action> kChangeNames[] = {
+    {OverlayFileSystem::Action::kCreate, "create"},
+    {OverlayFileSystem::Action::kReplace, "replace"},
+    {OverlayFileSystem::Action::kDelete, "delete"},
+};
+
+// What a name of the installation is on the host.
+inline constexpr Named<HostEntry::Kind> kEntryKindNames[] = {
+    {HostEntry::Kind::kNameTooLong, "name over 79 characters"},
+    {HostEntry::Kind::kNoDirectory, "directory missing"},
+    {HostEntry::Kind::kAbsent, "absent"},
+    {HostEntry::Kind::kCaseAmbiguous, "letter case ambiguous"},
+    {HostEntry::Kind::kFile, "file"},
+    {HostEntry::Kind::kWriteProtected, "write-protected"},
+    {HostEntry::Kind::kDirectory, "directory"},
+    {HostEntry::Kind::kLink, "link"},
+    {HostEntry::Kind::kOther, "not a regular file"},
+};
+
+// Where a line of BALVORE.CFG stands.
+inline constexpr Named<LineContext> kContextNames[] = {
+    {LineContext::kGlobal, "global"},
+    {LineContext::kBlock, "block"},
+};
+
+// The words of the tables above, "" for a value a table does not name
+// (kNone of AreaFilter).
+std::string_view FileKindName(FileKind kind);
+std::string_view LayoutName(AreaLayout layout);
+std::string_view FilterName(AreaFilter filter);
+std::string_view FateName(Fate fate);
+std::string_view ChangeName(OverlayFileSystem::Action action);
+std::string_view EntryKindName(HostEntry::Kind kind);
+std::string_view ContextName(LineContext context);
+// The word of an AreaKind value, or its number when it has none.
+std::string AreaKindName(uint8_t kind);
+
+std::optional<FileKind> FileKindFromName(std::string_view name);
+std::optional<AreaLayout> LayoutFromName(std::string_view name);
+
+}  // namespace balvore::inspect
