@@ -102,27 +102,31 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   return kept;
 }
 
-Preview MakePreview(const PreviewOptions& options) {
-  InspectionFiles files(options.config);
+// The run itself, on the overlay: everything it writes stays in memory.
+Preview RunOnOverlay(const std::string& argument, InspectionFiles& files,
+                     AreaFates& fates) {
   Preview preview;
-  SettingsCheck check = CheckSettings(files.overlay(), options.config);
-  const Installation installation =
-      LookAtInstallation(check.settings, files.overlay(), files.host());
-
-  // The run itself, on the overlay: everything it writes stays in memory.
   Console console;
-  const std::vector<std::string> arguments = {options.argument};
-  AreaFates fates;
+  const std::vector<std::string> arguments = {argument};
   preview.exit_code = Run(arguments, console, files.overlay(), &fates);
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
   for (const std::string& name : files.overlay().Busy()) {
     preview.busy.push_back(DirectoryOf(name));
   }
+  return preview;
+}
+
+Preview MakePreview(const PreviewOptions& options) {
+  InspectionFiles files(options.config);
+  SettingsCheck check = CheckSettings(files.overlay(), options.config);
+  const Installation installation =
+      LookAtInstallation(check.settings, files.overlay(), files.host());
+  AreaFates fates;
+  Preview preview = RunOnOverlay(options.argument, files, fates);
   // After the run, which knows whether it replaced a backup.
   preview.warnings =
       AllWarnings(check, installation, files.overlay(), &files.overlay());
-
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
@@ -172,79 +176,103 @@ Json AreaJson(const AreaFate& area) {
   return item;
 }
 
+Json TotalsJson(const Totals& totals) {
+  return {{"read", totals.read},
+          {"kept", totals.kept},
+          {"written", totals.written},
+          {"left_out", totals.left_out},
+          {"not_reached", totals.not_reached}};
+}
+
+Json KeptJson(const std::vector<KeptRecord>& kept) {
+  Json list = Json::array();
+  for (const KeptRecord& record : kept) {
+    list.push_back({{"record", record.record}, {"name", Utf8(record.name)}});
+  }
+  return list;
+}
+
+Json FilesJson(const std::vector<OverlayFileSystem::Change>& changes) {
+  Json list = Json::array();
+  for (const auto& change : changes) {
+    list.push_back({{"name", Utf8(change.name)}, {"action", ChangeName(change.action)}});
+  }
+  return list;
+}
+
+Json Utf8Json(const std::vector<std::string>& texts) {
+  Json list = Json::array();
+  for (const std::string& text : texts) list.push_back(Utf8(text));
+  return list;
+}
+
 // One JSON document, the areas written one by one.
 void PrintPreviewJson(const Preview& preview, std::ostream& out) {
-  Json screen = Json::array();
-  for (const std::string& row : preview.screen) screen.push_back(row);
-  Json kept = Json::array();
-  for (const KeptRecord& record : preview.kept) {
-    kept.push_back({{"record", record.record}, {"name", Utf8(record.name)}});
-  }
-  const Totals totals = Count(preview);
-  Json files = Json::array();
-  for (const auto& change : preview.files) {
-    files.push_back({{"name", Utf8(change.name)}, {"action", ChangeName(change.action)}});
-  }
   JsonWriter json(out);
   json.BeginObject();
-  json.Key("exit_code");
-  json.Value(preview.exit_code);
-  json.Key("busy");
-  Json busy = Json::array();
-  for (const std::string& directory : preview.busy) busy.push_back(Utf8(directory));
-  json.Value(busy);
-  json.Key("screen");
-  json.Value(screen);
-  json.Key("kept");
-  json.Value(kept);
+  json.Member("exit_code", preview.exit_code);
+  json.Member("busy", Utf8Json(preview.busy));
+  json.Member("screen", preview.screen);
+  json.Member("kept", KeptJson(preview.kept));
   json.Key("areas");
   json.BeginArray();
   for (const AreaFate& area : preview.areas) json.Value(AreaJson(area));
   json.End();
-  json.Key("totals");
-  json.Value({{"read", totals.read},
-              {"kept", totals.kept},
-              {"written", totals.written},
-              {"left_out", totals.left_out},
-              {"not_reached", totals.not_reached}});
-  json.Key("files");
-  json.Value(files);
-  json.Key("warnings");
-  json.Value(WarningsJson(preview.warnings));
+  json.Member("totals", TotalsJson(Count(preview)));
+  json.Member("files", FilesJson(preview.files));
+  json.Member("warnings", WarningsJson(preview.warnings));
   json.End();
 }
 
-void PrintPreview(const Preview& preview, Output& output) {
-  std::ostream& out = output.out;
-  const Style& style = output.style;
-  const bool clean = preview.exit_code == 0;
-  out << style.Paint(clean ? Tone::kGood : Tone::kBad,
-                     fmt::format("balvore would end with exit code {}",
-                                 preview.exit_code))
-      << '\n';
+void PrintHeading(Output& output, std::string_view heading) {
+  output.out << '\n' << output.style.Paint(Tone::kHeading, heading) << '\n';
+}
+
+// The exit code, any busy directory, and the screen.
+void PrintEnd(const Preview& preview, Output& output) {
+  const Tone tone = preview.exit_code == 0 ? Tone::kGood : Tone::kBad;
+  output.out << output.style.Paint(
+                    tone, fmt::format("balvore would end with exit code {}",
+                                      preview.exit_code))
+             << '\n';
   for (const std::string& directory : preview.busy) {
-    out << fmt::format(
+    output.out << fmt::format(
         "  Another run of balvore is busy in {} (it holds the lock):\n"
         "  a run started before it ends stops with run-time error 32, "
         "changing nothing.\n",
         Utf8(directory));
   }
-  out << '\n' << style.Paint(Tone::kHeading, "Screen") << '\n';
+  PrintHeading(output, "Screen");
   for (const std::string& row : preview.screen) {
-    out << (row.empty() ? "" : "  " + row) << '\n';
+    output.out << (row.empty() ? "" : "  " + row) << '\n';
   }
-  if (!preview.kept.empty()) {
-    out << '\n' << style.Paint(Tone::kHeading, "Carried over from MAREAS.DAT") << '\n';
-    std::vector<Row> rows;
-    for (const KeptRecord& record : preview.kept) {
-      rows.push_back({std::to_string(record.record), Utf8(record.name)});
-    }
-    PrintTable(out, style, {"Record", "Name"}, rows);
+}
+
+void PrintKept(const std::vector<KeptRecord>& kept, Output& output) {
+  if (kept.empty()) return;
+  PrintHeading(output, "Carried over from MAREAS.DAT");
+  std::vector<Row> rows;
+  for (const KeptRecord& record : kept) {
+    rows.push_back({std::to_string(record.record), Utf8(record.name)});
   }
-  out << '\n' << style.Paint(Tone::kHeading, "IMAIL areas") << '\n';
-  if (!clean && !preview.areas.empty()) {
-    out << "  (what the filters decide; the run would end before MAREAS.DAT "
-           "is replaced)\n";
+  PrintTable(output.out, output.style, {"Record", "Name"}, rows);
+}
+
+std::string TotalsText(const Totals& totals) {
+  std::string text = fmt::format("{} read, {} carried over, {} written, {} left out",
+                                 totals.read, totals.kept, totals.written,
+                                 totals.left_out);
+  if (totals.not_reached != 0) {
+    text += fmt::format(", {} not reached", totals.not_reached);
+  }
+  return text;
+}
+
+void PrintAreas(const Preview& preview, Output& output) {
+  PrintHeading(output, "IMAIL areas");
+  if (preview.exit_code != 0 && !preview.areas.empty()) {
+    output.out << "  (what the filters decide; the run would end before "
+                  "MAREAS.DAT is replaced)\n";
   }
   std::vector<Row> rows;
   std::vector<Tone> tones;
@@ -254,20 +282,27 @@ void PrintPreview(const Preview& preview, Output& output) {
                     std::to_string(area.base_type), FateText(area)});
     tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
   }
-  PrintTable(out, style, {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
-  const Totals totals = Count(preview);
-  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out",
-                     totals.read, totals.kept, totals.written, totals.left_out)
-      << (totals.not_reached == 0
-              ? std::string()
-              : fmt::format(", {} not reached", totals.not_reached))
-      << '\n';
-  out << '\n' << style.Paint(Tone::kHeading, "Files") << '\n';
-  if (preview.files.empty()) out << "  none changed\n";
-  for (const auto& change : preview.files) {
-    out << fmt::format("  {:<8} {}\n", ChangeName(change.action), Utf8(change.name));
+  PrintTable(output.out, output.style,
+             {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
+  output.out << "\n  " << TotalsText(Count(preview)) << '\n';
+}
+
+void PrintFiles(const std::vector<OverlayFileSystem::Change>& changes,
+                Output& output) {
+  PrintHeading(output, "Files");
+  if (changes.empty()) output.out << "  none changed\n";
+  for (const auto& change : changes) {
+    output.out << fmt::format("  {:<8} {}\n", ChangeName(change.action),
+                              Utf8(change.name));
   }
-  out << '\n';
+}
+
+void PrintPreview(const Preview& preview, Output& output) {
+  PrintEnd(preview, output);
+  PrintKept(preview.kept, output);
+  PrintAreas(preview, output);
+  PrintFiles(preview.files, output);
+  output.out << '\n';
   PrintWarnings(preview.warnings, output);
 }
 
