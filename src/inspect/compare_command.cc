@@ -1,6 +1,7 @@
 #include "inspect/compare_command.h"
 
 #include <map>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -31,6 +32,61 @@ std::vector<FieldChange> Differences(const FieldList& old_record,
     }
   }
   return changes;
+}
+
+AreaRef RefOf(const FieldList& record, const Pairing& pairing) {
+  return {KeyOf(record, pairing), PositionOf(record, pairing)};
+}
+
+// The records of OLD by key, paired one by one: the k-th record of a key
+// with the k-th request for it.
+class OldRecords {
+ public:
+  OldRecords(const std::vector<FieldList>& records, const Pairing& pairing)
+      : paired_(records.size(), false) {
+    for (size_t i = records.size(); i-- > 0;) {
+      unpaired_[KeyOf(records[i], pairing)].push_back(i);
+    }
+  }
+
+  // The first record of `key` not yet paired, paired from now on; none when
+  // there is none.
+  std::optional<size_t> Pair(const std::string& key) {
+    const auto found = unpaired_.find(key);
+    if (found == unpaired_.end() || found->second.empty()) return std::nullopt;
+    const size_t i = found->second.back();
+    found->second.pop_back();
+    paired_[i] = true;
+    return i;
+  }
+
+  // The records never paired, in file order.
+  std::vector<size_t> Unpaired() const {
+    std::vector<size_t> left;
+    for (size_t i = 0; i < paired_.size(); ++i) {
+      if (!paired_[i]) left.push_back(i);
+    }
+    return left;
+  }
+
+ private:
+  // Key -> positions not yet paired, the first last.
+  std::map<std::string, std::vector<size_t>> unpaired_;
+  std::vector<bool> paired_;
+};
+
+// A record of NEW paired with one of OLD: unchanged, or changed in the
+// fields that differ.
+void AddPair(const FieldList& old_record, const FieldList& new_record,
+             const Pairing& pairing, Comparison& comparison) {
+  std::vector<FieldChange> changes = Differences(old_record, new_record, pairing);
+  if (changes.empty()) {
+    ++comparison.unchanged;
+    return;
+  }
+  comparison.changed.push_back({KeyOf(new_record, pairing),
+                                PositionOf(old_record, pairing),
+                                PositionOf(new_record, pairing), std::move(changes)});
 }
 
 // The one kind of both files: the one given, else the one their names
@@ -98,41 +154,43 @@ Json RefJson(const AreaRef& ref, const Pairing& pairing) {
           {std::string(pairing.position_json), ref.record}};
 }
 
+Json RefsJson(const std::vector<AreaRef>& refs, const Pairing& pairing) {
+  Json list = Json::array();
+  for (const AreaRef& ref : refs) list.push_back(RefJson(ref, pairing));
+  return list;
+}
+
+Json ChangedJson(const ChangedArea& area, const Pairing& pairing) {
+  Json fields = Json::array();
+  for (const FieldChange& change : area.changes) {
+    fields.push_back({{"field", change.field},
+                      {"old", change.old_value->value},
+                      {"new", change.new_value->value}});
+  }
+  const std::string position(pairing.position_json);
+  return {{std::string(pairing.key_json), area.name},
+          {"old_" + position, area.old_record},
+          {"new_" + position, area.new_record},
+          {"fields", std::move(fields)}};
+}
+
 Json ComparisonJson(const Listing& old_listing, const Listing& new_listing,
                     const Comparison& comparison, const Pairing& pairing) {
-  Json added = Json::array(), removed = Json::array(), changed = Json::array();
-  for (const AreaRef& area : comparison.added) {
-    added.push_back(RefJson(area, pairing));
-  }
-  for (const AreaRef& area : comparison.removed) {
-    removed.push_back(RefJson(area, pairing));
-  }
+  Json changed = Json::array();
   for (const ChangedArea& area : comparison.changed) {
-    Json fields = Json::array();
-    for (const FieldChange& change : area.changes) {
-      fields.push_back({{"field", change.field},
-                        {"old", change.old_value->value},
-                        {"new", change.new_value->value}});
-    }
-    const std::string position(pairing.position_json);
-    changed.push_back({{std::string(pairing.key_json), area.name},
-                       {"old_" + position, area.old_record},
-                       {"new_" + position, area.new_record},
-                       {"fields", std::move(fields)}});
+    changed.push_back(ChangedJson(area, pairing));
   }
   return {{"old", SideJson(old_listing, pairing)},
           {"new", SideJson(new_listing, pairing)},
-          {"added", std::move(added)},
-          {"removed", std::move(removed)},
+          {"added", RefsJson(comparison.added, pairing)},
+          {"removed", RefsJson(comparison.removed, pairing)},
           {"changed", std::move(changed)},
           {"unchanged", comparison.unchanged}};
 }
 
-void PrintComparison(const Listing& old_listing, const Listing& new_listing,
-                     const Comparison& comparison, const Pairing& pairing,
-                     Output& output) {
-  std::ostream& out = output.out;
-  const Style& style = output.style;
+// "OLD  file  (layout, n records)" and the same for NEW.
+void PrintSides(const Listing& old_listing, const Listing& new_listing,
+                const Pairing& pairing, Output& output) {
   auto side = [&pairing](std::string_view label, const Listing& listing) {
     const Field* layout = FindField(listing.summary, "Layout");
     return Row{std::string(label),
@@ -140,49 +198,58 @@ void PrintComparison(const Listing& old_listing, const Listing& new_listing,
                            layout ? layout->text + ", " : std::string(),
                            listing.records.size(), pairing.records)};
   };
-  PrintFields(out, {side("OLD", old_listing), side("NEW", new_listing)});
+  PrintFields(output.out, {side("OLD", old_listing), side("NEW", new_listing)});
+}
 
-  auto refs = [&](std::string_view title, const std::vector<AreaRef>& areas,
-                  std::string_view mark, Tone tone) {
-    if (areas.empty()) return;
-    out << '\n'
-        << style.Paint(Tone::kHeading, fmt::format("{} ({})", title, areas.size()))
-        << '\n';
-    std::vector<Row> rows;
-    for (const AreaRef& area : areas) {
-      rows.push_back({std::string(mark), area.name,
-                      fmt::format("{} {}", pairing.position_json, area.record)});
-    }
-    PrintTable(out, style, {"", std::string(pairing.key_field), "Where"}, rows,
-               std::vector<Tone>(rows.size(), tone));
-  };
-  refs("Added", comparison.added, "+", Tone::kGood);
-  refs("Removed", comparison.removed, "-", Tone::kBad);
+void PrintHeading(Output& output, std::string_view title, size_t count) {
+  output.out << '\n'
+             << output.style.Paint(Tone::kHeading, fmt::format("{} ({})", title, count))
+             << '\n';
+}
 
+// The records added or removed, each marked and with its place.
+void PrintRefs(std::string_view title, const std::vector<AreaRef>& refs,
+               std::string_view mark, Tone tone, const Pairing& pairing,
+               Output& output) {
+  if (refs.empty()) return;
+  PrintHeading(output, title, refs.size());
+  std::vector<Row> rows;
+  for (const AreaRef& ref : refs) {
+    rows.push_back({std::string(mark), ref.name,
+                    fmt::format("{} {}", pairing.position_json, ref.record)});
+  }
+  PrintTable(output.out, output.style, {"", std::string(pairing.key_field), "Where"},
+             rows, std::vector<Tone>(rows.size(), tone));
+}
+
+// One changed record: its line, then a table of its fields, old and new.
+void PrintChanged(const ChangedArea& area, const Pairing& pairing, Output& output) {
+  output.out << output.style.Paint(
+                    Tone::kWarning,
+                    fmt::format("~ {}  {} {} -> {}", area.name, pairing.position_json,
+                                area.old_record, area.new_record))
+             << '\n';
+  std::vector<Row> rows;
+  for (const FieldChange& change : area.changes) {
+    rows.push_back({"  " + change.field, change.old_value->text, "->",
+                    change.new_value->text});
+  }
+  PrintTable(output.out, output.style, {"  Field", "Old", "", "New"}, rows);
+}
+
+void PrintComparison(const Listing& old_listing, const Listing& new_listing,
+                     const Comparison& comparison, const Pairing& pairing,
+                     Output& output) {
+  PrintSides(old_listing, new_listing, pairing, output);
+  PrintRefs("Added", comparison.added, "+", Tone::kGood, pairing, output);
+  PrintRefs("Removed", comparison.removed, "-", Tone::kBad, pairing, output);
   if (!comparison.changed.empty()) {
-    out << '\n'
-        << style.Paint(Tone::kHeading,
-                       fmt::format("Changed ({})", comparison.changed.size()))
-        << '\n';
+    PrintHeading(output, "Changed", comparison.changed.size());
     for (const ChangedArea& area : comparison.changed) {
-      out << style.Paint(Tone::kWarning,
-                         fmt::format("~ {}  {} {} -> {}", area.name,
-                                     pairing.position_json, area.old_record,
-                                     area.new_record))
-          << '\n';
-      std::vector<Row> rows;
-      for (const FieldChange& change : area.changes) {
-        rows.push_back({change.field, change.old_value->text, "->",
-                        change.new_value->text});
-      }
-      PrintTable(out, style, {"  Field", "Old", "", "New"},
-                 [&rows] {
-                   for (Row& row : rows) row[0] = "  " + row[0];
-                   return rows;
-                 }());
+      PrintChanged(area, pairing, output);
     }
   }
-  out << '\n' << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
+  output.out << '\n' << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
 }
 
 }  // namespace
@@ -190,41 +257,17 @@ void PrintComparison(const Listing& old_listing, const Listing& new_listing,
 Comparison CompareRecords(const std::vector<FieldList>& old_records,
                           const std::vector<FieldList>& new_records,
                           const Pairing& pairing) {
-  auto key = [&pairing](const FieldList& record) -> const std::string& {
-    return KeyOf(record, pairing);
-  };
-  auto position = [&pairing](const FieldList& record) {
-    return PositionOf(record, pairing);
-  };
-  // Key -> positions in OLD not yet paired, first occurrence first.
-  std::map<std::string, std::vector<size_t>> unpaired;
-  for (size_t i = old_records.size(); i-- > 0;) {
-    unpaired[key(old_records[i])].push_back(i);
-  }
-  std::vector<bool> paired(old_records.size(), false);
+  OldRecords old(old_records, pairing);
   Comparison comparison;
   for (const FieldList& new_record : new_records) {
-    auto found = unpaired.find(key(new_record));
-    if (found == unpaired.end() || found->second.empty()) {
-      comparison.added.push_back({key(new_record), position(new_record)});
-      continue;
-    }
-    const size_t i = found->second.back();
-    found->second.pop_back();
-    paired[i] = true;
-    std::vector<FieldChange> changes =
-        Differences(old_records[i], new_record, pairing);
-    if (changes.empty()) {
-      ++comparison.unchanged;
+    if (const std::optional<size_t> i = old.Pair(KeyOf(new_record, pairing))) {
+      AddPair(old_records[*i], new_record, pairing, comparison);
     } else {
-      comparison.changed.push_back({key(new_record), position(old_records[i]),
-                                    position(new_record), std::move(changes)});
+      comparison.added.push_back(RefOf(new_record, pairing));
     }
   }
-  for (size_t i = 0; i < old_records.size(); ++i) {
-    if (!paired[i]) {
-      comparison.removed.push_back({key(old_records[i]), position(old_records[i])});
-    }
+  for (const size_t i : old.Unpaired()) {
+    comparison.removed.push_back(RefOf(old_records[i], pairing));
   }
   return comparison;
 }

@@ -8,6 +8,7 @@
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
 #include "inspect/table_output.h"
+#include "inspect/value_names.h"
 
 namespace balvore::inspect {
 namespace {
@@ -18,10 +19,13 @@ constexpr size_t kMaxTableFields = 8;
 FileKind KindOf(const std::string& file, const ListOptions& options) {
   if (options.kind) return *options.kind;
   if (const auto kind = FileKindOfPath(file)) return *kind;
-  throw InspectError(kExitUsage,
-                     fmt::format("{}: the name does not tell the kind of file; "
-                                 "give --type imail-cf|imail-ar|mareas|config",
-                                 file));
+  std::string kinds;
+  for (const std::string& name : NamesIn(kFileKindNames)) {
+    kinds += (kinds.empty() ? "" : "|") + name;
+  }
+  throw InspectError(kExitUsage, fmt::format("{}: the name does not tell the kind "
+                                             "of file; give --type {}",
+                                             file, kinds));
 }
 
 Row Texts(const FieldList& fields) {
@@ -36,46 +40,62 @@ Row Names(const FieldList& fields) {
   return row;
 }
 
+// Every field but the first as "name  value" pairs, indented.
+void PrintNamedFields(const FieldList& fields, size_t first, Output& output) {
+  std::vector<Row> pairs;
+  for (size_t f = first; f < fields.size(); ++f) {
+    pairs.push_back({fields[f].name, fields[f].text});
+  }
+  PrintFields(output.out, pairs, "  ");
+}
+
+void PrintHeading(Output& output, const std::string& heading) {
+  output.out << output.style.Paint(Tone::kHeading, heading) << '\n';
+}
+
 // One file as listed: its summary and its records.
 struct Listed {
   Listing listing;
   RecordSource records;
 };
 
-void PrintListing(const Listed& listed, Output& output) {
-  const Listing& listing = listed.listing;
-  const RecordSource& records = listed.records;
-  std::ostream& out = output.out;
-  out << output.style.Paint(Tone::kHeading,
-                            fmt::format("{} ({})", listing.file, listing.kind))
-      << '\n';
-  std::vector<Row> pairs;
-  for (const Field& field : listing.summary) pairs.push_back({field.name, field.text});
-  PrintFields(out, pairs, "  ");
-  if (records.size() == 0) return;
-  out << '\n';
+// Records of few fields as one table, the others one block of fields each
+// under a heading of their first field.
+void PrintRecords(const RecordSource& records, Output& output) {
   const FieldList first = records[0];
   if (first.size() <= kMaxTableFields) {
     std::vector<Row> rows;
     for (size_t i = 0; i < records.size(); ++i) rows.push_back(Texts(records[i]));
-    PrintTable(out, output.style, Names(first), rows);
+    PrintTable(output.out, output.style, Names(first), rows);
     return;
   }
   for (size_t i = 0; i < records.size(); ++i) {
     const FieldList record = records[i];
-    out << output.style.Paint(
-               Tone::kHeading,
-               fmt::format("{} {}", record.front().name, record.front().text))
-        << '\n';
-    pairs.clear();
-    for (size_t f = 1; f < record.size(); ++f) {
-      pairs.push_back({record[f].name, record[f].text});
-    }
-    PrintFields(out, pairs, "  ");
+    PrintHeading(output, record.front().name + " " + record.front().text);
+    PrintNamedFields(record, 1, output);
   }
 }
 
-void PrintCsv(const std::vector<std::unique_ptr<Listed>>& files, Output& output) {
+void PrintListing(const Listed& listed, Output& output) {
+  PrintHeading(output, fmt::format("{} ({})", listed.listing.file, listed.listing.kind));
+  PrintNamedFields(listed.listing.summary, 0, output);
+  if (listed.records.size() == 0) return;
+  output.out << '\n';
+  PrintRecords(listed.records, output);
+}
+
+using ListedFiles = std::vector<std::unique_ptr<Listed>>;
+
+void PrintTables(const ListedFiles& files, Output& output) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i != 0) output.out << '\n';
+    PrintListing(*files[i], output);
+  }
+}
+
+// One header row, from the first record's field names, then a row for each
+// record, the file's name first.
+void PrintCsv(const ListedFiles& files, Output& output) {
   bool header_done = false;
   for (const auto& listed : files) {
     for (size_t i = 0; i < listed->records.size(); ++i) {
@@ -93,40 +113,37 @@ void PrintCsv(const std::vector<std::unique_ptr<Listed>>& files, Output& output)
   }
 }
 
-// {"files": [listing...]}, each listing as ListingJson gives it, written
-// record by record.
-void PrintListJson(const std::vector<std::unique_ptr<Listed>>& files, Output& output) {
-  JsonWriter json(output.out);
+// One listing as ListingJson gives it, written record by record.
+void WriteListingJson(const Listed& listed, JsonWriter& json) {
+  const Listing& listing = listed.listing;
   json.BeginObject();
-  json.Key("files");
+  json.Member("file", listing.file);
+  json.Member("kind", listing.kind);
+  for (const Field& field : listing.summary) json.Member(field.name, field.value);
+  json.Key(listing.records_name);
   json.BeginArray();
-  for (const auto& listed : files) {
-    const Listing& listing = listed->listing;
-    json.BeginObject();
-    json.Key("file");
-    json.Value(listing.file);
-    json.Key("kind");
-    json.Value(listing.kind);
-    for (const Field& field : listing.summary) {
-      json.Key(field.name);
-      json.Value(field.value);
-    }
-    json.Key(listing.records_name);
-    json.BeginArray();
-    for (size_t i = 0; i < listed->records.size(); ++i) {
-      json.Value(FieldsJson(listed->records[i]));
-    }
-    json.End();
-    json.End();
+  for (size_t i = 0; i < listed.records.size(); ++i) {
+    json.Value(FieldsJson(listed.records[i]));
   }
   json.End();
   json.End();
 }
 
-}  // namespace
+// {"files": [listing...]}.
+void PrintListJson(const ListedFiles& files, Output& output) {
+  JsonWriter json(output.out);
+  json.BeginObject();
+  json.Key("files");
+  json.BeginArray();
+  for (const auto& listed : files) WriteListingJson(*listed, json);
+  json.End();
+  json.End();
+}
 
-int ListCommand(const ListOptions& options, Output& output) {
-  std::vector<std::unique_ptr<Listed>> files;
+// Every file decoded, its records left to be read as they are shown; for
+// CSV, all of one kind.
+ListedFiles Decoded(const ListOptions& options) {
+  ListedFiles files;
   for (const std::string& file : options.files) {
     const FileKind kind = KindOf(file, options);
     if (options.format == ListFormat::kCsv && !files.empty() &&
@@ -140,6 +157,13 @@ int ListCommand(const ListOptions& options, Output& output) {
     listed->records.Use(listed->listing);
     files.push_back(std::move(listed));
   }
+  return files;
+}
+
+}  // namespace
+
+int ListCommand(const ListOptions& options, Output& output) {
+  const ListedFiles files = Decoded(options);
   switch (options.format) {
     case ListFormat::kJson:
       PrintListJson(files, output);
@@ -148,10 +172,7 @@ int ListCommand(const ListOptions& options, Output& output) {
       PrintCsv(files, output);
       break;
     case ListFormat::kTable:
-      for (size_t i = 0; i < files.size(); ++i) {
-        if (i != 0) output.out << '\n';
-        PrintListing(*files[i], output);
-      }
+      PrintTables(files, output);
       break;
   }
   return kExitClean;
