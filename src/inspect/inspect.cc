@@ -33,14 +33,6 @@ constexpr const char* kExitCodes =
     "not end with 0, a difference); 2 wrong usage; 3 a file that cannot be "
     "read or is not of the kind given, or memory ran out.";
 
-template <typename T>
-std::function<std::string(const std::string&)> Parsed(
-    std::optional<T> (*parse)(std::string_view), std::string what) {
-  return [parse, what](const std::string& text) {
-    return parse(text) ? std::string() : what + " must be one of the names shown";
-  };
-}
-
 void AddCheck(CLI::App& app, CheckOptions& options,
               std::function<int()>& command, Output& output) {
   CLI::App* check = app.add_subcommand(
@@ -186,29 +178,10 @@ void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
   });
 }
 
-}  // namespace
-
-int Inspect(std::span<const std::string> arguments, Output& output) {
-  CLI::App app(kDescription, "balvore-inspect");
-  app.set_version_flag("--version", std::string("balvore-inspect ") + BALVORE_VERSION);
-  app.require_subcommand(1);
-  app.footer(kExitCodes);
-
-  std::function<int()> command;
-  ListOptions list;
-  CompareOptions compare;
-  std::string list_type, list_layout, compare_layout, compare_type;
-  bool list_json = false, list_csv = false;
-  CheckOptions check;
-  AddCheck(app, check, command, output);
-  PreviewOptions preview;
-  AddPreview(app, preview, command, output);
-  AddList(app, list, list_type, list_layout, list_json, list_csv, command, output);
-  AddCompare(app, compare, compare_layout, compare_type, command, output);
-  UndoOptions undo;
-  std::string undo_from;
-  AddUndo(app, undo, undo_from, command, output);
-
+// Parses the command line; the exit code when it is no command to run (a
+// request for help or the version, wrong usage).
+std::optional<int> Parse(CLI::App& app, std::span<const std::string> arguments,
+                         Output& output) {
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -225,6 +198,11 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
     output.err << Printable(err.str(), true);
     return code == 0 ? kExitClean : kExitUsage;
   }
+  return std::nullopt;
+}
+
+// Runs the command; a command that gives up says why on standard error.
+int RunCommand(const std::function<int()>& command, Output& output) {
   try {
     return command();
   } catch (const InspectError& error) {
@@ -235,6 +213,40 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
     output.err << "balvore-inspect: out of memory\n";
     return kExitBadFile;
   }
+}
+
+// Everything the command line sets, filled in as CLI11 parses it.
+struct CommandLine {
+  std::function<int()> command;  // the command given, with its options
+  CheckOptions check;
+  PreviewOptions preview;
+  ListOptions list;
+  std::string list_type, list_layout;
+  bool list_json = false, list_csv = false;
+  CompareOptions compare;
+  std::string compare_layout, compare_type;
+  UndoOptions undo;
+  std::string undo_from;
+};
+
+}  // namespace
+
+int Inspect(std::span<const std::string> arguments, Output& output) {
+  CLI::App app(kDescription, "balvore-inspect");
+  app.set_version_flag("--version", std::string("balvore-inspect ") + BALVORE_VERSION);
+  app.require_subcommand(1);
+  app.footer(kExitCodes);
+
+  CommandLine line;
+  AddCheck(app, line.check, line.command, output);
+  AddPreview(app, line.preview, line.command, output);
+  AddList(app, line.list, line.list_type, line.list_layout, line.list_json,
+          line.list_csv, line.command, output);
+  AddCompare(app, line.compare, line.compare_layout, line.compare_type,
+             line.command, output);
+  AddUndo(app, line.undo, line.undo_from, line.command, output);
+  if (const std::optional<int> code = Parse(app, arguments, output)) return *code;
+  return RunCommand(line.command, output);
 }
 
 }  // namespace balvore::inspect
