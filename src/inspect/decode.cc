@@ -227,6 +227,39 @@ FieldList MareasRecordFields(std::span<const uint8_t> r, size_t number) {
   return f;
 }
 
+namespace {
+
+// IMAIL.CF's version and revision, and the shared base path.
+void AddImailCfSummary(const ImailConfigHeader& header, const ImailConfigImage& image,
+                       FieldList& summary) {
+  summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
+  summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
+  summary.push_back(NumberField("ConfigRevision", header.ConfigRevision()));
+  summary.push_back(FlagField(
+      "Supported", header.ConfigRevision() == ImailConfigHeader::kSupportedRevision));
+  summary.push_back(CharField("SharedBasePath", image.SharedBasePath()));
+}
+
+// One record for each address entry in use, with the AkaName its CONFIG
+// record would get.
+std::vector<FieldList> ImailAddresses(const ImailConfigImage& image) {
+  // BuildAkaRecords gives the records of the entries in use, in entry order.
+  const AkaRecordList akas = BuildAkaRecords(image);
+  std::vector<FieldList> records;
+  for (int entry = 1; entry <= ImailConfigImage::kAddressCount; ++entry) {
+    if (!image.AddressInUse(entry)) continue;
+    FieldList fields;
+    fields.push_back(NumberField("Entry", entry));
+    AddAddressFields(fields, image.Address(entry));
+    fields.push_back(
+        TextField("AkaName", AkaNameText(akas.records[records.size()].bytes)));
+    records.push_back(std::move(fields));
+  }
+  return records;
+}
+
+}  // namespace
+
 Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
   if (bytes.size() < ImailConfigImage::kSize) {
     Refuse(file, fmt::format("{} bytes, shorter than the {} bytes balvore "
@@ -237,28 +270,9 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
   std::copy_n(bytes.begin(), ImailConfigHeader::kSize, header.bytes.begin());
   ImailConfigImage image;
   std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
-
   Listing listing = EmptyListing(std::move(file), FileKind::kImailCf, "addresses");
-  listing.summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
-  listing.summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
-  listing.summary.push_back(
-      NumberField("ConfigRevision", header.ConfigRevision()));
-  listing.summary.push_back(FlagField(
-      "Supported",
-      header.ConfigRevision() == ImailConfigHeader::kSupportedRevision));
-  listing.summary.push_back(CharField("SharedBasePath", image.SharedBasePath()));
-
-  // BuildAkaRecords gives the records of the entries in use, in entry order.
-  const AkaRecordList akas = BuildAkaRecords(image);
-  size_t next = 0;
-  for (int entry = 1; entry <= ImailConfigImage::kAddressCount; ++entry) {
-    if (!image.AddressInUse(entry)) continue;
-    FieldList fields;
-    fields.push_back(NumberField("Entry", entry));
-    AddAddressFields(fields, image.Address(entry));
-    fields.push_back(TextField("AkaName", AkaNameText(akas.records[next++].bytes)));
-    listing.records.push_back(std::move(fields));
-  }
+  AddImailCfSummary(header, image, listing.summary);
+  listing.records = ImailAddresses(image);
   return listing;
 }
 
@@ -401,6 +415,47 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> bytes) {
   return DecodeConfig(std::move(file), bytes, bytes.size());
 }
 
+namespace {
+
+// The address records of CONFIG.DAT's AKA array from `start` on, as far as
+// `bytes` hold them whole.
+std::vector<FieldList> ConfigAddresses(std::span<const uint8_t> bytes,
+                                       uint32_t start, uint8_t count) {
+  std::vector<FieldList> records;
+  for (size_t n = 0; n < count; ++n) {
+    const size_t at = start + n * ConcordAkaRecord::kSize;
+    if (at + ConcordAkaRecord::kSize > bytes.size()) break;
+    const auto aka = bytes.subspan(at, ConcordAkaRecord::kSize);
+    FieldList fields;
+    fields.push_back(NumberField("Number", static_cast<int64_t>(n + 1)));
+    fields.push_back(TextField("AkaName", AkaNameText(aka)));
+    AddAddressFields(fields, FieldBytes<ConcordAkaRecord::kAkaAddress>(aka));
+    records.push_back(std::move(fields));
+  }
+  return records;
+}
+
+// The counts of the fixed block of a CONFIG.DAT of the known layout, its
+// tail, and its addresses.
+void AddConfigBlock(std::span<const uint8_t> bytes, uint64_t size,
+                    Listing& listing) {
+  FieldList& s = listing.summary;
+  const uint8_t leading = bytes[Layout::kLeadingArrayCount];
+  const uint8_t aka_count = bytes[Layout::kAkaCount];
+  s.push_back(NumberField("LeadingArrayCount", leading));
+  s.push_back(NumberField("AkaCount", aka_count));
+  s.push_back(FlagField("ArraysLengthMatches",
+                        Get16(bytes, Layout::kArraysLength) ==
+                            Layout::ArraysLength(leading, aka_count)));
+  const uint32_t tail = Layout::ConfigTailStart(leading, aka_count);
+  s.push_back(NumberField(
+      "TailLength", size > tail ? static_cast<int64_t>(size - tail) : 0));
+  listing.records = ConfigAddresses(bytes, Layout::AkaArrayStart(leading), aka_count);
+  s.push_back(FlagField("Truncated", listing.records.size() < aka_count));
+}
+
+}  // namespace
+
 Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
                      uint64_t size) {
   const std::span<const uint8_t> bytes =
@@ -410,37 +465,14 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
                              Layout::kHeaderSize));
   }
   Listing listing = EmptyListing(std::move(file), FileKind::kConfig, "addresses");
-  FieldList& s = listing.summary;
   const uint16_t fixed = Get16(bytes, Layout::kFixedBlockLength);
-  const uint16_t arrays = Get16(bytes, Layout::kArraysLength);
   const bool known = fixed == Layout::kKnownFixedBlockLength;
-  s.push_back(NumberField("FixedBlockLength", fixed));
-  s.push_back(FlagField("KnownLayout", known));
-  s.push_back(NumberField("ArraysLength", arrays));
+  listing.summary.push_back(NumberField("FixedBlockLength", fixed));
+  listing.summary.push_back(FlagField("KnownLayout", known));
+  listing.summary.push_back(
+      NumberField("ArraysLength", Get16(bytes, Layout::kArraysLength)));
   const size_t block_end = Layout::kBlockOffset + Layout::kBlockSize;
-  if (!known || bytes.size() < block_end) return listing;
-
-  const uint8_t leading = bytes[Layout::kLeadingArrayCount];
-  const uint8_t aka_count = bytes[Layout::kAkaCount];
-  s.push_back(NumberField("LeadingArrayCount", leading));
-  s.push_back(NumberField("AkaCount", aka_count));
-  s.push_back(FlagField("ArraysLengthMatches",
-                        arrays == Layout::ArraysLength(leading, aka_count)));
-  const uint32_t start = Layout::AkaArrayStart(leading);
-  const uint32_t tail = Layout::ConfigTailStart(leading, aka_count);
-  s.push_back(NumberField(
-      "TailLength", size > tail ? static_cast<int64_t>(size - tail) : 0));
-  for (size_t n = 0; n < aka_count; ++n) {
-    const size_t at = start + n * ConcordAkaRecord::kSize;
-    if (at + ConcordAkaRecord::kSize > bytes.size()) break;
-    const auto aka = bytes.subspan(at, ConcordAkaRecord::kSize);
-    FieldList fields;
-    fields.push_back(NumberField("Number", static_cast<int64_t>(n + 1)));
-    fields.push_back(TextField("AkaName", AkaNameText(aka)));
-    AddAddressFields(fields, FieldBytes<ConcordAkaRecord::kAkaAddress>(aka));
-    listing.records.push_back(std::move(fields));
-  }
-  s.push_back(FlagField("Truncated", listing.records.size() < aka_count));
+  if (known && bytes.size() >= block_end) AddConfigBlock(bytes, size, listing);
   return listing;
 }
 

@@ -11,19 +11,15 @@ std::string Padded(const std::string& cell, size_t width) {
   return shown >= width ? cell : cell + std::string(width - shown, ' ');
 }
 
-}  // namespace
+Row PrintableRow(const Row& row) {
+  Row shown;
+  shown.reserve(row.size());
+  for (const std::string& cell : row) shown.push_back(Printable(cell));
+  return shown;
+}
 
-void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
-                const std::vector<Row>& given_rows, const std::vector<Tone>& tones) {
-  const auto printable = [](const Row& row) {
-    Row shown;
-    for (const std::string& cell : row) shown.push_back(Printable(cell));
-    return shown;
-  };
-  const Row headers = printable(given_headers);
-  std::vector<Row> rows;
-  rows.reserve(given_rows.size());
-  for (const Row& row : given_rows) rows.push_back(printable(row));
+// The width of each column: its widest cell, the header's included.
+std::vector<size_t> ColumnWidths(const Row& headers, const std::vector<Row>& rows) {
   std::vector<size_t> widths(headers.size(), 0);
   auto measure = [&widths](const Row& row) {
     for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
@@ -32,20 +28,33 @@ void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
   };
   measure(headers);
   for (const Row& row : rows) measure(row);
+  return widths;
+}
 
-  auto line = [&widths](const Row& row) {
-    std::string text;
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i != 0) text += "  ";
-      text += i + 1 == row.size() ? row[i] : Padded(row[i], widths[i]);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  };
-  out << style.Paint(Tone::kHeading, line(headers)) << '\n';
+// One line of the table: every cell but the last padded, no blanks at the end.
+std::string TableLine(const Row& row, const std::vector<size_t>& widths) {
+  std::string text;
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (i != 0) text += "  ";
+    text += i + 1 == row.size() ? row[i] : Padded(row[i], widths[i]);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
+                const std::vector<Row>& given_rows, const std::vector<Tone>& tones) {
+  const Row headers = PrintableRow(given_headers);
+  std::vector<Row> rows;
+  rows.reserve(given_rows.size());
+  for (const Row& row : given_rows) rows.push_back(PrintableRow(row));
+  const std::vector<size_t> widths = ColumnWidths(headers, rows);
+  out << style.Paint(Tone::kHeading, TableLine(headers, widths)) << '\n';
   for (size_t r = 0; r < rows.size(); ++r) {
     const Tone tone = r < tones.size() ? tones[r] : Tone::kPlain;
-    out << style.Paint(tone, line(rows[r])) << '\n';
+    out << style.Paint(tone, TableLine(rows[r], widths)) << '\n';
   }
 }
 
