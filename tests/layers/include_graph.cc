@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTable = "src/layers.txt";
 // The row of what every test may include besides its folder's row.
 constexpr std::string_view kTestsRow = "*_test.cc";
+// The first word of a row of files that stand alone.
+constexpr std::string_view kAlone = "alone";
 
 // A folder of src/ as its row states it.
 struct Row {
@@ -22,6 +24,42 @@ struct Row {
   int line = 0;
 };
 using Graph = std::map<std::string, Row>;
+
+// Files that stand alone: those below src/FOLDER/ whose name, without its
+// extension, starts with `prefix` and ends with `suffix` include no header
+// of another such file.
+struct AlonePattern {
+  std::string folder;
+  std::string prefix;
+  std::string suffix;
+  std::string text;  // as the table writes it: "inspect/*_command"
+  int line = 0;
+
+  // Whether the file `path` (below src/, e.g. "inspect/list_command.h") is
+  // one of them, and if so its name without the extension.
+  std::optional<std::string> Match(std::string_view path) const {
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos || path.substr(0, slash) != folder) {
+      return std::nullopt;
+    }
+    std::string_view name = path.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    if (name.find('/') != std::string_view::npos ||
+        name.size() < prefix.size() + suffix.size() ||
+        !name.starts_with(prefix) || !name.ends_with(suffix)) {
+      return std::nullopt;
+    }
+    return std::string(name);
+  }
+};
+
+// The table: the folder graph, what every test may include besides, and the
+// files that stand alone.
+struct Table {
+  Graph graph;
+  Row tests;
+  std::vector<AlonePattern> alone;
+};
 
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -67,47 +105,83 @@ std::string MayInclude(const std::set<std::string>& folders) {
   return text;
 }
 
-// The rows "folder: folders it may include" of the table; "#" starts a
-// comment.
-Graph ReadGraph(const fs::path& root, std::vector<std::string>& problems) {
-  Graph graph;
+// "alone: FOLDER/PREFIX*SUFFIX": files of one folder that stand alone.
+std::optional<AlonePattern> ReadAlone(std::string_view text, int line,
+                                      std::vector<std::string>& problems) {
+  const std::vector<std::string_view> words = Words(text);
+  const std::string_view pattern = words.size() == 1 ? words[0] : "";
+  const size_t slash = pattern.find('/');
+  const size_t star = pattern.find('*');
+  if (slash == std::string_view::npos || star == std::string_view::npos ||
+      star < slash || pattern.find_first_of("/*", star + 1) != std::string_view::npos ||
+      !IsFolderName(pattern.substr(0, slash))) {
+    problems.push_back(At(kTable, line) +
+                       "not a row \"alone: folder/name*name\"");
+    return std::nullopt;
+  }
+  return AlonePattern{std::string(pattern.substr(0, slash)),
+                      std::string(pattern.substr(slash + 1, star - slash - 1)),
+                      std::string(pattern.substr(star + 1)), std::string(pattern),
+                      line};
+}
+
+// "folder: the folders it may include", `folder` and `includes` the text
+// before and after the colon.
+void ReadFolderRow(std::string_view folder, std::string_view includes, int line,
+                   Graph& graph, std::vector<std::string>& problems) {
+  const auto [row, added] = graph.try_emplace(std::string(folder));
+  if (!added) {
+    problems.push_back(At(kTable, line) + "a second row for " + std::string(folder) +
+                       "/, after line " + std::to_string(row->second.line));
+    return;
+  }
+  row->second.line = line;
+  for (std::string_view entry : Words(includes)) {
+    if (IsFolderName(entry)) {
+      row->second.may_include.insert(std::string(entry));
+    } else {
+      problems.push_back(At(kTable, line) + "\"" + std::string(entry) +
+                         "\" is not a folder name such as \"common\"");
+    }
+  }
+}
+
+// One row of the table, comment and blanks cut off.
+void ReadRow(std::string_view text, int line, Table& table,
+             std::vector<std::string>& problems) {
+  const size_t colon = text.find(':');
+  const std::vector<std::string_view> first = Words(text.substr(0, colon));
+  if (colon == std::string_view::npos || first.size() != 1) {
+    problems.push_back(At(kTable, line) +
+                       "not a row \"folder: the folders it may include\"");
+  } else if (first.front() == kAlone) {
+    if (auto pattern = ReadAlone(text.substr(colon + 1), line, problems)) {
+      table.alone.push_back(std::move(*pattern));
+    }
+  } else if (!IsFolderName(first.front())) {
+    problems.push_back(At(kTable, line) +
+                       "not a row \"folder: the folders it may include\"");
+  } else {
+    ReadFolderRow(first.front(), text.substr(colon + 1), line, table.graph, problems);
+  }
+}
+
+// The rows "folder: folders it may include" and "alone: pattern" of the
+// table; "#" starts a comment.
+Table ReadTable(const fs::path& root, std::vector<std::string>& problems) {
+  Table table;
   const fs::path file = root / kTable;
   if (!fs::is_regular_file(file)) {
     problems.push_back(std::string(kTable) + ": no such file");
-    return graph;
+    return table;
   }
   const std::vector<std::string> lines = ReadLines(file);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int line = static_cast<int>(i) + 1;
-    std::string_view text = lines[i];
-    text = Trimmed(text.substr(0, text.find('#')));
-    if (text.empty()) continue;
-    const size_t colon = text.find(':');
-    const std::vector<std::string_view> folder = Words(text.substr(0, colon));
-    if (colon == std::string_view::npos || folder.size() != 1 ||
-        !IsFolderName(folder.front())) {
-      problems.push_back(At(kTable, line) +
-                         "not a row \"folder: the folders it may include\"");
-      continue;
-    }
-    const auto [row, added] = graph.try_emplace(std::string(folder.front()));
-    if (!added) {
-      problems.push_back(At(kTable, line) + "a second row for " +
-                         std::string(folder.front()) + "/, after line " +
-                         std::to_string(row->second.line));
-      continue;
-    }
-    row->second.line = line;
-    for (std::string_view entry : Words(text.substr(colon + 1))) {
-      if (IsFolderName(entry)) {
-        row->second.may_include.insert(std::string(entry));
-      } else {
-        problems.push_back(At(kTable, line) + "\"" + std::string(entry) +
-                           "\" is not a folder name such as \"common\"");
-      }
-    }
+    const std::string_view text = Trimmed(std::string_view(lines[i]).substr(
+        0, lines[i].find('#')));
+    if (!text.empty()) ReadRow(text, static_cast<int>(i) + 1, table, problems);
   }
-  return graph;
+  return table;
 }
 
 // Every folder of src/ has a row, and every row and every folder it names is
@@ -199,8 +273,8 @@ bool IsSource(const fs::path& file) {
   return kEndings.contains(file.extension().string());
 }
 
-void CheckIncludes(const fs::path& root, const Graph& graph, const Row& tests,
-                   std::vector<std::string>& problems) {
+// Every source file below src/, relative to `root`, in order.
+std::vector<fs::path> SourceFiles(const fs::path& root) {
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry :
        fs::recursive_directory_iterator(root / "src")) {
@@ -209,42 +283,93 @@ void CheckIncludes(const fs::path& root, const Graph& graph, const Row& tests,
     }
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    const std::string name = file.generic_string();
-    const std::string folder = (++file.begin())->string();
-    const auto row = graph.find(folder);
-    if (row == graph.end()) {
-      // A folder without a row is reported once, by CheckRows.
-      if (std::distance(file.begin(), file.end()) == 2) {
-        problems.push_back(name + ": a file outside the folders of src/");
-      }
-      continue;
+  return files;
+}
+
+// What is wrong with including a header of the folder `target` from a file
+// of `folder` by the folder graph and the tests' row, if anything.
+std::optional<std::string> FolderProblem(const fs::path& root, const Table& table,
+                                         const std::string& folder, bool is_test,
+                                         const std::string& target) {
+  const Graph& graph = table.graph;
+  const Row& row = graph.at(folder);
+  if (target == folder || row.may_include.contains(target) ||
+      (is_test && table.tests.may_include.contains(target))) {
+    return std::nullopt;
+  }
+  if (graph.contains(target)) {
+    return ", but " + folder + "/ " + MayInclude(row.may_include);
+  }
+  if (!fs::is_directory(root / "tests" / target)) {
+    return std::string(", which is in no folder of src/ or tests/");
+  }
+  if (is_test) return std::nullopt;
+  return std::string(", test support that only *_test.cc may include");
+}
+
+// What is wrong with including `included` (a path below src/) from `file`
+// (one too) by the files that stand alone, if anything.
+std::optional<std::string> AloneProblem(const std::vector<AlonePattern>& alone,
+                                        std::string_view file,
+                                        std::string_view included) {
+  for (const AlonePattern& pattern : alone) {
+    const std::optional<std::string> mine = pattern.Match(file);
+    const std::optional<std::string> theirs = pattern.Match(included);
+    if (mine && theirs && *mine != *theirs) {
+      return ", but the files of " + pattern.text + " stand alone (" +
+             std::string(kTable) + ":" + std::to_string(pattern.line) + ")";
     }
-    const bool is_test = file.filename().string().ends_with("_test.cc");
-    const std::vector<std::string> lines = ReadLines(root / file);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::optional<std::string_view> included = IncludedName(lines[i]);
-      if (!included) continue;
-      const size_t slash = included->find('/');
-      if (slash == std::string_view::npos) continue;  // beside the file
-      const std::string target(included->substr(0, slash));
-      if (target == folder || row->second.may_include.contains(target) ||
-          (is_test && tests.may_include.contains(target))) {
-        continue;
-      }
-      const std::string where = At(name, static_cast<int>(i) + 1) +
-                                "includes \"" + std::string(*included) + "\"";
-      if (graph.contains(target)) {
-        problems.push_back(where + ", but " + folder + "/ " +
-                           MayInclude(row->second.may_include));
-      } else if (fs::is_directory(root / "tests" / target)) {
-        if (!is_test) {
-          problems.push_back(where +
-                             ", test support that only *_test.cc may include");
-        }
-      } else {
-        problems.push_back(where + ", which is in no folder of src/ or tests/");
-      }
+  }
+  return std::nullopt;
+}
+
+// Every include of one file, by the graph and by the files that stand alone.
+void CheckFile(const fs::path& root, const Table& table, const fs::path& file,
+               std::vector<std::string>& problems) {
+  const std::string name = file.generic_string();
+  const std::string below_src = name.substr(name.find('/') + 1);
+  const std::string folder = (++file.begin())->string();
+  const bool is_test = file.filename().string().ends_with("_test.cc");
+  const std::vector<std::string> lines = ReadLines(root / file);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<std::string_view> included = IncludedName(lines[i]);
+    if (!included) continue;
+    const size_t slash = included->find('/');
+    // A name without a folder is beside the file.
+    const std::string path = slash == std::string_view::npos
+                                 ? folder + "/" + std::string(*included)
+                                 : std::string(*included);
+    std::optional<std::string> problem = AloneProblem(table.alone, below_src, path);
+    if (!problem) {
+      problem = FolderProblem(root, table, folder, is_test,
+                              path.substr(0, path.find('/')));
+    }
+    if (problem) {
+      problems.push_back(At(name, static_cast<int>(i) + 1) + "includes \"" +
+                         std::string(*included) + "\"" + *problem);
+    }
+  }
+}
+
+void CheckIncludes(const fs::path& root, const Table& table,
+                   std::vector<std::string>& problems) {
+  for (const fs::path& file : SourceFiles(root)) {
+    const std::string folder = (++file.begin())->string();
+    if (table.graph.contains(folder)) {
+      CheckFile(root, table, file, problems);
+    } else if (std::distance(file.begin(), file.end()) == 2) {
+      // A folder without a row is reported once, by CheckRows.
+      problems.push_back(file.generic_string() + ": a file outside the folders of src/");
+    }
+  }
+}
+
+// Each pattern of files that stand alone names a folder with a row.
+void CheckAlonePatterns(const Table& table, std::vector<std::string>& problems) {
+  for (const AlonePattern& pattern : table.alone) {
+    if (!table.graph.contains(pattern.folder)) {
+      problems.push_back(At(kTable, pattern.line) + pattern.folder +
+                         "/ has no row");
     }
   }
 }
@@ -257,12 +382,14 @@ std::vector<std::string> IncludeGraphProblems(const fs::path& root) {
     problems.push_back((root / "src").string() + ": no such folder");
     return problems;
   }
-  Graph graph = ReadGraph(root, problems);
-  Row tests;
-  if (auto row = graph.extract(std::string(kTestsRow))) tests = row.mapped();
-  CheckRows(root / "src", graph, tests, problems);
-  CheckAcyclic(graph, problems);
-  CheckIncludes(root, graph, tests, problems);
+  Table table = ReadTable(root, problems);
+  if (auto row = table.graph.extract(std::string(kTestsRow))) {
+    table.tests = row.mapped();
+  }
+  CheckRows(root / "src", table.graph, table.tests, problems);
+  CheckAlonePatterns(table, problems);
+  CheckAcyclic(table.graph, problems);
+  CheckIncludes(root, table, problems);
   return problems;
 }
 

@@ -64,6 +64,34 @@ TEST_F(SmallTreeIncludeGraphTest, NamesEachIncludeTheGraphDoesNotAllow) {
           "src/ or tests/"));
 }
 
+// Files that stand alone include no header of another of them, by either
+// way of naming it; their tests and the other files of the folder may.
+TEST_F(SmallTreeIncludeGraphTest, NamesAnIncludeBetweenFilesThatStandAlone) {
+  tree_.Write("src/layers.txt", std::string(kTable) + "alone: top/*_cmd\n");
+  tree_.Write("src/top/one_cmd.h", "#pragma once\n");
+  tree_.Write("src/top/two_cmd.h", "#pragma once\n#include \"one_cmd.h\"\n");
+  tree_.Write("src/top/two_cmd.cc",
+              "#include \"top/two_cmd.h\"\n#include \"top/a.h\"\n"
+              "#include \"top/one_cmd.h\"\n");
+  tree_.Write("src/top/two_cmd_test.cc", "#include \"top/one_cmd.h\"\n");
+  tree_.Write("src/top/a.cc", "#include \"top/one_cmd.h\"\n#include \"top/two_cmd.h\"\n");
+  EXPECT_THAT(
+      IncludeGraphProblems(tree_.path()),
+      ElementsAre("src/top/two_cmd.cc:3: includes \"top/one_cmd.h\", but the "
+                  "files of top/*_cmd stand alone (src/layers.txt:5)",
+                  "src/top/two_cmd.h:2: includes \"one_cmd.h\", but the files "
+                  "of top/*_cmd stand alone (src/layers.txt:5)"));
+}
+
+TEST_F(SmallTreeIncludeGraphTest, NamesARowOfFilesThatIsNoPattern) {
+  tree_.Write("src/layers.txt", std::string(kTable) +
+                                    "alone: top\nalone: top/*a/b\nalone: mid/*_cmd\n");
+  EXPECT_THAT(IncludeGraphProblems(tree_.path()),
+              ElementsAre("src/layers.txt:5: not a row \"alone: folder/name*name\"",
+                          "src/layers.txt:6: not a row \"alone: folder/name*name\"",
+                          "src/layers.txt:7: mid/ has no row"));
+}
+
 TEST_F(SmallTreeIncludeGraphTest, NamesAFolderWithoutARowAndARowWithoutAFolder) {
   tree_.Write("src/new/e.cc", "#include \"top/a.h\"\n");
   tree_.Write("src/f.cc", "");
