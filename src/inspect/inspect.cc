@@ -143,6 +143,17 @@ std::optional<std::string> UnexpectedWords(const CLI::App& app,
   return "not expected:" + words + "\nRun with --help for more information.";
 }
 
+// When undo refuses, and its exit codes.
+constexpr const char* kUndoFooter =
+    "undo refuses, changing nothing, when a file to put back is missing or "
+    "is no file a run could have left, or when CONFIG.DAT or MAREAS.DAT is "
+    "not what a run makes of it with the current BALVORE.CFG and IMAIL's "
+    "files (unless --force).\n"
+    "Exit codes: 0 done, or nothing left to do (with --dry-run: undo would "
+    "go ahead); 1 refused, nothing changed; 2 wrong usage; 3 a file that "
+    "cannot be read or written, a directory another run of balvore is busy "
+    "in, or memory ran out.";
+
 void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
              std::function<int()>& command, Output& output) {
   CLI::App* undo = app.add_subcommand(
@@ -163,15 +174,7 @@ void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
                  "Put a file back also when CONFIG.DAT or MAREAS.DAT is not "
                  "what a run wrote (changed since, or the settings or IMAIL's "
                  "files were)");
-  undo->footer(
-      "undo refuses, changing nothing, when a file to put back is missing or "
-      "is no file a run could have left, or when CONFIG.DAT or MAREAS.DAT is "
-      "not what a run makes of it with the current BALVORE.CFG and IMAIL's "
-      "files (unless --force).\n"
-      "Exit codes: 0 done, or nothing left to do (with --dry-run: undo would "
-      "go ahead); 1 refused, nothing changed; 2 wrong usage; 3 a file that "
-      "cannot be read or written, a directory another run of balvore is busy "
-      "in, or memory ran out.");
+  undo->footer(kUndoFooter);
   undo->callback([&] {
     if (from == "bak") options.from = UndoSource::kBackup;
     command = [&] { return UndoCommand(options, output); };

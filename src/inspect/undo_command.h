@@ -31,7 +31,7 @@
 
 #include <string>
 
-#include "inspect/inspect.h"
+#include "inspect/text_output.h"
 
 namespace balvore::inspect {
 
