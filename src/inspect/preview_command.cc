@@ -19,6 +19,8 @@
 #include "inspect/decode.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
+#include "inspect/run_end_check.h"
+#include "inspect/run_end_text.h"
 #include "inspect/settings_check.h"
 #include "inspect/text_output.h"
 
@@ -32,6 +34,9 @@ struct KeptRecord {
 
 struct Preview {
   int exit_code = 0;
+  RunEnd end{0, RunEndKind::kSuccess};
+  // Whether the run reached the area stage: it ended there or after it.
+  bool reached_areas = false;
   // The directories whose lock another run held, as DOS names.
   std::vector<std::string> busy;
   std::vector<std::string> screen;
@@ -146,12 +151,17 @@ Preview MakePreview(const PreviewOptions& options) {
   }
   std::stable_sort(preview.warnings.begin(), preview.warnings.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  const RunEndForecast forecast =
+      ForecastRunEnd(check, installation, options.config, options.argument);
+  preview.warnings.insert(preview.warnings.begin(), forecast.warnings.begin(),
+                          forecast.warnings.end());
 
   // The run itself, on the overlay: everything it writes stays in memory.
   Console console;
   const std::vector<std::string> arguments = {options.argument};
   AreaFates fates;
-  preview.exit_code = Run(arguments, console, files.overlay(), &fates);
+  preview.exit_code =
+      Run(arguments, console, files.overlay(), &fates, &preview.end);
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
   for (const std::string& name : files.overlay().Busy()) {
@@ -162,10 +172,16 @@ Preview MakePreview(const PreviewOptions& options) {
     preview.warnings.push_back(std::move(warning));
   }
 
+  // A run that ends before its area import reaches an area carries
+  // nothing over: no MAREAS.DAT is replaced.
+  preview.reached_areas =
+      preview.end.kind == RunEndKind::kSuccess || !fates.fates().empty();
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
-  preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+  if (preview.reached_areas) {
+    preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+  }
   fates.AddNotReached(files.host(), settings);
   preview.areas = fates.fates();
   return preview;
@@ -233,6 +249,10 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.BeginObject();
   json.Key("exit_code");
   json.Value(preview.exit_code);
+  json.Key("end");
+  json.Value(RunEndJson(preview.end));
+  json.Key("reached_areas");
+  json.Value(preview.reached_areas);
   json.Key("busy");
   Json busy = Json::array();
   for (const std::string& directory : preview.busy) busy.push_back(Utf8(directory));
@@ -258,13 +278,53 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.End();
 }
 
+// The fate of every area.
+void PrintAreaTable(const Preview& preview, Output& output) {
+  std::vector<Row> rows;
+  std::vector<Tone> tones;
+  for (const AreaFate& area : preview.areas) {
+    rows.push_back({std::to_string(area.number), Utf8(area.name),
+                    std::to_string(area.group), AreaKindName(area.kind),
+                    std::to_string(area.base_type), FateText(area)});
+    tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
+  }
+  PrintTable(output.out, output.style,
+             {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
+}
+
+// The areas of a run that reaches them, with the totals; of one that ends
+// before, what the filters would decide, and no counts.
+void PrintAreas(const Preview& preview, Output& output) {
+  std::ostream& out = output.out;
+  if (!preview.reached_areas) {
+    out << "  The run would end before it reaches an area of IMAIL.AR: it "
+           "carries no record\n  over and converts none.\n";
+    if (preview.areas.empty()) return;
+    out << "  What the filters would decide:\n";
+    PrintAreaTable(preview, output);
+    return;
+  }
+  if (preview.exit_code != 0 && !preview.areas.empty()) {
+    out << "  (what the filters decide; the run would end before MAREAS.DAT "
+           "is replaced)\n";
+  }
+  PrintAreaTable(preview, output);
+  const Totals totals = Count(preview);
+  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out",
+                     totals.read, totals.kept, totals.written, totals.left_out)
+      << (totals.not_reached == 0
+              ? std::string()
+              : fmt::format(", {} not reached", totals.not_reached))
+      << '\n';
+}
+
 void PrintPreview(const Preview& preview, Output& output) {
   std::ostream& out = output.out;
   const Style& style = output.style;
   const bool clean = preview.exit_code == 0;
   out << style.Paint(clean ? Tone::kGood : Tone::kBad,
-                     fmt::format("balvore would end with exit code {}",
-                                 preview.exit_code))
+                     fmt::format("balvore would end with {}",
+                                 RunEndName(preview.end)))
       << '\n';
   for (const std::string& directory : preview.busy) {
     out << fmt::format(
@@ -286,26 +346,7 @@ void PrintPreview(const Preview& preview, Output& output) {
     PrintTable(out, style, {"Record", "Name"}, rows);
   }
   out << '\n' << style.Paint(Tone::kHeading, "IMAIL areas") << '\n';
-  if (!clean && !preview.areas.empty()) {
-    out << "  (what the filters decide; the run would end before MAREAS.DAT "
-           "is replaced)\n";
-  }
-  std::vector<Row> rows;
-  std::vector<Tone> tones;
-  for (const AreaFate& area : preview.areas) {
-    rows.push_back({std::to_string(area.number), Utf8(area.name),
-                    std::to_string(area.group), AreaKindName(area.kind),
-                    std::to_string(area.base_type), FateText(area)});
-    tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
-  }
-  PrintTable(out, style, {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
-  const Totals totals = Count(preview);
-  out << fmt::format("\n  {} read, {} carried over, {} written, {} left out",
-                     totals.read, totals.kept, totals.written, totals.left_out)
-      << (totals.not_reached == 0
-              ? std::string()
-              : fmt::format(", {} not reached", totals.not_reached))
-      << '\n';
+  PrintAreas(preview, output);
   out << '\n' << style.Paint(Tone::kHeading, "Files") << '\n';
   if (preview.files.empty()) out << "  none changed\n";
   for (const auto& change : preview.files) {
