@@ -45,7 +45,7 @@ size_t Records(size_t size, std::optional<AreaLayout> layout) {
 
 InspectRun Compare(const std::string& old_file, const std::string& new_file,
                    std::optional<AreaLayout> layout, bool json, bool colour) {
-  const inspect::CompareOptions options{old_file, new_file, json, layout};
+  const inspect::CompareOptions options{old_file, new_file, json, layout, {}};
   return RunCommand(
       [&options](inspect::Output& output) { return inspect::CompareCommand(options, output); },
       colour);

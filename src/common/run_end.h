@@ -26,4 +26,19 @@ struct RunEnd {
   RunEndKind kind;
 };
 
+// The exit codes of the ends a run expects and names; any other failure
+// ends it with its DOS error number.
+namespace exit_codes {
+
+inline constexpr uint8_t kConfigDatMissing = 1;  // fatal errors
+inline constexpr uint8_t kImailCfMissing = 2;
+inline constexpr uint8_t kImailArMissing = 3;
+inline constexpr uint8_t kRenameFailed = 4;
+inline constexpr uint8_t kConfigDatLayout = 253;
+inline constexpr uint8_t kArgumentRefused = 255;
+inline constexpr uint8_t kRevisionGate = 254;
+inline constexpr uint8_t kUserBreak = 255;
+
+}  // namespace exit_codes
+
 }  // namespace balvore

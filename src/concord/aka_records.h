@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/bytes.h"
 #include "common/record_field.h"
 #include "imail/imail_config.h"
 
@@ -76,6 +77,15 @@ struct ConcordConfigLayout {
                                          uint8_t aka_count) {
     return static_cast<uint16_t>(kLeadingEntrySize * leading_count +
                                  ConcordAkaRecord::kSize * aka_count);
+  }
+  // The layout check: the first bytes of CONFIG.DAT, as many as it has up
+  // to kLayoutCheckSize, are of another layout when they hold a
+  // FixedBlockLength other than the known one. A file too short to hold it
+  // is let through, as its first read of the header fails anyway.
+  static constexpr size_t kLayoutCheckSize = kFixedBlockLength + 2;
+  static bool OtherLayout(std::span<const uint8_t> start) {
+    return start.size() >= kLayoutCheckSize &&
+           Get16(start, kFixedBlockLength) != kKnownFixedBlockLength;
   }
   // T: where ConfigTail goes in CONFIG.TMP.
   static constexpr uint32_t NewTailStart(uint16_t fixed_block_length,

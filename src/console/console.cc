@@ -21,12 +21,12 @@ void Console::BeginOperation() {
 // wait while held progress is drawn, so "^C" follows the whole of it.
 void Console::NoticeUserBreak() {
   if (drawing_) return;
-  if (PendingTermination() != 0) throw RunEnd{255, RunEndKind::kUserBreak};
+  if (PendingTermination() != 0) throw RunEnd{exit_codes::kUserBreak, RunEndKind::kUserBreak};
   if (!TakeUserBreak()) return;
   DrawHeldProgress();
   WriteText("^C");
   EndLine();
-  throw RunEnd{255, RunEndKind::kUserBreak};
+  throw RunEnd{exit_codes::kUserBreak, RunEndKind::kUserBreak};
 }
 
 void Console::ShowProgress(const Progress& progress) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/run_end.h"
 #include "concord/aka_records.h"
 #include "console/display.h"
 #include "console/errors.h"
@@ -25,21 +26,17 @@ using Block = std::array<uint8_t, Layout::kBlockSize>;
 constexpr int kStageRow = 9;
 constexpr int kDoneColumn = 46;
 constexpr size_t kChunkSize = 2000;
-constexpr uint8_t kUnknownLayout = 253;
 
-// Ends the run with fatal error 253 when CONFIG.DAT's FixedBlockLength is
-// not the one of the layout handled here. A file too short to hold it is let
-// through: the header read of the copy ends that run with error 100.
+// Ends the run with fatal error 253 when CONFIG.DAT is of another layout
+// (ConcordConfigLayout::OtherLayout).
 void RefuseOtherLayout(Console& console, Files& files,
                        const std::string& dat_name) {
-  std::array<uint8_t, Layout::kFixedBlockLength + 2> start{};
+  std::array<uint8_t, Layout::kLayoutCheckSize> start{};
   File dat = files.Open(dat_name);
   const size_t moved = dat.ReadSome(start);
   dat.Close();
-  if (moved < start.size()) return;
-  if (Get16(start, Layout::kFixedBlockLength) !=
-      Layout::kKnownFixedBlockLength) {
-    FatalError(console, kUnknownLayout, dat_name);
+  if (Layout::OtherLayout(std::span<const uint8_t>(start).first(moved))) {
+    FatalError(console, exit_codes::kConfigDatLayout, dat_name);
   }
 }
 

@@ -28,7 +28,6 @@ constexpr char kVersion[] = "balvore " BALVORE_VERSION "\n";
 constexpr char kUsageHint[] =
     "usage: balvore FILE (an existing writable file; balvore --help tells "
     "more)\n";
-constexpr uint8_t kArgumentRefused = 255;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ std::optional<std::string> OptionReply(std::span<const std::string> arguments,
 std::optional<std::string> UsageHint(std::span<const std::string> arguments,
                                      FileSystem& fs, const RunEnd& end) {
   if (end.kind != RunEndKind::kFatalError ||
-      end.exit_code != kArgumentRefused) {
+      end.exit_code != exit_codes::kArgumentRefused) {
     return std::nullopt;
   }
   EntryKind kind = EntryKind::kMissing;

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint8_t kLightGreen = 10;
 constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kRevisionGateExit = 254;
 
 constexpr std::string_view kTitle = "IMAIL 1.7x to CONCORD O.O1 v1.02";
 constexpr std::string_view kBannerLine2 = "Message area converter";
@@ -133,7 +132,8 @@ void Driver::CheckArgument() {
   const std::string argument = arguments_.empty() ? "" : arguments_[0];
   state_->first_argument.Assign(argument);
   if (!FileExistsFollowingLink(fs_, argument)) {
-    FatalError(console_, 255, state_->first_argument.View());
+    FatalError(console_, exit_codes::kArgumentRefused,
+               state_->first_argument.View());
   }
 }
 
@@ -148,9 +148,9 @@ void Driver::CheckPresence() {
                         Where where = Where::current()) {
     if (!files_.Exists(name, where)) FatalError(console_, code, name);
   };
-  require(names.config.data, 1);
-  require(names.imail_cf, 2);
-  require(names.imail_ar, 3);
+  require(names.config.data, exit_codes::kConfigDatMissing);
+  require(names.imail_cf, exit_codes::kImailCfMissing);
+  require(names.imail_ar, exit_codes::kImailArMissing);
   state_->had_mareas = files_.Exists(names.mareas.data);
   if (!state_->had_mareas) state_->settings.keep_area_count = 0;
 }
@@ -183,7 +183,7 @@ void Driver::ApplyRevisionGate() {
                        BALVORE_DISTRIBUTION_ADDRESS + " !");
   }
   console_.EndLine();
-  throw RunEnd{kRevisionGateExit, RunEndKind::kRevisionGate};
+  throw RunEnd{exit_codes::kRevisionGate, RunEndKind::kRevisionGate};
 }
 
 void Driver::LoadImailImage(File& imail_cf) {

@@ -8,6 +8,8 @@
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/run_end_check.h"
+#include "inspect/run_end_text.h"
 #include "inspect/settings_check.h"
 #include "inspect/table_output.h"
 #include "inspect/template_report.h"
@@ -17,18 +19,6 @@
 namespace balvore::inspect {
 namespace {
 
-// The host path of a configured directory (its name ends in a backslash);
-// "\" alone is the root directory, "/".
-std::string DirectoryHostPath(const HostFileSystem& host,
-                              std::string_view path) {
-  std::string described = host.Describe(path).path;
-  if (described.ends_with("/.")) {
-    described.resize(described.size() - 2);
-    if (described.empty()) described = "/";
-  }
-  return described;
-}
-
 // Everything a check shows.
 struct CheckReport {
   const CheckOptions& options;
@@ -36,6 +26,7 @@ struct CheckReport {
   const Installation& installation;
   const HostFileSystem& host;
   const std::vector<Warning>& warnings;
+  const RunEnd& end;  // as the forecast foresees it
 };
 
 struct PathSetting {
@@ -187,6 +178,8 @@ Json CheckJson(const CheckReport& report) {
     lines.push_back(LineJson(line));
   }
   return {{"config", report.options.config},
+          {"argument", report.options.argument},
+          {"end", RunEndJson(report.end)},
           {"lines", lines},
           {"settings", SettingsJson(report)},
           {"warnings", WarningsJson(report.warnings)}};
@@ -318,12 +311,32 @@ void PrintTemplates(const GroupTemplateTable& templates, Output& output) {
   PrintFields(output.out, pairs, "  ");
 }
 
+// How a run would end; success only as far as the files tell before a run
+// writes.
+void PrintEnd(const RunEnd& end, Output& output) {
+  if (end.kind == RunEndKind::kSuccess) {
+    output.out << output.style.Paint(
+                      Tone::kGood,
+                      fmt::format("A run would end with {}, as far as the "
+                                  "files tell before it writes.",
+                                  RunEndName(end)))
+               << '\n';
+  } else {
+    output.out << output.style.Paint(
+                      Tone::kBad,
+                      fmt::format("A run would end with {}.", RunEndName(end)))
+               << '\n';
+  }
+}
+
 void PrintCheck(const CheckReport& report, Output& output) {
   PrintLines(report, output);
   PrintSettings(report, output);
   PrintTemplates(report.check.templates, output);
   output.out << '\n';
   PrintWarnings(report.warnings, output);
+  output.out << '\n';
+  PrintEnd(report.end, output);
 }
 
 }  // namespace
@@ -333,10 +346,15 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   const SettingsCheck check = CheckSettings(files.overlay(), options.config);
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
-  const std::vector<Warning> warnings =
-      AllWarnings(check, installation, files.overlay());
-  const CheckReport report{options, check, installation, files.host(),
-                           warnings};
+  const RunEndForecast forecast =
+      ForecastRunEnd(check, installation, options.config, options.argument);
+  // The ends a run would meet first, in the run's order.
+  std::vector<Warning> warnings = forecast.warnings;
+  for (Warning& warning : AllWarnings(check, installation, files.overlay())) {
+    warnings.push_back(std::move(warning));
+  }
+  const CheckReport report{options, check,    installation, files.host(),
+                           warnings, forecast.end};
   if (options.json) {
     PrintJson(output.out, CheckJson(report));
   } else {

@@ -10,11 +10,12 @@ namespace balvore::inspect {
 
 struct CheckOptions {
   std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
+  std::string argument = "BALVORE.CFG";  // balvore's command-line argument
   bool json = false;
 };
 
-// Prints the check; returns 0 without warnings, 1 with any, 3 when the
-// settings file cannot be read.
+// Prints the check, ending with how a run would end; returns 0 without
+// warnings, 1 with any, 3 when the settings file cannot be read.
 int CheckCommand(const CheckOptions& options, Output& output);
 
 }  // namespace balvore::inspect

@@ -180,14 +180,15 @@ struct InstallationCase {
   std::string settings;  // after the three path lines
   bool without_mareas_dat;
   std::string code;
+  int line;  // 0: none
 };
 
 TEST_F(CheckTest, InstallationWarnings) {
   const InstallationCase cases[] = {
-      {"keep", "KEEPAREA 4\r\n", false, "keep-too-many"},
-      {"layout", "CREATEGAMMA2\r\n", false, "layout-mismatch"},
+      {"keep", "KEEPAREA 4\r\n", false, "keep-too-many", kPathLines + 1},
+      {"layout", "CREATEGAMMA2\r\n", false, "layout-mismatch", 0},
       // Without MAREAS.DAT the driver takes KEEPAREA as 0, without a word.
-      {"keep without MAREAS.DAT", "KEEPAREA 2\r\n", true, "keep-ignored"},
+      {"keep without MAREAS.DAT", "KEEPAREA 2\r\n", true, "keep-ignored", 0},
   };
   for (const InstallationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +196,7 @@ TEST_F(CheckTest, InstallationWarnings) {
     dir_.Write("BALVORE.CFG", std::string(kPaths) + c.settings);
     const auto codes = Codes(Check(1));
     ASSERT_EQ(codes.size(), 1u);
-    EXPECT_EQ(codes[0], (std::pair<int, std::string>{0, c.code}));
+    EXPECT_EQ(codes[0], (std::pair<int, std::string>{c.line, c.code}));
   }
 
   dir_.Write("BALVORE.CFG", "IMAILPATH C:\\IMAIL\r\nMAREAPATH\r\n");

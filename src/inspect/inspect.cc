@@ -41,6 +41,9 @@ void AddCheck(CLI::App& app, CheckOptions& options,
   check->add_option("--config", options.config,
                     "The settings file (default BALVORE.CFG in the current "
                     "directory); its paths are read from the current directory");
+  check->add_option("--argument", options.argument,
+                    "The command-line argument balvore is given (default "
+                    "BALVORE.CFG, which --config stands in for)");
   check->add_flag("--json", options.json, "One JSON document");
   check->footer(WarningCodesHelp() + "\n" + kExitCodes);
   check->callback([&] { command = [&] { return CheckCommand(options, output); }; });

@@ -26,6 +26,10 @@ class InspectionFiles {
                          .create_replaces =
                              [this](std::string_view name) {
                                return host_.Describe(name).replaceable;
+                             },
+                         .directory_refusal =
+                             [this](std::string_view name) {
+                               return host_.Describe(name).directory_refusal;
                              }}) {
     if (config != "BALVORE.CFG") overlay_.MapName("BALVORE.CFG", config);
   }

@@ -52,12 +52,24 @@ InstallationFile LookFor(const CountedText<79>& path, std::string_view file,
   found.role = std::string(file);
   found.dos_name = std::string(path.View()) + std::string(file);
   found.host = host.Describe(found.dos_name);
-  found.usable = FileExists(fs, found.dos_name);
+  found.open_error = DataFilePresence(fs, found.dos_name, found.usable);
   if (found.usable) found.size = SizeOf(fs, found.dos_name);
   return found;
 }
 
-std::string_view Reason(const HostEntry& entry) {
+}  // namespace
+
+std::string DirectoryHostPath(const HostFileSystem& host,
+                              std::string_view path) {
+  std::string described = host.Describe(path).path;
+  if (described.ends_with("/.")) {
+    described.resize(described.size() - 2);
+    if (described.empty()) described = "/";
+  }
+  return described;
+}
+
+std::string_view EntryReason(const HostEntry& entry) {
   using Kind = HostEntry::Kind;
   switch (entry.kind) {
     case Kind::kNameTooLong:
@@ -81,6 +93,8 @@ std::string_view Reason(const HostEntry& entry) {
   }
   return "it cannot be opened for reading and writing";
 }
+
+namespace {
 
 bool Present(const InstallationFile& file) {
   using Kind = HostEntry::Kind;
@@ -114,15 +128,6 @@ void PathWarning(std::string_view keyword, const SettingsCheck& check,
   }
 }
 
-void MissingInput(const InstallationFile& file, int fatal,
-                  std::vector<Warning>& out) {
-  if (file.usable) return;
-  Add(out, kMissingFile,
-      fmt::format("{} ({}) cannot be used: {}; the run would end with fatal "
-                  "error {}",
-                  file.dos_name, file.host.path, Reason(file.host), fatal));
-}
-
 AreaLayout OtherLayout(AreaLayout layout) {
   return layout == AreaLayout::kGamma2 ? AreaLayout::kStandard
                                        : AreaLayout::kGamma2;
@@ -154,16 +159,9 @@ void MareasWarnings(const ConverterSettings& settings,
     Add(out, kKeepIgnored,
         fmt::format("KEEPAREA {} has no effect: {} cannot be used ({}), so "
                     "the run carries nothing over",
-                    keep, mareas.dos_name, Reason(mareas.host)));
+                    keep, mareas.dos_name, EntryReason(mareas.host)));
   }
   if (!mareas.usable || !mareas.size) return;
-  const uint32_t records = *mareas.size / LayoutOf(settings.layout).record_size;
-  if (keep > records) {
-    Add(out, kKeepTooMany,
-        fmt::format("KEEPAREA {} is more than the {} records of MAREAS.DAT: "
-                    "the run would end with run-time error 100",
-                    keep, records));
-  }
   LayoutWarning(settings.layout, *mareas.size, out);
 }
 
@@ -305,9 +303,6 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
   for (const KeywordRow& row : KeywordsIn(LineContext::kGlobal)) {
     if (row.value == ValueKind::kPath) PathWarning(row.keyword, check, out);
   }
-  MissingInput(installation.config_dat, 1, out);
-  MissingInput(installation.imail_cf, 2, out);
-  MissingInput(installation.imail_ar, 3, out);
   MareasWarnings(settings, installation.mareas_dat, out);
   if (!settings.no_backups) BackupWarnings(settings, installation, after_run, out);
   return out;

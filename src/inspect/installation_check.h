@@ -19,7 +19,12 @@ struct InstallationFile {
   std::string role;      // "IMAIL.CF", ...
   std::string dos_name;  // the configured path and the file name
   HostEntry host;
-  bool usable;           // FileExists: opens for reading and writing
+  // The run's presence check (DataFilePresence): the file opens for reading
+  // and writing; or it is not there (nothing of that name, or no writable
+  // regular file); or it is there and fails to open with `open_error`,
+  // which ends the run with that run-time error.
+  bool usable;
+  DosError open_error;
   std::optional<uint32_t> size;  // when usable
 };
 
@@ -36,9 +41,19 @@ struct Installation {
 Installation LookAtInstallation(const ConverterSettings& settings,
                                 FileSystem& fs, const HostFileSystem& host);
 
-// The warnings of the installation: missing files, root and drive-letter
-// paths, KEEPAREA beyond MAREAS.DAT, a MAREAS.DAT of another layout, backups
-// a run would replace. None has a line.
+// The host path of a configured directory (its name ends in a backslash);
+// "\" alone is the root directory, "/" on POSIX.
+std::string DirectoryHostPath(const HostFileSystem& host,
+                              std::string_view path);
+
+// Why a name is not a file the run can use, in a few words ("it is not
+// there", "it is write-protected").
+std::string_view EntryReason(const HostEntry& entry);
+
+// The warnings of the installation that do not end a run (those that do
+// are the run-end forecast's, run_end_check.h): root and drive-letter
+// paths, KEEPAREA that has no effect, a MAREAS.DAT of another layout,
+// backups a run would replace. None has a line.
 //
 // Whether a run replaces an existing .BAK depends on its result: a new file
 // equal to the one it would replace changes nothing and keeps the .BAK.

@@ -19,6 +19,8 @@
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/run_end_check.h"
+#include "inspect/run_end_text.h"
 #include "inspect/settings_check.h"
 #include "inspect/table_output.h"
 #include "inspect/value_names.h"
@@ -34,6 +36,9 @@ struct KeptRecord {
 
 struct Preview {
   int exit_code = 0;
+  RunEnd end{0, RunEndKind::kSuccess};
+  // Whether the run reached the area stage: it ended there or after it.
+  bool reached_areas = false;
   // The directories whose lock another run held, as DOS names.
   std::vector<std::string> busy;
   std::vector<std::string> screen;
@@ -108,7 +113,8 @@ Preview RunOnOverlay(const std::string& argument, InspectionFiles& files,
   Preview preview;
   Console console;
   const std::vector<std::string> arguments = {argument};
-  preview.exit_code = Run(arguments, console, files.overlay(), &fates);
+  preview.exit_code =
+      Run(arguments, console, files.overlay(), &fates, &preview.end);
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
   for (const std::string& name : files.overlay().Busy()) {
@@ -124,13 +130,25 @@ Preview MakePreview(const PreviewOptions& options) {
       LookAtInstallation(check.settings, files.overlay(), files.host());
   AreaFates fates;
   Preview preview = RunOnOverlay(options.argument, files, fates);
-  // After the run, which knows whether it replaced a backup.
+  // The ends a run would meet first, in the run's order; then the others,
+  // after the run, which knows whether it replaced a backup.
   preview.warnings =
-      AllWarnings(check, installation, files.overlay(), &files.overlay());
+      ForecastRunEnd(check, installation, options.config, options.argument)
+          .warnings;
+  for (Warning& warning :
+       AllWarnings(check, installation, files.overlay(), &files.overlay())) {
+    preview.warnings.push_back(std::move(warning));
+  }
+  // A run that ends before its area import reaches an area carries
+  // nothing over: no MAREAS.DAT is replaced.
+  preview.reached_areas =
+      preview.end.kind == RunEndKind::kSuccess || !fates.fates().empty();
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
-  preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+  if (preview.reached_areas) {
+    preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+  }
   fates.AddNotReached(files.host(), settings);
   preview.areas = fates.fates();
   return preview;
@@ -211,6 +229,8 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Member("exit_code", preview.exit_code);
+  json.Member("end", RunEndJson(preview.end));
+  json.Member("reached_areas", preview.reached_areas);
   json.Member("busy", Utf8Json(preview.busy));
   json.Member("screen", preview.screen);
   json.Member("kept", KeptJson(preview.kept));
@@ -228,12 +248,12 @@ void PrintHeading(Output& output, std::string_view heading) {
   output.out << '\n' << output.style.Paint(Tone::kHeading, heading) << '\n';
 }
 
-// The exit code, any busy directory, and the screen.
+// How the run ends, any busy directory, and the screen.
 void PrintEnd(const Preview& preview, Output& output) {
   const Tone tone = preview.exit_code == 0 ? Tone::kGood : Tone::kBad;
   output.out << output.style.Paint(
-                    tone, fmt::format("balvore would end with exit code {}",
-                                      preview.exit_code))
+                    tone, fmt::format("balvore would end with {}",
+                                      RunEndName(preview.end)))
              << '\n';
   for (const std::string& directory : preview.busy) {
     output.out << fmt::format(
@@ -268,12 +288,8 @@ std::string TotalsText(const Totals& totals) {
   return text;
 }
 
-void PrintAreas(const Preview& preview, Output& output) {
-  PrintHeading(output, "IMAIL areas");
-  if (preview.exit_code != 0 && !preview.areas.empty()) {
-    output.out << "  (what the filters decide; the run would end before "
-                  "MAREAS.DAT is replaced)\n";
-  }
+// The fate of every area.
+void PrintAreaTable(const Preview& preview, Output& output) {
   std::vector<Row> rows;
   std::vector<Tone> tones;
   for (const AreaFate& area : preview.areas) {
@@ -284,6 +300,25 @@ void PrintAreas(const Preview& preview, Output& output) {
   }
   PrintTable(output.out, output.style,
              {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
+}
+
+// The areas of a run that reaches them, with the totals; of one that ends
+// before, what the filters would decide, and no counts.
+void PrintAreas(const Preview& preview, Output& output) {
+  PrintHeading(output, "IMAIL areas");
+  if (!preview.reached_areas) {
+    output.out << "  The run would end before it reaches an area of "
+                  "IMAIL.AR: it carries no record\n  over and converts none.\n";
+    if (preview.areas.empty()) return;
+    output.out << "  What the filters would decide:\n";
+    PrintAreaTable(preview, output);
+    return;
+  }
+  if (preview.exit_code != 0 && !preview.areas.empty()) {
+    output.out << "  (what the filters decide; the run would end before "
+                  "MAREAS.DAT is replaced)\n";
+  }
+  PrintAreaTable(preview, output);
   output.out << "\n  " << TotalsText(Count(preview)) << '\n';
 }
 

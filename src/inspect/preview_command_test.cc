@@ -200,6 +200,10 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
   const bool reached =
       real.exit_code == 0 || real.output.find("Curr. Area: ") != std::string::npos;
   EXPECT_EQ(totals["not_reached"], reached ? 0 : areas);
+  EXPECT_EQ(preview["reached_areas"], reached);
+  EXPECT_EQ(preview["end"]["exit_code"], real.exit_code);
+  // A run that ends before the area import carries nothing over.
+  if (!reached) EXPECT_EQ(totals["kept"], 0);
   EXPECT_EQ(totals["written"].get<size_t>() + totals["left_out"].get<size_t>() +
                 totals["not_reached"].get<size_t>(),
             areas);
@@ -344,7 +348,8 @@ TEST(PreviewLockTest, APreviewWhileARunHoldsTheLockSaysSo) {
   EXPECT_EQ(preview["exit_code"], 32);
   EXPECT_EQ(preview["busy"], Json::array({"concord\\msgs\\"}));
   const ProgramResult text = RunProgram(BALVORE_INSPECT, {"preview"}, dir);
-  EXPECT_NE(text.output.find("balvore would end with exit code 32\n"
+  EXPECT_NE(text.output.find("balvore would end with run-time error 32 (in use "
+                             "by another program)\n"
                              "  Another run of balvore is busy in concord\\msgs\\ "
                              "(it holds the lock):\n"),
             std::string::npos)
@@ -361,7 +366,7 @@ TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
     uint8_t revision;
     std::vector<std::string> fates;
     std::string table_row;  // one row of the text table, its blanks squeezed
-    std::string totals;
+    std::string totals;  // or what stands in their place
   };
   const Case cases[] = {
       {5,
@@ -377,7 +382,9 @@ TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
         "GROUP9.ECHO echo not reached EXCLUDEGROUP",
         "OLD.BASE echo not reached NOECHO"},
        "2 NET.MAIL 2 net 4 not reached; NOECHO would hold",
-       "6 read, 0 carried over, 0 written, 0 left out, 6 not reached\n"},
+       // A run that ends before the first area counts nothing.
+       "  The run would end before it reaches an area of IMAIL.AR: it carries "
+       "no record\n  over and converts none.\n  What the filters would decide:\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.revision);

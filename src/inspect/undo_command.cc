@@ -207,6 +207,10 @@ struct Scratch {
                        .create_replaces =
                            [&host](std::string_view name) {
                              return host.Describe(name).replaceable;
+                           },
+                       .directory_refusal =
+                           [&host](std::string_view name) {
+                             return host.Describe(name).directory_refusal;
                            }}) {
     if (settings_file != "BALVORE.CFG") {
       overlay.MapName("BALVORE.CFG", settings_file);

@@ -11,13 +11,51 @@ using enum WarningCode;
 using enum WarningMeaning;
 
 constexpr auto kWarnings = std::to_array<WarningRow>({
+    {kArgumentUnusable, "argument-unusable", kRunFails,
+     "The argument balvore is given (BALVORE.CFG unless --argument says "
+     "otherwise) names no file that opens for reading and writing: fatal "
+     "error 255."},
     {kMissingFile, "missing-file", kRunFails,
-     "IMAIL.CF, IMAIL.AR or CONFIG.DAT cannot be used (absent, "
-     "write-protected, a directory, a link, a name over 79 characters, letter "
-     "case ambiguous): fatal error 2, 3 or 1."},
+     "IMAIL.CF, IMAIL.AR or CONFIG.DAT is not there or is no writable "
+     "regular file (absent, write-protected, a directory, a link, a name over "
+     "79 characters, letter case ambiguous): fatal error 2, 3 or 1."},
+    {kOpenFails, "open-fails", kRunFails,
+     "A data file is there but fails to open for another reason (an I/O "
+     "error, no free handle, a refusal that is not the write protection): "
+     "the run-time error of that failure."},
+    {kImailCfShort, "imail-cf-short", kRunFails,
+     "IMAIL.CF is shorter than its 4-byte header, or, of revision 5, than "
+     "the 12632 bytes balvore reads: run-time error 100."},
+    {kRevisionGate, "revision-gate", kRunFails,
+     "IMAIL.CF is of a configuration revision other than 5: the revision "
+     "gate (254)."},
+    {kDirectoryUnusable, "directory-unusable", kRunFails,
+     "MAREAPATH, or with IMPORTAKA CONFIGPATH, is no directory the run can "
+     "lock and make files in (missing, no directory, no write permission, a "
+     "read-only file system): the run-time error of the lock or of the first "
+     "file made there."},
+    {kLockHeld, "lock-held", kRunFails,
+     "Another run of balvore holds the lock of MAREAPATH or CONFIGPATH: "
+     "run-time error 32."},
+    {kConfigDatLayout, "config-dat-layout", kRunFails,
+     "With IMPORTAKA, CONFIG.DAT is of another layout (its fixed block length "
+     "is not 10369): fatal error 253."},
+    {kConfigDatShort, "config-dat-short", kRunFails,
+     "With IMPORTAKA, CONFIG.DAT ends before its list of addresses: run-time "
+     "error 100."},
+    {kTemporaryInTheWay, "temporary-in-the-way", kRunFails,
+     "MAREAS.TMP, or with IMPORTAKA CONFIG.TMP, is an entry the run cannot "
+     "replace (a directory, a write-protected file): run-time error 5."},
     {kKeepTooMany, "keep-too-many", kRunFails,
      "KEEPAREA is larger than the number of records of MAREAS.DAT: run-time "
      "error 100."},
+    {kImailArPartial, "imail-ar-partial", kRunFails,
+     "IMAIL.AR is empty or no whole number of 2228-byte records: run-time "
+     "error 100."},
+    {kMareasDatInTheWay, "mareas-dat-in-the-way", kRunFails,
+     "MAREAS.DAT is there but no writable regular file (write-protected, a "
+     "directory, a link): the run takes it as missing, and its last rename, "
+     "onto it, fails: fatal error 4."},
     {kNoKeyword, "no-keyword", kNotWhatItSeems,
      "A line without any keyword has no effect (a typo such as IMAILPTH)."},
     {kKeywordInValue, "keyword-in-value", kNotWhatItSeems,

@@ -14,8 +14,21 @@
 namespace balvore::inspect {
 
 enum class WarningCode : uint8_t {
+  // The run would fail, in the order the run meets them.
+  kArgumentUnusable,
   kMissingFile,
+  kOpenFails,
+  kImailCfShort,
+  kRevisionGate,
+  kDirectoryUnusable,
+  kLockHeld,
+  kConfigDatLayout,
+  kConfigDatShort,
+  kTemporaryInTheWay,
   kKeepTooMany,
+  kImailArPartial,
+  kMareasDatInTheWay,
+  // A line or a setting does not do what it seems.
   kNoKeyword,
   kKeywordInValue,
   kValueNotAfterKeyword,

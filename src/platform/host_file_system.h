@@ -65,6 +65,13 @@ struct HostEntry {
   // (a writable file, a symbolic link, on POSIX a FIFO, socket or device
   // whose owner-write bit is set), as Create decides it.
   bool replaceable = false;
+  // What making or removing an entry in the directory that holds this one
+  // would fail with, as the host's own access check tells it without trying:
+  // on POSIX 5 without write and search permission for the process (a
+  // superuser has them), 150 on a file system mounted read-only. 0 when it
+  // would not fail, when there is no such directory, and on Windows, whose
+  // access lists are not asked.
+  DosError directory_refusal;
 };
 
 class HostFileSystem : public FileSystem {

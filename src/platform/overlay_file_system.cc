@@ -156,6 +156,11 @@ DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
       error = dos::kOk;
     }
     if (error && error != dos::kFileNotFound) return error;
+    if (host_.directory_refusal) {
+      if (const DosError refused = host_.directory_refusal(Target(name))) {
+        return refused;
+      }
+    }
     entry = &Touch(name, !error);
   }
   entry->contents = std::make_shared<Contents>();

@@ -48,6 +48,11 @@ class OverlayFileSystem : public WrappingFileSystem {
     // a file the process may not open), and make a new file in its place.
     // Unset, only a file the base opens for writing is replaced.
     std::function<bool(std::string_view name)> create_replaces;
+    // What Create fails with in the directory of `name` when it may not
+    // make or remove entries there (5, or 150 on a read-only file system),
+    // else 0: asked of a name the base would let Create take. Unset, every
+    // directory that is there may be written.
+    std::function<DosError(std::string_view name)> directory_refusal;
   };
 
   explicit OverlayFileSystem(FileSystem& base, HostQuestions host = {});

@@ -300,5 +300,26 @@ TEST(OverlayCreateTest, ReplacesWhatTheHostsCreateReplaces) {
 }
 #endif
 
+// A directory the host would refuse new entries in refuses them in the
+// overlay too, with the host's error; what the base itself refuses comes
+// first, and a name the overlay already holds is its own.
+TEST_F(OverlayTest, CreateAsksTheHostWhetherTheDirectoryTakesNewFiles) {
+  std::vector<std::string> asked;
+  OverlayFileSystem::HostQuestions questions;
+  questions.directory_refusal = [&asked](std::string_view name) {
+    asked.emplace_back(name);
+    return name.starts_with("SUB") ? dos::kWriteProtected : dos::kOk;
+  };
+  OverlayFileSystem overlay(host_, questions);
+  FileHandle file;
+  EXPECT_EQ(overlay.Create("SUB\\NEW.TMP", file), dos::kWriteProtected);
+  EXPECT_EQ(overlay.ChangeOf("SUB\\NEW.TMP"), std::nullopt);
+  EXPECT_EQ(overlay.Create("RO.DAT", file), dos::kAccessDenied);
+  ASSERT_EQ(overlay.Create("NEW.TMP", file), dos::kOk);
+  ASSERT_EQ(overlay.Close(file), dos::kOk);
+  EXPECT_EQ(overlay.Create("NEW.TMP", file), dos::kOk);
+  EXPECT_EQ(asked, (std::vector<std::string>{"SUB\\NEW.TMP", "NEW.TMP"}));
+}
+
 }  // namespace
 }  // namespace balvore

@@ -770,6 +770,10 @@ HostEntry Describe(const Host& state, std::string_view name) {
     return entry;
   }
   entry.path = host.HostPath();
+  if (faccessat(host.place.fd, host.place.Path(".").c_str(), W_OK | X_OK,
+                AT_EACCESS) != 0) {
+    entry.directory_refusal = DosErrorFromErrno(errno, true);
+  }
   if (!host.exists) {
     entry.kind = host.case_variants > 1 ? Kind::kCaseAmbiguous : Kind::kAbsent;
     return entry;

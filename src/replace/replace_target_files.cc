@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_end.h"
 #include "console/display.h"
 #include "console/errors.h"
 
@@ -18,7 +19,6 @@ constexpr int kStageRow = 11;
 constexpr int kStageDoneColumn = 18;
 constexpr std::string_view kStageLine = " \xFE Renaming Files";
 constexpr std::string_view kStageDone = ", Done.";
-constexpr uint8_t kRenameFailed = 4;
 
 // Bulk comparisons and copies move chunks of this size.
 constexpr size_t kChunk = 2000;
@@ -128,7 +128,7 @@ void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
     if (!settings.no_backups) BackUp(files, mareas);
     renamed = files.TryRenameOver(mareas.temporary, mareas.data);
   }
-  if (renamed) FatalError(console, kRenameFailed);
+  if (renamed) FatalError(console, exit_codes::kRenameFailed);
   files.FlushDirectory(mareas.data);
 }
 
