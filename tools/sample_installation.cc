@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "concord/concord_area.h"
 #include "imail/imail_area.h"
+#include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
-#include "sample/mareas_writer.h"
+#include "settings/group_template.h"
 
 namespace balvore::sample {
 namespace {
@@ -56,10 +58,11 @@ constexpr const char* kSettingsLines[] = {
     "; them, and every later block starts from them.",
     ":BEGINGROUP 0",
     "; Access: a level, two more numbers, then 80 marks in ten groups of eight",
-    "; (X or O sets a mark, anything else leaves it clear).",
-    "READSEC 10 0 0 X------- -------- -------- -------- -------- "
+    "; (X or O sets a mark, anything else leaves it clear). A level of -1",
+    "; takes the area's level from IMAIL, so SYSOP stays the sysop's own.",
+    "READSEC -1 0 0 X------- -------- -------- -------- -------- "
     "-------- -------- -------- -------- --------",
-    "WRITESEC 20 0 0",
+    "WRITESEC -1 0 0",
     "SYSOPSEC 100 0 0",
     "; Who may read: BOTH, PRIVATE, PUBLIC or RONLY.",
     "STATUS PUBLIC",
@@ -75,12 +78,11 @@ constexpr const char* kSettingsLines[] = {
     "ORIGIN \"The Sample BBS - a balvore demo\"",
     ":END",
     "",
-    "; Group 1: echomail. A level of -1 takes the area's level from IMAIL,",
+    "; Group 1: echomail, read without mark 1 (this READSEC has no marks).",
     "; -1 for the limits and the address takes IMAIL's values, GROUP -1 the",
     "; IMAIL group number as three digits, ORIGIN \"-1\" IMAIL's origin line.",
     ":BEGINGROUP 1",
     "READSEC -1 0 0",
-    "WRITESEC -1 0 0",
     "STATUS PUBLIC",
     "TAGLINE YES",
     "DAYSOLD -1",
@@ -170,6 +172,80 @@ std::vector<ImailArea> ImailAreas() {
   return areas;
 }
 
+// The AttributeFlags bit of a group block's YES/NO option.
+consteval uint32_t Flag(std::string_view keyword) {
+  return kAreaOptions[OptionIndex(keyword)].attribute_flag;
+}
+
+// CONCORD's message areas before the first conversion: the board's own two
+// areas, which KEEPAREA carries over, and an echo area the sysop once set up
+// by hand, which the conversion writes anew from IMAIL's. The levels are the
+// board's: 5 a new caller, 10 a validated one (with mark 1), 20 one who may
+// write netmail, 100 the sysop.
+std::vector<ConcordArea> OldConcordAreas() {
+  constexpr uint8_t kBaseType = 1;  // the base of IMAIL's type 4 areas
+  const SecurityBytes new_caller{.level = 5};
+  const SecurityBytes validated{.level = 10, .x_marks = {0x01}};
+  const SecurityBytes sysop{.level = 100};
+  const std::string board_origin = "The Sample BBS - a balvore demo";
+  const ConcordArea comments{
+      .attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
+      .base_type = kBaseType,
+      .path = "msgs\\comments",
+      .name = "Comments to the sysop",
+      .short_name = "COMMENTS",
+      .group_text = "GEN",
+      .kind = ConcordAreaRecord::kKindLocal,
+      .status = kStatusPrivate,
+      .reply = kReplyNormal,
+      .users = kUsersRealName,
+      .read = new_caller,
+      .write = new_caller,
+      .sysop = sysop,
+      .days_old = 90,
+      .max_messages = 200,
+      .aka = 1,
+      .origin = board_origin};
+  const ConcordArea news{
+      .attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
+      .base_type = kBaseType,
+      .path = "msgs\\news",
+      .name = "Board news",
+      .short_name = "NEWS",
+      .group_text = "GEN",
+      .kind = ConcordAreaRecord::kKindLocal,
+      .status = kStatusPublic,
+      .reply = kReplyNone,
+      .users = kUsersRealName,
+      .read = new_caller,
+      .write = sysop,
+      .sysop = sysop,
+      .days_old = 365,
+      .max_messages = 100,
+      .aka = 1,
+      .origin = board_origin};
+  // Set up when the board was still node 2:280/1, as CONFIG.DAT has it.
+  const ConcordArea echo{
+      .attribute_flags = Flag("ACTIVE") | Flag("DELETE") | Flag("TAGLINE"),
+      .base_type = kBaseType,
+      .path = "msgs\\bbssoft",
+      .name = "BBS.SOFTWARE",
+      .short_name = "BBS.SOFTWARE",
+      .group_text = "ECH",
+      .kind = ConcordAreaRecord::kKindEcho,
+      .status = kStatusPublic,
+      .reply = kReplyBoth,
+      .users = kUsersBoth,
+      .read = validated,
+      .write = {.level = 20},
+      .sysop = sysop,
+      .days_old = 30,
+      .max_messages = 500,
+      .aka = 1,
+      .origin = "The Sample BBS, Sampletown (2:280/1)"};
+  return {comments, news, echo};
+}
+
 // CONCORD's configuration as it stands before the first conversion: two
 // entries ahead of its address list, which holds only the old node number.
 ConfigDat ConcordConfig() {
@@ -239,7 +315,7 @@ void MakeSampleInstallation(const fs::path& directory) {
   Put(directory / "concord" / "CONFIG.DAT",
       ConfigDatFile(ConcordConfig()));
   Put(directory / "concord" / "msgs" / "MAREAS.DAT",
-      MareasFile(3, AreaLayout::kStandard, 0x40));
+      ConcordAreasFile(OldConcordAreas(), kStandardAreaLayout.record_size));
 }
 
 }  // namespace balvore::sample

@@ -1,7 +1,8 @@
 // A small, believable IMAIL and CONCORD installation, as the demo shows it:
 // IMAIL's configuration (revision 5, three addresses, two address names)
 // and twelve message areas of every kind, CONCORD's CONFIG.DAT and an old
-// MAREAS.DAT, and a commented BALVORE.CFG with the settings a sysop uses.
+// MAREAS.DAT of three areas as a board sets them up, and a commented
+// BALVORE.CFG with the settings a sysop uses.
 #pragma once
 
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/concord_area_bytes.h"
 #include "inspect/inspect_error.h"
+#include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
 #include "support/inspect_run.h"
 #include "support/scratch_dir.h"
@@ -15,17 +15,17 @@ using sample::ConfigDat;
 using sample::ConfigDatFile;
 using test::Bytes;
 
-test::ConcordArea Area(std::string name, uint16_t days_old = 0) {
-  test::ConcordArea area;
+sample::ConcordArea Area(std::string name, uint16_t days_old = 0) {
+  sample::ConcordArea area;
   area.name = std::move(name);
   area.days_old = days_old;
   return area;
 }
 
-Bytes File(const std::vector<test::ConcordArea>& areas, size_t size = 344) {
+Bytes File(const std::vector<sample::ConcordArea>& areas, size_t size = 344) {
   Bytes file;
-  for (const test::ConcordArea& area : areas) {
-    const Bytes record = test::ConcordAreaBytes(area, size);
+  for (const sample::ConcordArea& area : areas) {
+    const Bytes record = sample::ConcordAreaBytes(area, size);
     file.insert(file.end(), record.begin(), record.end());
   }
   return file;
@@ -50,7 +50,7 @@ TEST_F(CompareTest, PairsByNameAndShowsEachChangedField) {
   // A appears twice in both: the first pairs with the first, the second with
   // the second. B moves and changes, C goes, D comes.
   const Bytes old_file = File({Area("A", 1), Area("B", 10), Area("C"), Area("A", 2)});
-  test::ConcordArea changed_b = Area("B", 20);
+  sample::ConcordArea changed_b = Area("B", 20);
   changed_b.status = 2;
   const Bytes new_file = File({changed_b, Area("A", 1), Area("D"), Area("A", 3)});
 

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "e2e/concord_area_bytes.h"
 #include "inspect/inspect_error.h"
+#include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
@@ -21,7 +21,7 @@ using sample::ImailArFile;
 using sample::ImailArea;
 using sample::ImailCf;
 using sample::ImailCfFile;
-using test::Bytes;
+using sample::Bytes;
 
 // The JSON value of each named field, in a form the assertions can read.
 Json Values(const FieldList& fields) { return FieldsJson(fields); }
@@ -105,8 +105,8 @@ TEST(DecodeImailArTest, NamesAreShownAsUtf8) {
 
 // A record whose every field has a value of its own, so a field read from a
 // wrong offset shows.
-test::ConcordArea DistinctArea() {
-  test::ConcordArea area;
+sample::ConcordArea DistinctArea() {
+  sample::ConcordArea area;
   area.attribute_flags = 0x1801;
   area.base_type = 2;
   area.path = "msgs\\area";
@@ -137,7 +137,7 @@ test::ConcordArea DistinctArea() {
 
 TEST(DecodeMareasTest, EveryFieldOfARecordByItsName) {
   for (const size_t size : {size_t{344}, size_t{340}}) {
-    const Bytes record = test::ConcordAreaBytes(DistinctArea(), size);
+    const Bytes record = sample::ConcordAreaBytes(DistinctArea(), size);
     const FieldList fields = MareasRecordFields(record, 4);
     Json values = Values(fields);
     EXPECT_EQ(values["ReadSecurity"],
@@ -172,9 +172,9 @@ TEST(DecodeMareasTest, EveryFieldOfARecordByItsName) {
 TEST(DecodeMareasTest, TheLayoutTellsTheRecordSize) {
   Bytes file;
   for (int i = 0; i < 3; ++i) {
-    test::ConcordArea area = DistinctArea();
+    sample::ConcordArea area = DistinctArea();
     area.name = "AREA" + std::to_string(i + 1);
-    const Bytes record = test::ConcordAreaBytes(area, 340);
+    const Bytes record = sample::ConcordAreaBytes(area, 340);
     file.insert(file.end(), record.begin(), record.end());
   }
   const Listing listing = Decode(FileKind::kMareas, "MAREAS.DAT", file, std::nullopt);

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "e2e/concord_area_bytes.h"
 #include "e2e/program_run.h"
 #include "inspect/inspect_error.h"
 #include "inspect/text_output.h"
+#include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
@@ -57,13 +57,13 @@ TEST_F(ListTest, JsonHoldsEveryFileWithItsRecords) {
 }
 
 TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
-  test::ConcordArea first;
+  sample::ConcordArea first;
   first.name = "A, \"quoted\" name";
-  test::ConcordArea second;
+  sample::ConcordArea second;
   second.name = "PLAIN";
   second.days_old = 60;
-  Bytes file = test::ConcordAreaBytes(first, 344);
-  const Bytes more = test::ConcordAreaBytes(second, 344);
+  Bytes file = sample::ConcordAreaBytes(first, 344);
+  const Bytes more = sample::ConcordAreaBytes(second, 344);
   file.insert(file.end(), more.begin(), more.end());
   const std::string dat = Put("MAREAS.DAT", file);
   const std::string bak = Put("MAREAS.BAK", more);
@@ -87,9 +87,9 @@ TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
 
 // A name from a file that a spreadsheet would take for a formula is text.
 TEST_F(ListTest, CsvCellsThatLookLikeFormulasAreText) {
-  test::ConcordArea area;
+  sample::ConcordArea area;
   area.name = "=cmd|' /C calc'!A0";
-  const std::string dat = Put("MAREAS.DAT", test::ConcordAreaBytes(area, 344));
+  const std::string dat = Put("MAREAS.DAT", sample::ConcordAreaBytes(area, 344));
   const InspectResult result = RunInspect({"list", "--csv", dat});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   const auto rows = ParseCsv(result.out);
@@ -116,7 +116,7 @@ TEST_F(ListTest, ControlCharactersInFileNamesAreShownEscaped) {
       {{"compare", red + "/MAREAS.BAK", red + "/MAREAS.DAT"}, kExitBadFile},
   };
 #ifndef _WIN32  // Windows allows no control characters in names
-  const std::string dat = Put(red + "/MAREAS.DAT", test::ConcordAreaBytes({}, 344));
+  const std::string dat = Put(red + "/MAREAS.DAT", sample::ConcordAreaBytes({}, 344));
   Put(red + "/CONFIG.DAT", Bytes(10));
   cases.push_back({{"list", dat}, kExitClean});
   cases.push_back({{"list", "--csv", dat}, kExitClean});

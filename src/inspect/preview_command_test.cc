@@ -203,7 +203,9 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
   EXPECT_EQ(preview["reached_areas"], reached);
   EXPECT_EQ(preview["end"]["exit_code"], real.exit_code);
   // A run that ends before the area import carries nothing over.
-  if (!reached) EXPECT_EQ(totals["kept"], 0);
+  if (!reached) {
+    EXPECT_EQ(totals["kept"], 0);
+  }
   EXPECT_EQ(totals["written"].get<size_t>() + totals["left_out"].get<size_t>() +
                 totals["not_reached"].get<size_t>(),
             areas);

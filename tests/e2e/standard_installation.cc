@@ -6,6 +6,8 @@
 namespace balvore::test {
 namespace {
 
+using sample::ConcordArea;
+using sample::ConcordAreaBytes;
 using sample::ConfigDat;
 using sample::ConfigDatFile;
 using sample::ImailArFile;
@@ -13,6 +15,7 @@ using sample::ImailArea;
 using sample::ImailCf;
 using sample::ImailCfFile;
 using sample::MareasFile;
+using sample::SecurityBytes;
 
 constexpr char kBlockUtf8[] = "\xE2\x96\xA0";  // U+25A0, 0xFE of code page 437
 constexpr int kScreenColumns = 80;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/concord_area_bytes.h"
 #include "e2e/program_run.h"
+#include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
@@ -47,7 +47,7 @@ sample::ConfigDat OldConfigDat();
 sample::ConfigDat NewConfigDat();
 
 // The three accepted areas as CONCORD records, in IMAIL.AR order.
-std::vector<ConcordArea> ConvertedAreas();
+std::vector<sample::ConcordArea> ConvertedAreas();
 // The first `count` of them, one after another in `layout`.
 Bytes ConvertedAreaFile(AreaLayout layout, size_t count = 3);
 

@@ -13,6 +13,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(digests_dir ${CMAKE_CURRENT_LIST_DIR})
+# Paths may be given relative to the directory the script is started in;
+# balvore runs in the sample.
+foreach(path MAKE_SAMPLE BALVORE WORK)
+  get_filename_component(${path} "${${path}}" ABSOLUTE)
+endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(sample ${WORK}/sample)
 file(REMOVE_RECURSE ${WORK})

@@ -1,20 +1,27 @@
-// Expected MAREAS.DAT records, built from named field values by the record
-// layout alone, so an end-to-end test holds the converter's output against
-// bytes it did not make itself.
+// MAREAS.DAT records from readable descriptions: CONCORD message areas with
+// every field named, as a sysop sets them up or as a run should write them.
+//
+//   ConcordArea news{.attribute_flags = 0x0001, .base_type = 1,
+//                    .path = "msgs\\news", .name = "Board news", ...};
+//   dir.Write("MA/MAREAS.DAT", ConcordAreasFile({news}, 344));
+//
+// The offsets are written out here, apart from the converter's layout, so a
+// test can hold the converter's output against bytes it did not make itself.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "support/scratch_dir.h"
+#include "sample/sample_bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 
 // A 25-byte security record (READSEC and the like): the level, the two
 // further numbers (the third already divided by 100) and the ten bytes of
-// each mark set.
+// each mark set, mark 1 being bit 0 of the first byte.
 struct SecurityBytes {
   uint16_t level = 0;
   uint8_t second = 0;
@@ -23,8 +30,8 @@ struct SecurityBytes {
   std::array<uint8_t, 10> o_marks{};
 };
 
-// The fields of one new CONCORD area record; texts longer than their field
-// are a mistake of the test and throw.
+// The fields of one CONCORD area record; a text longer than its field is a
+// mistake of the caller and throws.
 struct ConcordArea {
   uint32_t attribute_flags = 0;
   uint8_t base_type = 0;
@@ -55,4 +62,8 @@ struct ConcordArea {
 // that no field names zero.
 Bytes ConcordAreaBytes(const ConcordArea& area, size_t record_size);
 
-}  // namespace balvore::test
+// The records one after another, as MAREAS.DAT holds them.
+Bytes ConcordAreasFile(const std::vector<ConcordArea>& areas,
+                       size_t record_size);
+
+}  // namespace balvore::sample

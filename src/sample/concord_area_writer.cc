@@ -1,4 +1,4 @@
-#include "e2e/concord_area_bytes.h"
+#include "sample/concord_area_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 
 #include "common/bytes.h"
 
-namespace balvore::test {
+namespace balvore::sample {
 namespace {
 
 // MAREAS.DAT record offsets, the same in both record sizes.
@@ -91,4 +91,15 @@ Bytes ConcordAreaBytes(const ConcordArea& area, size_t record_size) {
   return record;
 }
 
-}  // namespace balvore::test
+Bytes ConcordAreasFile(const std::vector<ConcordArea>& areas,
+                       size_t record_size) {
+  Bytes file;
+  file.reserve(areas.size() * record_size);
+  for (const ConcordArea& area : areas) {
+    const Bytes record = ConcordAreaBytes(area, record_size);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+}  // namespace balvore::sample
