@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kDescription =
     "Shows how balvore reads BALVORE.CFG, what a run would do and what the "
     "files of a migration hold, changing no file. Only undo writes: it puts "
-    "the files from before the migration back.";
+    "the files from before the migration back (and preview --write, into a "
+    "new directory of its own).";
 
 // Exit codes, for the help text of every command.
 constexpr const char* kExitCodes =
@@ -60,7 +61,15 @@ void AddPreview(CLI::App& app, PreviewOptions& options,
                       "The command-line argument balvore is given (default "
                       "BALVORE.CFG, which --config stands in for)");
   preview->add_flag("--json", options.json, "One JSON document");
-  preview->footer(kExitCodes);
+  preview->add_option("--write", options.write,
+                      "Also write the files the run would leave for CONCORD "
+                      "(MAREAS.DAT, with IMPORTAKA CONFIG.DAT) into this "
+                      "directory, which must be new or empty; nothing else is "
+                      "written")
+      ->type_name("DIR");
+  preview->footer(std::string(kExitCodes) +
+                  " With --write, 3 also when DIR is not new or empty, or the "
+                  "files cannot be written there.");
   preview->callback(
       [&] { command = [&] { return PreviewCommand(options, output); }; });
 }

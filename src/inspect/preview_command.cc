@@ -21,7 +21,9 @@
 #include "inspect/json_output.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
+#include "inspect/run_output.h"
 #include "inspect/settings_check.h"
+#include "inspect/stage.h"
 #include "inspect/table_output.h"
 #include "inspect/value_names.h"
 #include "inspect/warnings_output.h"
@@ -46,6 +48,9 @@ struct Preview {
   std::vector<AreaFate> areas;
   std::vector<OverlayFileSystem::Change> files;
   std::vector<Warning> warnings;
+  // The files a run that ends with 0 leaves for CONCORD.
+  std::vector<RunOutput> outputs;
+  std::optional<Staged> staged;  // with --write, when the run ends with 0
 };
 
 // The first `most` bytes of a file as the base holds it, or all of a
@@ -123,8 +128,7 @@ Preview RunOnOverlay(const std::string& argument, InspectionFiles& files,
   return preview;
 }
 
-Preview MakePreview(const PreviewOptions& options) {
-  InspectionFiles files(options.config);
+Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   SettingsCheck check = CheckSettings(files.overlay(), options.config);
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
@@ -151,6 +155,7 @@ Preview MakePreview(const PreviewOptions& options) {
   }
   fates.AddNotReached(files.host(), settings);
   preview.areas = fates.fates();
+  preview.outputs = RunOutputs(settings);
   return preview;
 }
 
@@ -224,6 +229,15 @@ Json Utf8Json(const std::vector<std::string>& texts) {
   return list;
 }
 
+// What --write wrote: the directory as given, and each file in it.
+Json StagedJson(const Staged& staged) {
+  Json files = Json::array();
+  for (const StagedFile& file : staged.files) {
+    files.push_back({{"name", file.name}, {"size", file.size}});
+  }
+  return {{"directory", staged.directory}, {"made", staged.made}, {"files", files}};
+}
+
 // One JSON document, the areas written one by one.
 void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   JsonWriter json(out);
@@ -241,6 +255,7 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.Member("totals", TotalsJson(Count(preview)));
   json.Member("files", FilesJson(preview.files));
   json.Member("warnings", WarningsJson(preview.warnings));
+  if (preview.staged) json.Member("staged", StagedJson(*preview.staged));
   json.End();
 }
 
@@ -332,11 +347,32 @@ void PrintFiles(const std::vector<OverlayFileSystem::Change>& changes,
   }
 }
 
-void PrintPreview(const Preview& preview, Output& output) {
+// What --write wrote, or why it wrote nothing.
+void PrintStaged(const PreviewOptions& options, const Preview& preview,
+                 Output& output) {
+  if (options.write.empty()) return;
+  const std::string& directory = options.write;  // Paint makes it printable
+  if (!preview.staged) {
+    PrintHeading(output, "Written to " + directory);
+    output.out << "  nothing: the run would not end with 0, so it would write "
+                  "neither CONFIG.DAT nor\n  MAREAS.DAT\n";
+    return;
+  }
+  PrintHeading(output, "Written to " + directory +
+                           (preview.staged->made ? " (made for them)" : ""));
+  for (const StagedFile& file : preview.staged->files) {
+    output.out << fmt::format("  {:<10}  {} bytes, as the run would leave it\n",
+                              file.name, file.size);
+  }
+}
+
+void PrintPreview(const PreviewOptions& options, const Preview& preview,
+                  Output& output) {
   PrintEnd(preview, output);
   PrintKept(preview.kept, output);
   PrintAreas(preview, output);
   PrintFiles(preview.files, output);
+  PrintStaged(options, preview, output);
   output.out << '\n';
   PrintWarnings(preview.warnings, output);
 }
@@ -344,11 +380,17 @@ void PrintPreview(const Preview& preview, Output& output) {
 }  // namespace
 
 int PreviewCommand(const PreviewOptions& options, Output& output) {
-  const Preview preview = MakePreview(options);
+  // A directory that cannot take the files is refused before the run.
+  if (!options.write.empty()) CheckStagingDirectory(options.write);
+  InspectionFiles files(options.config);
+  Preview preview = MakePreview(options, files);
+  if (!options.write.empty() && preview.exit_code == 0) {
+    preview.staged = Stage(files.overlay(), preview.outputs, options.write);
+  }
   if (options.json) {
     PrintPreviewJson(preview, output.out);
   } else {
-    PrintPreview(preview, output);
+    PrintPreview(options, preview, output);
   }
   return preview.exit_code == 0 && preview.warnings.empty() ? kExitClean
                                                             : kExitFindings;

@@ -12,10 +12,14 @@ struct PreviewOptions {
   std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
   std::string argument = "BALVORE.CFG";  // balvore's command-line argument
   bool json = false;
+  // The directory to write the files the run leaves for CONCORD into (a new
+  // or empty one); empty: none.
+  std::string write;
 };
 
 // Prints the preview; returns 0 when the run would end with 0 and there is
-// no warning, 1 otherwise, 3 when the settings file cannot be read.
+// no warning, 1 otherwise, 3 when the settings file cannot be read or the
+// files cannot be written where `write` says.
 int PreviewCommand(const PreviewOptions& options, Output& output);
 
 }  // namespace balvore::inspect
