@@ -38,11 +38,12 @@ class File {
 
   void Read(std::span<uint8_t> buffer, Where where = Where::current());
   // Reads up to buffer.size() bytes; returns the count moved.
-  size_t ReadSome(std::span<uint8_t> buffer, Where where = Where::current());
+  [[nodiscard]] size_t ReadSome(std::span<uint8_t> buffer,
+                                Where where = Where::current());
   void Write(std::span<const uint8_t> data, Where where = Where::current());
   void Seek(uint32_t position, Where where = Where::current());
-  uint32_t Size(Where where = Where::current());
-  bool AtEnd(Where where = Where::current());
+  [[nodiscard]] uint32_t Size(Where where = Where::current());
+  [[nodiscard]] bool AtEnd(Where where = Where::current());
   void Flush(Where where = Where::current());
   // Starts the writing of the file's data to stable storage (a hint).
   void StartWriteback(Where where = Where::current());
@@ -67,7 +68,7 @@ class TextFile {
   ~TextFile();
 
   // True when nothing is left to read or the next character is 26.
-  bool AtEnd(Where where = Where::current());
+  [[nodiscard]] bool AtEnd(Where where = Where::current());
   // Reads the next line; at the end of the file, empty text. Returns the
   // number of characters the line had: past 255, the rest was skipped.
   size_t ReadLine(CountedText<255>& line, Where where = Where::current());
@@ -92,22 +93,28 @@ class Files {
  public:
   Files(FileSystem& fs, Console& console) : fs_(fs), console_(console) {}
 
-  File Open(std::string_view name, Where where = Where::current());
-  File Create(std::string_view name, Where where = Where::current());
+  [[nodiscard]] File Open(std::string_view name,
+                          Where where = Where::current());
+  [[nodiscard]] File Create(std::string_view name,
+                            Where where = Where::current());
   // Creates the file `name` that is to replace `replaced`, with the
   // permission bits, owner and group of `replaced` (when it is a file).
-  File CreateInPlaceOf(std::string_view name, std::string_view replaced,
-                       Where where = Where::current());
+  [[nodiscard]] File CreateInPlaceOf(std::string_view name,
+                                     std::string_view replaced,
+                                     Where where = Where::current());
   // Opens the settings file for reading; it may be a symbolic link to a
   // regular file, as the sysop keeps it where he likes.
-  TextFile OpenText(std::string_view name, Where where = Where::current());
+  [[nodiscard]] TextFile OpenText(std::string_view name,
+                                  Where where = Where::current());
   // The presence check of a data file: true when it opens for reading and
   // writing; false when nothing of that name is there or it is no writable
   // regular file (write-protected, a directory, a symbolic link, ...). Any
   // other failure to open it ends the run with its run-time error.
-  bool Exists(std::string_view name, Where where = Where::current());
+  [[nodiscard]] bool Exists(std::string_view name,
+                            Where where = Where::current());
   // What `name` names, told without opening it (FileSystem::Probe).
-  EntryKind Probe(std::string_view name, Where where = Where::current());
+  [[nodiscard]] EntryKind Probe(std::string_view name,
+                                Where where = Where::current());
   void Delete(std::string_view name, Where where = Where::current());
   void Rename(std::string_view from, std::string_view to,
               Where where = Where::current());
@@ -115,8 +122,8 @@ class Files {
   DosError TryRename(std::string_view from, std::string_view to);
   // Makes `to` a hard link of `from`; false, and nothing done, where the
   // file system has no hard links.
-  bool TryLink(std::string_view from, std::string_view to,
-               Where where = Where::current());
+  [[nodiscard]] bool TryLink(std::string_view from, std::string_view to,
+                             Where where = Where::current());
   void RenameOver(std::string_view from, std::string_view to,
                   Where where = Where::current());
   // The final rename over an old MAREAS.DAT: returns the DOS error number

@@ -16,7 +16,7 @@ template <typename HostFile, HostFile kClosed>
 class HandleTable {
  public:
   // Takes `file` in and returns its handle number.
-  uint64_t Issue(HostFile file) {
+  [[nodiscard]] uint64_t Issue(HostFile file) {
     size_t index = 0;
     while (index < files_.size() && files_[index] != kClosed) ++index;
     if (index == files_.size()) {

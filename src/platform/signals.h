@@ -17,7 +17,7 @@ namespace balvore {
 void InstallSignalHandlers();
 
 // True, once, when a user break was requested since the last call.
-bool TakeUserBreak();
+[[nodiscard]] bool TakeUserBreak();
 // Requests a user break, as Ctrl-C does (also for tests).
 void RequestUserBreak();
 // Clears a pending request (tests).
@@ -25,7 +25,7 @@ void ClearUserBreak();
 
 // The termination request received (the host's number for it, on POSIX the
 // signal), or 0 when there is none. It stays pending once received.
-int PendingTermination();
+[[nodiscard]] int PendingTermination();
 // Ends the process as `request` would have ended it had nothing caught it.
 [[noreturn]] void EndByTermination(int request);
 
