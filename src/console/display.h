@@ -1,7 +1,7 @@
 // The program's display operations over the console operations.
 //
-// Texts are code page 437: kBlock is the "■" (0xFE) that opens every stage
-// line, kCorner the "└" (0xC0) of the area progress row.
+// Texts are code page 437: kStageMark is the "■" (0xFE) that opens every
+// stage line, kCorner the "└" (0xC0) of the area progress row.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace balvore {
 
-inline constexpr char kBlock = '\xFE';
+inline constexpr char kStageMark = '\xFE';
 inline constexpr char kCorner = '\xC0';
 
 // Writes text centred on the cursor's row, then ends the line. A text of 79

@@ -30,7 +30,7 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string Block(std::string_view text) {
-  return std::string(" ") + kBlock + " " + std::string(text);
+  return std::string(" ") + kStageMark + " " + std::string(text);
 }
 
 // The message line of a fatal error code; empty for a code without one.

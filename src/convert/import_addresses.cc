@@ -112,7 +112,7 @@ void CopyTail(Console& console, File& dat, File& tmp, uint16_t& steps) {
 void ImportAddresses(Console& console, Files& files, const RunFiles& names,
                      const ImailConfigImage& image) {
   console.MoveCursor(1, kStageRow);
-  console.WriteText(std::string(" ") + kBlock +
+  console.WriteText(std::string(" ") + kStageMark +
                     " Importing Akas from IMAIL.CF to CONFIG.DAT ");
   RefuseOtherLayout(console, files, names.config.data);
 

@@ -33,7 +33,7 @@ constexpr std::string_view kBannerLine3 =
 constexpr std::string_view kBannerLine5 = "Reading settings from BALVORE.CFG";
 
 std::string Block(std::string_view text) {
-  return std::string(" ") + kBlock + " " + std::string(text);
+  return std::string(" ") + kStageMark + " " + std::string(text);
 }
 
 class Driver {
