@@ -23,7 +23,7 @@ constexpr uint8_t kStale = 0xA5;
 // The AttributeFlags bits that stand for a template option.
 constexpr uint32_t OptionBits() {
   uint32_t bits = 0;
-  for (const AreaOption& option : kAreaOptions) bits |= option.attribute_flag;
+  for (const YesOption& option : kYesOptions) bits |= option.attribute_flag;
   return bits;
 }
 

@@ -174,7 +174,7 @@ std::vector<ImailArea> ImailAreas() {
 
 // The AttributeFlags bit of a group block's YES/NO option.
 consteval uint32_t Flag(std::string_view keyword) {
-  return kAreaOptions[OptionIndex(keyword)].attribute_flag;
+  return kYesOptions[OptionIndex(keyword)].attribute_flag;
 }
 
 // CONCORD's message areas before the first conversion: the board's own two

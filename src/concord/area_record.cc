@@ -67,7 +67,7 @@ uint32_t AttributeFlags(const GroupTemplate& group_template) {
   uint32_t flags = 0;
   for (size_t option = 0; option < kOptionCount; ++option) {
     if (group_template.options[option] != 0) {
-      flags |= kAreaOptions[option].attribute_flag;
+      flags |= kYesOptions[option].attribute_flag;
     }
   }
   return flags;

@@ -25,7 +25,7 @@ namespace balvore {
 uint8_t AreaKind(ImailAreaView area);
 
 // The AttributeFlags word: the bit of each option of the template that is
-// YES (kAreaOptions).
+// YES (kYesOptions).
 uint32_t AttributeFlags(const GroupTemplate& group_template);
 
 // The text of an area's AreaName: what the progress row shows, what the

@@ -58,11 +58,11 @@ constexpr std::string_view ValueWordOf(const ValueWords& words,
 // bit it sets in the AttributeFlags of a MAREAS.DAT record. A template keeps
 // one flag per row, in this order, which is also the order in which a block
 // line is tested for the keywords. A new option is one more row.
-struct AreaOption {
+struct YesOption {
   std::string_view keyword;
   uint32_t attribute_flag;
 };
-inline constexpr std::array kAreaOptions = std::to_array<AreaOption>({
+inline constexpr std::array kYesOptions = std::to_array<YesOption>({
     {"ACTIVE", 0x0001},
     {"DELETE", 0x0002},
     {"TAGLINE", 0x0004},
@@ -74,17 +74,17 @@ inline constexpr std::array kAreaOptions = std::to_array<AreaOption>({
     {"FOLLOW", 0x0800},
     {"RECEIPT", 0x1000},
 });
-inline constexpr size_t kOptionCount = kAreaOptions.size();
+inline constexpr size_t kOptionCount = kYesOptions.size();
 
 // Every row has a keyword of its own and a single bit of its own.
 constexpr bool OptionsDistinct() {
   uint32_t bits = 0;
   for (size_t i = 0; i < kOptionCount; ++i) {
-    const uint32_t bit = kAreaOptions[i].attribute_flag;
+    const uint32_t bit = kYesOptions[i].attribute_flag;
     if (bit == 0 || (bit & (bit - 1)) != 0 || (bits & bit) != 0) return false;
     bits |= bit;
     for (size_t j = 0; j < i; ++j) {
-      if (kAreaOptions[j].keyword == kAreaOptions[i].keyword) return false;
+      if (kYesOptions[j].keyword == kYesOptions[i].keyword) return false;
     }
   }
   return true;
@@ -95,7 +95,7 @@ static_assert(OptionsDistinct());
 // not compile.
 consteval size_t OptionIndex(std::string_view keyword) {
   for (size_t i = 0; i < kOptionCount; ++i) {
-    if (kAreaOptions[i].keyword == keyword) return i;
+    if (kYesOptions[i].keyword == keyword) return i;
   }
   throw "no option has this keyword";
 }
@@ -116,7 +116,7 @@ struct GroupTemplate {
   uint8_t char_table = 0;
   uint16_t open_from = 0;
   uint16_t open_to = 0;
-  std::array<uint8_t, kOptionCount> options{};  // by kAreaOptions row, 0 or 1
+  std::array<uint8_t, kOptionCount> options{};  // by kYesOptions row, 0 or 1
   int16_t aka = 0;
   CountedText<3> group;
   CountedText<60> origin;

@@ -106,11 +106,11 @@ constexpr KeywordRow kAfterOptions[] = {
      FromImail::kMinusOne},
 };
 
-// The YES options, one row for each entry of kAreaOptions.
+// The YES options, one row for each entry of kYesOptions.
 template <size_t... kOption>
 constexpr auto OptionRows(std::index_sequence<kOption...>) {
   return std::array<KeywordRow, sizeof...(kOption)>{
-      {{kAreaOptions[kOption].keyword, kBlock, kYes, OptionField<kOption>(),
+      {{kYesOptions[kOption].keyword, kBlock, kYes, OptionField<kOption>(),
         kU8, {0, 1}}...}};
 }
 
