@@ -44,7 +44,7 @@ struct Settings {
     dir.Write("BALVORE.CFG", SettingsText());
     HostFileSystem fs(dir.path().string());
     Console console;
-    Files files(fs, console);
+    CheckedFiles files(fs, console);
     ReadSettings(console, files, settings, templates);
   }
 

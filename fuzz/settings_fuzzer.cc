@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::MemoryFileSystem fs;
   fs.Write("BALVORE.CFG", std::vector<uint8_t>(data, data + size));
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   auto settings = std::make_unique<ConverterSettings>();
   settings->excluded_areas.entries = std::make_unique<ExcludedAreas::Entries>();
   auto templates = std::make_unique<GroupTemplateTable>();

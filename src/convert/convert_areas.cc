@@ -82,7 +82,7 @@ class RecordWriter {
 // checked at the asking call site.
 class RecordReader {
  public:
-  RecordReader(Files& files, File& file, size_t record_size,
+  RecordReader(CheckedFiles& files, File& file, size_t record_size,
                RecordWriter& pending, size_t block = kReadBlock)
       : files_(files),
         file_(file),
@@ -127,7 +127,7 @@ class RecordReader {
     file_ended_ = moved < block.size();
   }
 
-  Files& files_;
+  CheckedFiles& files_;
   File& file_;
   RecordWriter& pending_;
   const size_t record_size_;
@@ -142,7 +142,7 @@ class RecordReader {
 // Copies the first `count` records of MAREAS.DAT, in units of the layout's
 // record size, unread and unchanged. The reads ask for those records only,
 // not for a whole block of a longer file.
-void CarryOver(Files& files, const std::string& mareas_dat, uint16_t count,
+void CarryOver(CheckedFiles& files, const std::string& mareas_dat, uint16_t count,
                const AreaRecordLayout& layout, RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
   RecordReader reader(files, old_areas, layout.record_size, mareas_tmp,
@@ -169,7 +169,7 @@ void TellDecision(AreaObserver& observer, int32_t number, ImailAreaView area,
 // With kTell, `observer` is told each decision; the loop of a plain run is
 // made without that, so it costs the run nothing.
 template <bool kTell>
-void ConvertRecords(Console& console, Files& files,
+void ConvertRecords(Console& console, CheckedFiles& files,
                     const ConverterSettings& settings,
                     const GroupTemplateTable& templates,
                     const ImailConfigImage& image, File& imail_ar,
@@ -201,7 +201,7 @@ void ConvertRecords(Console& console, Files& files,
 
 }  // namespace
 
-void ConvertAreas(Console& console, Files& files, const RunFiles& names,
+void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
                   const ImailConfigImage& image,

@@ -51,7 +51,7 @@ class AreaObserver {
 // `observer`, when given, is told each area's decision.
 //
 // The replacement stage is not called from here; the driver runs it next.
-void ConvertAreas(Console& console, Files& files, const RunFiles& names,
+void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
                   const ImailConfigImage& image,

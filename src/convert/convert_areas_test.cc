@@ -75,7 +75,7 @@ class ConvertAreasTest : public ::testing::Test {
   // Runs the stage; the exit code when the run ended, none when it returned.
   std::optional<int> Convert(FileSystem* fs = nullptr,
                              AreaObserver* observer = nullptr) {
-    Files files(fs ? *fs : fs_, console_);
+    CheckedFiles files(fs ? *fs : fs_, console_);
     try {
       ConvertAreas(console_, files, RunFilesOf(settings_), settings_,
                    templates_, image_, observer);

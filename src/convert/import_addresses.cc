@@ -29,7 +29,7 @@ constexpr size_t kChunkSize = 2000;
 
 // Ends the run with fatal error 253 when CONFIG.DAT is of another layout
 // (ConcordConfigLayout::OtherLayout).
-void RefuseOtherLayout(Console& console, Files& files,
+void RefuseOtherLayout(Console& console, CheckedFiles& files,
                        const std::string& dat_name) {
   std::array<uint8_t, Layout::kLayoutCheckSize> start{};
   File dat = files.Open(dat_name);
@@ -47,7 +47,7 @@ void RefuseOtherLayout(Console& console, Files& files,
 // would have copied reaches CONFIG.TMP (the chunks read whole, or the bytes
 // up to its end), the indicator takes the step of the unit that is missing,
 // and the read fails there.
-void CopyHead(Console& console, Files& files, File& dat, File& tmp,
+void CopyHead(Console& console, CheckedFiles& files, File& dat, File& tmp,
               uint16_t fixed_block_length, uint32_t end, uint16_t& steps,
               Where where = Where::current()) {
   const size_t chunks = fixed_block_length / kChunkSize;
@@ -109,7 +109,7 @@ void CopyTail(Console& console, File& dat, File& tmp, uint16_t& steps) {
 
 }  // namespace
 
-void ImportAddresses(Console& console, Files& files, const RunFiles& names,
+void ImportAddresses(Console& console, CheckedFiles& files, const RunFiles& names,
                      const ImailConfigImage& image) {
   console.MoveCursor(1, kStageRow);
   console.WriteText(std::string(" ") + kStageMark +

@@ -23,7 +23,7 @@ namespace balvore {
 // (CONFIG.TMP stays, partly written); one that ends before the end of its
 // old address records is no failure and simply has no tail. Every other failed
 // file operation ends the run through the checked file layer.
-void ImportAddresses(Console& console, Files& files, const RunFiles& names,
-                     const ImailConfigImage& image);
+void ImportAddresses(Console& console, CheckedFiles& files,
+                     const RunFiles& names, const ImailConfigImage& image);
 
 }  // namespace balvore

@@ -105,7 +105,7 @@ class ImportAddressesTest : public ::testing::Test {
   }
 
   void Import(const ImailCf& cf, FileSystem* fs = nullptr) {
-    Files files(fs != nullptr ? *fs : fs_, console_);
+    CheckedFiles files(fs != nullptr ? *fs : fs_, console_);
     ImportAddresses(console_, files, RunFilesOf(settings_), ImageOf(cf));
   }
   // Runs a stage that must end the run; returns its exit code.

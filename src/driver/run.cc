@@ -62,7 +62,7 @@ class Driver {
   std::span<const std::string> arguments_;
   Console& console_;
   FileSystem& fs_;
-  Files files_;
+  CheckedFiles files_;
   AreaObserver* areas_;
   std::unique_ptr<ProgramState> state_;
 };

@@ -117,20 +117,20 @@ void TextFile::Close(Where where) {
   files_->Check(files_->file_system().Close(id_), where);
 }
 
-File Files::Open(std::string_view name, Where where) {
+File CheckedFiles::Open(std::string_view name, Where where) {
   FileHandle id;
   Check(fs_.OpenExisting(name, id), where);
   return File(*this, id);
 }
 
-File Files::Create(std::string_view name, Where where) {
+File CheckedFiles::Create(std::string_view name, Where where) {
   FileHandle id;
   Check(fs_.Create(name, id), where);
   return File(*this, id);
 }
 
-File Files::CreateInPlaceOf(std::string_view name, std::string_view replaced,
-                            Where where) {
+File CheckedFiles::CreateInPlaceOf(std::string_view name,
+                                   std::string_view replaced, Where where) {
   File file = Create(name, where);
   // Before the first byte is written, so the data is never readable by
   // anyone the old file kept out.
@@ -138,62 +138,65 @@ File Files::CreateInPlaceOf(std::string_view name, std::string_view replaced,
   return file;
 }
 
-TextFile Files::OpenText(std::string_view name, Where where) {
+TextFile CheckedFiles::OpenText(std::string_view name, Where where) {
   FileHandle id;
   Check(fs_.OpenForReadingFollowingLink(name, id), where);
   return TextFile(*this, id);
 }
 
-bool Files::Exists(std::string_view name, Where where) {
+bool CheckedFiles::Exists(std::string_view name, Where where) {
   bool present = false;
   Check(DataFilePresence(fs_, name, present), where);
   return present;
 }
 
-EntryKind Files::Probe(std::string_view name, Where where) {
+EntryKind CheckedFiles::Probe(std::string_view name, Where where) {
   EntryKind kind = EntryKind::kMissing;
   Check(fs_.Probe(name, kind), where);
   return kind;
 }
 
-void Files::Delete(std::string_view name, Where where) {
+void CheckedFiles::Delete(std::string_view name, Where where) {
   Check(fs_.Delete(name), where);
 }
 
-void Files::Rename(std::string_view from, std::string_view to, Where where) {
+void CheckedFiles::Rename(std::string_view from, std::string_view to,
+                          Where where) {
   Check(fs_.Rename(from, to), where);
 }
 
-DosError Files::TryRename(std::string_view from, std::string_view to) {
+DosError CheckedFiles::TryRename(std::string_view from, std::string_view to) {
   return fs_.Rename(from, to);
 }
 
-bool Files::TryLink(std::string_view from, std::string_view to, Where where) {
+bool CheckedFiles::TryLink(std::string_view from, std::string_view to,
+                           Where where) {
   const DosError error = fs_.Link(from, to);
   if (error == dos::kNotSupported) return false;
   Check(error, where);
   return true;
 }
 
-void Files::RenameOver(std::string_view from, std::string_view to,
-                       Where where) {
+void CheckedFiles::RenameOver(std::string_view from, std::string_view to,
+                              Where where) {
   Check(fs_.RenameOver(from, to), where);
 }
 
-DosError Files::TryRenameOver(std::string_view from, std::string_view to) {
+DosError CheckedFiles::TryRenameOver(std::string_view from,
+                                     std::string_view to) {
   return fs_.RenameOver(from, to);
 }
 
-void Files::LockDirectory(std::string_view name, Where where) {
+void CheckedFiles::LockDirectory(std::string_view name, Where where) {
   Check(fs_.LockDirectory(name), where);
 }
 
-void Files::FlushDirectory(std::string_view name, Where where) {
+void CheckedFiles::FlushDirectory(std::string_view name, Where where) {
   console_.ShowNow();
   Check(fs_.FlushDirectory(name), where);
 }
 
-void Files::Check(DosError error, Where where) {
+void CheckedFiles::Check(DosError error, Where where) {
   if (error) RunTimeError(console_, error, CodeLocation::From(where));
 }
 

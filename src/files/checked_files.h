@@ -5,10 +5,11 @@
 // error number and the location of the call site (each call takes its
 // std::source_location). Only the existence test of the argument
 // (platform/file_exists.h) and the final rename of MAREAS.TMP
-// (Files::TryRename, Files::TryRenameOver) take failures up themselves and
-// so talk to the FileSystem directly or through those two; Files::TryLink
-// takes up only the answer that the file system has no hard links, and
-// Files::Exists only the answers that mean "no such file".
+// (CheckedFiles::TryRename, CheckedFiles::TryRenameOver) take failures up
+// themselves and so talk to the FileSystem directly or through those two;
+// CheckedFiles::TryLink takes up only the answer that the file system has no
+// hard links, and CheckedFiles::Exists only the answers that mean "no such
+// file".
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,7 @@ namespace balvore {
 
 using Where = std::source_location;
 
-class Files;
+class CheckedFiles;
 
 // An open binary file. Its destructor closes it when the run ends early,
 // ignoring the outcome; a stage closes its files itself with Close.
@@ -50,10 +51,10 @@ class File {
   void Close(Where where = Where::current());
 
  private:
-  friend class Files;
-  File(Files& files, FileHandle id) : files_(&files), id_(id) {}
+  friend class CheckedFiles;
+  File(CheckedFiles& files, FileHandle id) : files_(&files), id_(id) {}
 
-  Files* files_;
+  CheckedFiles* files_;
   FileHandle id_;
   bool open_ = true;
 };
@@ -75,12 +76,12 @@ class TextFile {
   void Close(Where where = Where::current());
 
  private:
-  friend class Files;
-  TextFile(Files& files, FileHandle id) : files_(&files), id_(id) {}
+  friend class CheckedFiles;
+  TextFile(CheckedFiles& files, FileHandle id) : files_(&files), id_(id) {}
   // Makes sure a byte is buffered unless the file is at its end.
   bool Fill(Where where);
 
-  Files* files_;
+  CheckedFiles* files_;
   FileHandle id_;
   bool open_ = true;
   bool ended_ = false;  // byte 26 seen, or nothing left
@@ -89,9 +90,9 @@ class TextFile {
   size_t end_ = 0;
 };
 
-class Files {
+class CheckedFiles {
  public:
-  Files(FileSystem& fs, Console& console) : fs_(fs), console_(console) {}
+  CheckedFiles(FileSystem& fs, Console& console) : fs_(fs), console_(console) {}
 
   [[nodiscard]] File Open(std::string_view name,
                           Where where = Where::current());

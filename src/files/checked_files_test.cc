@@ -21,7 +21,7 @@ std::vector<std::string> Lines(const std::string& content) {
   test::MemoryFileSystem fs;
   fs.Write("BALVORE.CFG", content);
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   TextFile text = files.OpenText("BALVORE.CFG");
   std::vector<std::string> lines;
   CountedText<255> line;
@@ -68,7 +68,7 @@ TEST(TextFileTest, ReadAtTheEndYieldsEmptyText) {
   test::MemoryFileSystem fs;
   fs.Write("BALVORE.CFG", "x");
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   TextFile text = files.OpenText("BALVORE.CFG");
   CountedText<255> line;
   text.ReadLine(line);
@@ -77,11 +77,11 @@ TEST(TextFileTest, ReadAtTheEndYieldsEmptyText) {
   EXPECT_TRUE(line.Empty());
 }
 
-TEST(FilesTest, AFailedOperationEndsTheRunWithItsNumber) {
+TEST(CheckedFilesTest, AFailedOperationEndsTheRunWithItsNumber) {
   test::MemoryFileSystem fs;
   fs.Write("IMAIL.CF", "abc");
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   File file = files.Open("IMAIL.CF");
   std::array<uint8_t, 4> header{};
   try {
@@ -96,32 +96,32 @@ TEST(FilesTest, AFailedOperationEndsTheRunWithItsNumber) {
             std::string("Runtime error 100 at XXXX:XXXX.\r\n").size());
 }
 
-TEST(FilesTest, LocationTellsTheCallSiteApart) {
+TEST(CheckedFilesTest, LocationTellsTheCallSiteApart) {
   auto message_of = [](auto operation) {
     test::MemoryFileSystem fs;
     Console console;
-    Files files(fs, console);
+    CheckedFiles files(fs, console);
     try {
       operation(files);
     } catch (const RunEnd&) {
     }
     return console.run_time_message();
   };
-  const std::string first = message_of([](Files& f) { f.Delete("A"); });
-  const std::string second = message_of([](Files& f) { f.Delete("A"); });
+  const std::string first = message_of([](CheckedFiles& f) { f.Delete("A"); });
+  const std::string second = message_of([](CheckedFiles& f) { f.Delete("A"); });
   EXPECT_EQ(first.substr(0, 17), "Runtime error 002");
   EXPECT_NE(first, second);  // same file, another line
   EXPECT_EQ(first.substr(0, 25), second.substr(0, 25));  // same file number
 }
 
-TEST(FilesTest, TryRenameHandsBackTheNumberAndDestructorCloses) {
+TEST(CheckedFilesTest, TryRenameHandsBackTheNumberAndDestructorCloses) {
   test::MemoryFileSystem memory;
   memory.Write("MAREAS.TMP", "new");
   memory.Write("MAREAS.DAT", "old");  // a rename never replaces: 5
   memory.Write("X", "");
   FaultyFileSystem fs(memory, 0, dos::kOk);
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   EXPECT_EQ(files.TryRename("MAREAS.TMP", "MAREAS.DAT"), dos::kAccessDenied);
   EXPECT_TRUE(console.run_time_message().empty());
   {

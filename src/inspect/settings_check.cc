@@ -90,7 +90,7 @@ SettingsCheck CheckSettings(FileSystem& fs, std::string_view shown_name) {
   check.settings.excluded_areas.entries =
       std::make_unique<ExcludedAreas::Entries>();
   Console console;
-  Files files(fs, console);
+  CheckedFiles files(fs, console);
   Recorder recorder(check);
   try {
     ReadSettings(console, files, check.settings, check.templates, &recorder);

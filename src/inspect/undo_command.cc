@@ -269,7 +269,7 @@ RunResult ConfigResult(HostFileSystem& host, const std::string& settings_file,
   Scratch scratch(host, settings_file);
   scratch.Stage(part.names.data, start);
   Console console;
-  Files files(scratch.overlay, console);
+  CheckedFiles files(scratch.overlay, console);
   try {
     if (!files.Exists(names.imail_cf)) {
       return {std::nullopt, fmt::format("{} cannot be used", Name(names.imail_cf))};

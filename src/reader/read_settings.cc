@@ -36,7 +36,7 @@ void EndWithBackslash(CountedText<79>& path) {
 
 }  // namespace
 
-void ReadSettings(Console& console, Files& files, ConverterSettings& settings,
+void ReadSettings(Console& console, CheckedFiles& files, ConverterSettings& settings,
                   GroupTemplateTable& templates, SettingsObserver* observer) {
   console.MoveCursor(kStageColumn, kStageRow);
   console.WriteText(kStageText);

@@ -18,8 +18,8 @@ namespace balvore {
 // a backslash (an empty one becomes "\"). Shows ", Done." behind the stage
 // line and closes the file. A missing or unreadable file ends the run.
 // `observer`, when given, is told the facts of every line.
-void ReadSettings(Console& console, Files& files, ConverterSettings& settings,
-                  GroupTemplateTable& templates,
+void ReadSettings(Console& console, CheckedFiles& files,
+                  ConverterSettings& settings, GroupTemplateTable& templates,
                   SettingsObserver* observer = nullptr);
 
 }  // namespace balvore

@@ -151,7 +151,7 @@ class SettingsObserverTest : public ::testing::Test {
 
   test::MemoryFileSystem fs_;
   Console console_;
-  Files files_;
+  CheckedFiles files_;
 };
 
 TEST_F(SettingsObserverTest, ToldLinesKeywordsValuesAndIgnoredKeywords) {

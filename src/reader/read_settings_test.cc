@@ -56,7 +56,7 @@ class ReadSettingsTest : public ::testing::Test {
 
   test::MemoryFileSystem fs_;
   Console console_;
-  Files files_;
+  CheckedFiles files_;
   ConverterSettings settings_;
   GroupTemplateTable templates_{};
 };

@@ -24,7 +24,7 @@ constexpr std::string_view kStageDone = ", Done.";
 constexpr size_t kChunk = 2000;
 
 // True when the two files hold the same bytes.
-bool SameContent(Files& files, const std::string& a, const std::string& b) {
+bool SameContent(CheckedFiles& files, const std::string& a, const std::string& b) {
   File first = files.Open(a);
   File second = files.Open(b);
   bool same = first.Size() == second.Size();
@@ -57,7 +57,7 @@ std::string CopyName(const TargetFiles& names) {
 // so never holds a part of it: a crash leaves at most a part copy under that
 // other name, which the next copy replaces. The rename never replaces a
 // file that took the name meanwhile.
-void CopyTo(Files& files, const TargetFiles& names, const std::string& backup) {
+void CopyTo(CheckedFiles& files, const TargetFiles& names, const std::string& backup) {
   const std::string copy_name = CopyName(names);
   File data = files.Open(names.data);
   File copy = files.CreateInPlaceOf(copy_name, names.data);
@@ -72,14 +72,14 @@ void CopyTo(Files& files, const TargetFiles& names, const std::string& backup) {
 }
 
 // `backup` becomes a second name of the data file, or a copy of it.
-void KeepAs(Files& files, const TargetFiles& names, const std::string& backup) {
+void KeepAs(CheckedFiles& files, const TargetFiles& names, const std::string& backup) {
   if (!files.TryLink(names.data, backup)) CopyTo(files, names, backup);
 }
 
 // The first time the data file is replaced it is also kept as the .ORG,
 // which no run replaces or deletes: whatever stands under that name (a
 // file, a link, a directory) stays as it is.
-void KeepOriginal(Files& files, const TargetFiles& names) {
+void KeepOriginal(CheckedFiles& files, const TargetFiles& names) {
   if (files.Probe(names.original) != EntryKind::kMissing) return;
   KeepAs(files, names, names.original);
 }
@@ -88,7 +88,7 @@ void KeepOriginal(Files& files, const TargetFiles& names) {
 // place of an earlier backup; so does the .ORG when there is none yet. The
 // data file keeps its name throughout, and both are on disk before it is
 // replaced.
-void BackUp(Files& files, const TargetFiles& names) {
+void BackUp(CheckedFiles& files, const TargetFiles& names) {
   KeepOriginal(files, names);
   if (files.Probe(names.backup) == EntryKind::kWritableFile) {
     files.Delete(names.backup);
@@ -99,7 +99,7 @@ void BackUp(Files& files, const TargetFiles& names) {
 
 // With a new file that equals the data file there is nothing to replace:
 // the data file and its backup stay as they are.
-bool DropIfUnchanged(Files& files, const TargetFiles& names) {
+bool DropIfUnchanged(CheckedFiles& files, const TargetFiles& names) {
   if (!SameContent(files, names.temporary, names.data)) return false;
   files.Delete(names.temporary);
   return true;
@@ -107,7 +107,7 @@ bool DropIfUnchanged(Files& files, const TargetFiles& names) {
 
 // CONFIG.DAT was present at the start of the run, so it is not tested. The
 // one rename that replaces a file puts the new one under its name.
-void ReplaceConfig(Files& files, const TargetFiles& config,
+void ReplaceConfig(CheckedFiles& files, const TargetFiles& config,
                    const ConverterSettings& settings) {
   if (DropIfUnchanged(files, config)) return;
   if (!settings.no_backups) BackUp(files, config);
@@ -118,7 +118,7 @@ void ReplaceConfig(Files& files, const TargetFiles& config,
 // Without a MAREAS.DAT at the start of the run (or with one that was no
 // writable file) the new file takes the name with a rename that never
 // replaces: a file that stands there now is never replaced unseen.
-void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
+void ReplaceMareas(Console& console, CheckedFiles& files, const TargetFiles& mareas,
                    const ConverterSettings& settings, bool had_mareas) {
   DosError renamed;
   if (!had_mareas) {
@@ -134,7 +134,7 @@ void ReplaceMareas(Console& console, Files& files, const TargetFiles& mareas,
 
 }  // namespace
 
-void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
+void ReplaceTargetFiles(Console& console, CheckedFiles& files, const RunFiles& names,
                         const ConverterSettings& settings, bool had_mareas) {
   // A progress count of five digits runs past column 80 onto the next row;
   // that end goes too, so the row stays blank above the farewell.

@@ -34,7 +34,8 @@ namespace balvore {
 // deleted only when it is a writable regular file. The directory is flushed
 // after the backups and after the rename. Ends with ", Done." and the cursor
 // at column 1 of row 12.
-void ReplaceTargetFiles(Console& console, Files& files, const RunFiles& names,
+void ReplaceTargetFiles(Console& console, CheckedFiles& files,
+                        const RunFiles& names,
                         const ConverterSettings& settings, bool had_mareas);
 
 }  // namespace balvore

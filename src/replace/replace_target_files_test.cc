@@ -73,7 +73,7 @@ class ReplaceTargetFilesTest : public ::testing::Test {
   std::optional<int> Replace(FileSystem* fs = nullptr,
                              std::optional<bool> had_mareas = std::nullopt) {
     if (!had_mareas) had_mareas = FileExists(host_, "MA\\MAREAS.DAT");
-    Files files(fs ? *fs : host_, console_);
+    CheckedFiles files(fs ? *fs : host_, console_);
     try {
       ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_,
                          *had_mareas);
@@ -380,7 +380,7 @@ TEST_F(ReplaceTargetFilesTest, AnExistingOriginalIsNeverTouched) {
       }
     }
     settings_.import_aka = true;
-    Files files(host, console_);
+    CheckedFiles files(host, console_);
     ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_, true);
     for (const char* stem : {"CF/CONFIG", "MA/MAREAS"}) {
       const std::string org = std::string(stem) + ".ORG";
