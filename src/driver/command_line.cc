@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
 #include "common/version.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 
 namespace balvore {
 namespace {
@@ -39,7 +39,7 @@ std::optional<std::string> OptionReply(std::span<const std::string> arguments,
   if (argument == "--help" || argument == "-h") reply = kUsage;
   if (argument == "--version") reply = kVersion;
   // Tested as the argument check tests it.
-  if (reply == nullptr || FileExistsFollowingLink(fs, argument)) {
+  if (reply == nullptr || OpensForReadWriteFollowingLink(fs, argument)) {
     return std::nullopt;
   }
   return reply;

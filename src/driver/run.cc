@@ -12,7 +12,7 @@
 #include "driver/program_state.h"
 #include "files/checked_files.h"
 #include "platform/dos_error.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "reader/read_settings.h"
 #include "replace/replace_target_files.h"
 
@@ -131,7 +131,7 @@ void Driver::ObtainExcludedAreaStorage() {
 void Driver::CheckArgument() {
   const std::string argument = arguments_.empty() ? "" : arguments_[0];
   state_->first_argument.Assign(argument);
-  if (!FileExistsFollowingLink(fs_, argument)) {
+  if (!OpensForReadWriteFollowingLink(fs_, argument)) {
     FatalError(console_, exit_codes::kArgumentRefused,
                state_->first_argument.View());
   }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/errors.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 
 namespace balvore {
 

@@ -4,7 +4,7 @@
 // A failed operation ends the run with a run-time error carrying its DOS
 // error number and the location of the call site (each call takes its
 // std::source_location). Only the existence test of the argument
-// (platform/file_exists.h) and the final rename of MAREAS.TMP
+// (platform/file_presence.h) and the final rename of MAREAS.TMP
 // (CheckedFiles::TryRename, CheckedFiles::TryRenameOver) take failures up
 // themselves and so talk to the FileSystem directly or through those two;
 // CheckedFiles::TryLink takes up only the answer that the file system has no

@@ -13,7 +13,7 @@
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
 #include "inspect/imail_areas.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "settings/run_files.h"
 
 namespace balvore::inspect {

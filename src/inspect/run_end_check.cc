@@ -14,7 +14,7 @@
 #include "inspect/inspection_files.h"
 #include "inspect/run_end_text.h"
 #include "platform/dos_error.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "settings/run_files.h"
 
 namespace balvore::inspect {
@@ -134,7 +134,7 @@ std::string Forecaster::DirectoryText(std::string_view path_keyword) const {
 // symbolic link to one will do. BALVORE.CFG is the settings file given.
 void Forecaster::Argument(const std::string& argument,
                           const std::string& config) {
-  if (FileExistsFollowingLink(fs_, argument)) return;
+  if (OpensForReadWriteFollowingLink(fs_, argument)) return;
   if (argument.empty()) {
     Add(std::nullopt, kArgumentUnusable, Fatal(exit_codes::kArgumentRefused),
         "balvore is given no argument");

@@ -4,7 +4,7 @@
 // that the first of them brings.
 //
 // Each condition is decided by the converter's own rules: the argument and
-// presence checks (platform/file_exists.h), the revision gate and the sizes
+// presence checks (platform/file_presence.h), the revision gate and the sizes
 // the driver reads of IMAIL.CF, the address import's layout check of
 // CONFIG.DAT, the record sizes of IMAIL.AR and MAREAS.DAT, and the
 // directory locks, new files and final rename as the run's file system,

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_error.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "support/scratch_dir.h"
 
 #ifdef _WIN32
@@ -809,7 +809,7 @@ TEST(HostFileSystemTest, LockRefusesADirectorySwappedSinceItWasLookedAt) {
   ScratchDir dir;
   dir.Write("D/MAREAS.DAT", "old areas");
   HostFileSystem fs(dir.path().string());
-  ASSERT_TRUE(FileExists(fs, "D\\MAREAS.DAT"));
+  ASSERT_TRUE(OpensForReadWrite(fs, "D\\MAREAS.DAT"));
   std::filesystem::rename(dir / "D", dir / "MOVED");
   dir.Write("D/MAREAS.DAT", "their areas");
 
@@ -819,7 +819,7 @@ TEST(HostFileSystemTest, LockRefusesADirectorySwappedSinceItWasLookedAt) {
       << "the refused lock is held";
   if (kSymbolicLinks) {
     HostFileSystem third(dir.path().string());
-    ASSERT_TRUE(FileExists(third, "MOVED\\MAREAS.DAT"));
+    ASSERT_TRUE(OpensForReadWrite(third, "MOVED\\MAREAS.DAT"));
     std::filesystem::rename(dir / "MOVED", dir / "AWAY");
     std::filesystem::create_directory_symlink("D", dir / "MOVED");
     EXPECT_EQ(third.LockDirectory("MOVED\\MAREAS.DAT"), dos::kAccessDenied);
@@ -988,7 +988,7 @@ TEST(HostFileSystemTest, FlushDirectory) {
 
 // The data files' test never follows a symbolic link; the argument's test
 // follows one to a file that opens for writing.
-TEST(FileExistsTest, TrueOnlyForAFileThatOpensForWriting) {
+TEST(OpensForReadWriteTest, TrueOnlyForAFileThatOpensForWriting) {
   ScratchDir dir;
   dir.Write("RW.DAT", "x");
   dir.Write("RO.DAT", "x");
@@ -1015,8 +1015,9 @@ TEST(FileExistsTest, TrueOnlyForAFileThatOpensForWriting) {
   };
   for (const Case& c : cases) {
     if (!kSymbolicLinks && NamesALinkOrFifo(c.name)) continue;
-    EXPECT_EQ(FileExists(fs, c.name), c.exists) << c.name;
-    EXPECT_EQ(FileExistsFollowingLink(fs, c.name), c.exists_following_link)
+    EXPECT_EQ(OpensForReadWrite(fs, c.name), c.exists) << c.name;
+    EXPECT_EQ(OpensForReadWriteFollowingLink(fs, c.name),
+              c.exists_following_link)
         << c.name;
   }
 }

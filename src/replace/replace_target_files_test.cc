@@ -14,7 +14,7 @@
 
 #include "common/run_end.h"
 #include "console/display.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "platform/host_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/scratch_dir.h"
@@ -72,7 +72,7 @@ class ReplaceTargetFilesTest : public ::testing::Test {
   // for writing now.
   std::optional<int> Replace(FileSystem* fs = nullptr,
                              std::optional<bool> had_mareas = std::nullopt) {
-    if (!had_mareas) had_mareas = FileExists(host_, "MA\\MAREAS.DAT");
+    if (!had_mareas) had_mareas = OpensForReadWrite(host_, "MA\\MAREAS.DAT");
     CheckedFiles files(fs ? *fs : host_, console_);
     try {
       ReplaceTargetFiles(console_, files, RunFilesOf(settings_), settings_,

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_error.h"
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 #include "platform/host_file_system.h"
 #include "support/scratch_dir.h"
 
@@ -43,7 +43,7 @@ int ReplaceRun(FileSystem& fs) {
   if (!error) error = fs.Rename("D\\NEW.TMP", "D\\NEW.DAT");
   if (!error) error = fs.FlushDirectory("D\\NEW.DAT");
   if (error) return error.number();
-  return FileExists(fs, "D\\NEW.DAT") ? 0 : -1;
+  return OpensForReadWrite(fs, "D\\NEW.DAT") ? 0 : -1;
 }
 
 TEST(FaultyFileSystemTest, CleanRunCountsAndLogsEveryCall) {
@@ -83,7 +83,7 @@ TEST(FaultyFileSystemTest, FailsExactlyTheKthCallWithoutReachingTheInner) {
       {5, 162, 5, {{"NEW.TMP", "data"}}},
       {6, 162, 6, {{"NEW.TMP", "data"}}},
       {7, 162, 7, {{"NEW.DAT", "data"}}},
-      {8, -1, 8, {{"NEW.DAT", "data"}}},  // FileExists takes the failure up
+      {8, -1, 8, {{"NEW.DAT", "data"}}},  // OpensForReadWrite takes it up
       {9, 0, 9, {{"NEW.DAT", "data"}}},   // a failed close does not count
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "platform/file_exists.h"
+#include "platform/file_presence.h"
 
 namespace balvore {
 
@@ -17,11 +17,11 @@ bool OpensAndCloses(FileSystem& fs, std::string_view name, Open open) {
 
 }  // namespace
 
-bool FileExists(FileSystem& fs, std::string_view name) {
+bool OpensForReadWrite(FileSystem& fs, std::string_view name) {
   return OpensAndCloses(fs, name, &FileSystem::OpenExisting);
 }
 
-bool FileExistsFollowingLink(FileSystem& fs, std::string_view name) {
+bool OpensForReadWriteFollowingLink(FileSystem& fs, std::string_view name) {
   return OpensAndCloses(fs, name, &FileSystem::OpenExistingFollowingLink);
 }
 

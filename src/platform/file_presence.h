@@ -1,5 +1,5 @@
-// FileExists: the existence test of the argument; DataFilePresence: the
-// presence check of a data file.
+// OpensForReadWrite: the existence test of the argument; DataFilePresence:
+// the presence check of a data file.
 #pragma once
 
 #include <string_view>
@@ -11,12 +11,12 @@ namespace balvore {
 // True when `name` is not empty and opens as an existing file with read and
 // write access. The file is closed again at once; any failure only makes the
 // answer false, so the test never ends the run and never leaves a file open.
-[[nodiscard]] bool FileExists(FileSystem& fs, std::string_view name);
+[[nodiscard]] bool OpensForReadWrite(FileSystem& fs, std::string_view name);
 
-// FileExists for the command-line argument, which may be a symbolic link to
-// a regular file (FileSystem::OpenExistingFollowingLink).
-[[nodiscard]] bool FileExistsFollowingLink(FileSystem& fs,
-                                           std::string_view name);
+// OpensForReadWrite for the command-line argument, which may be a symbolic
+// link to a regular file (FileSystem::OpenExistingFollowingLink).
+[[nodiscard]] bool OpensForReadWriteFollowingLink(FileSystem& fs,
+                                                  std::string_view name);
 
 // Whether the data file `name` is there for the run. A file that opens for
 // reading and writing is present (and closed again at once). Nothing of that
