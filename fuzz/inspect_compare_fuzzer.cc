@@ -2,7 +2,8 @@
 // are read, or the first one whose size fits no layout (or both, with no
 // --layout) is refused; the comparison accounts for every record of each
 // file once, finds a difference exactly when its exit code says so, and
-// finds none between a file and itself.
+// finds none between a file and itself. Its JSON is what the plain way of
+// pairing gives on both files decoded whole.
 //
 //   byte 0: bits 0-1 the layout given (none, standard, gamma2; 3 is none),
 //           bit 2 JSON, bit 3 colour
@@ -71,6 +72,47 @@ void RequireComparison(const Json& comparison, size_t old_records, size_t new_re
   }
 }
 
+// The comparison worked out the plain way, on both files decoded whole: each
+// NEW record paired with the first OLD record of its name not paired yet.
+Json PlainComparison(const inspect::Listing& old_listing,
+                     const inspect::Listing& new_listing) {
+  const auto name = [](const inspect::FieldList& record) {
+    return inspect::FindField(record, "Name")->text;
+  };
+  std::vector<bool> paired(old_listing.records.size(), false);
+  Json added = Json::array(), removed = Json::array(), changed = Json::array();
+  size_t unchanged = 0;
+  for (size_t j = 0; j < new_listing.records.size(); ++j) {
+    const inspect::FieldList& new_record = new_listing.records[j];
+    size_t i = 0;
+    while (i < paired.size() && (paired[i] || name(old_listing.records[i]) != name(new_record))) ++i;
+    if (i == paired.size()) {
+      added.push_back({{"name", name(new_record)}, {"record", j + 1}});
+      continue;
+    }
+    paired[i] = true;
+    Json fields = Json::array();
+    for (const inspect::Field& old_field : old_listing.records[i]) {
+      const inspect::Field* new_field = inspect::FindField(new_record, old_field.name);
+      if (old_field.name != "Record" && new_field->value != old_field.value) {
+        fields.push_back({{"field", old_field.name},
+                          {"old", old_field.value},
+                          {"new", new_field->value}});
+      }
+    }
+    if (fields.empty()) {
+      ++unchanged;
+    } else {
+      changed.push_back({{"name", name(new_record)}, {"old_record", i + 1},
+                         {"new_record", j + 1}, {"fields", fields}});
+    }
+  }
+  for (size_t i = 0; i < paired.size(); ++i) {
+    if (!paired[i]) removed.push_back({{"name", name(old_listing.records[i])}, {"record", i + 1}});
+  }
+  return {{"added", added}, {"removed", removed}, {"changed", changed}, {"unchanged", unchanged}};
+}
+
 }  // namespace
 }  // namespace balvore::fuzz
 
@@ -107,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!comparison.is_discarded(), "compare --json gives JSON");
     RequireComparison(comparison, Records(old_size, layout),
                       Records(new_bytes.size(), layout), run.exit_code);
+    const Json plain = PlainComparison(
+        inspect::Decode(inspect::FileKind::kMareas, old_file, old_bytes, layout),
+        inspect::Decode(inspect::FileKind::kMareas, new_file, new_bytes, layout));
+    for (const char* key : {"added", "removed", "changed", "unchanged"}) {
+      Require(comparison[key] == plain[key], "the records pair as the plain way pairs them");
+    }
   } else {
     Require(FitForTerminal(run.out, "\n", colour), "the comparison is fit for a terminal");
   }

@@ -3,8 +3,11 @@
 // address.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inspect/decode.h"
@@ -36,39 +39,29 @@ inline constexpr Pairing kAreaPairing{"Name", "Record", "name", "record",
 inline constexpr Pairing kAddressPairing{"Address", "Number", "address",
                                          "number", "addresses"};
 
-// One field that differs between two paired records.
-struct FieldChange {
-  std::string field;
-  const Field* old_value;
-  const Field* new_value;
+// Which record of OLD each record of NEW pairs with, by key: the k-th
+// record of a key in NEW with the k-th of that key in OLD. Only OLD's keys
+// are indexed, as hashes with their places, and each key is asked for again
+// where it is needed, so neither file has to stand in memory.
+inline constexpr uint32_t kUnpaired = UINT32_MAX;
+
+struct KeyPairs {
+  std::vector<uint32_t> old_of_new;  // per NEW record: OLD's, or kUnpaired
+  std::vector<bool> old_paired;      // per OLD record
+  size_t pairs = 0;
 };
 
-// A record of one file, by its key, and where it is (from 1).
-struct AreaRef {
-  std::string name;
-  size_t record;
-};
+// The key of record `index` (from 0); the text it points to may be gone at
+// the next call.
+using KeyAt = std::function<std::string_view(size_t index)>;
+using KeyHash = size_t (*)(std::string_view key);
 
-struct ChangedArea {
-  std::string name;
-  size_t old_record;
-  size_t new_record;
-  std::vector<FieldChange> changes;
-};
+size_t DefaultKeyHash(std::string_view key);
 
-struct Comparison {
-  std::vector<AreaRef> added;    // in NEW only, in NEW's order
-  std::vector<AreaRef> removed;  // in OLD only, in OLD's order
-  std::vector<ChangedArea> changed;  // in NEW's order
-  size_t unchanged = 0;
-};
-
-// Pairs the records by the pairing's key: the k-th record of a key in OLD
-// with the k-th of that key in NEW. Every field but the position is
-// compared; a record that only moved is unchanged.
-Comparison CompareRecords(const std::vector<FieldList>& old_records,
-                          const std::vector<FieldList>& new_records,
-                          const Pairing& pairing = kAreaPairing);
+// More than kUnpaired - 1 records on a side is std::bad_alloc, as is an
+// index that does not fit.
+KeyPairs PairByKey(size_t old_count, const KeyAt& old_key, size_t new_count,
+                   const KeyAt& new_key, KeyHash hash = DefaultKeyHash);
 
 // Exit code 1 when anything was added, removed or changed; 2 when the two
 // files are not of one kind, or of a kind compare does not take.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "inspect/inspect_error.h"
 #include "sample/concord_area_writer.h"
 #include "sample/config_dat_writer.h"
@@ -145,6 +147,39 @@ TEST_F(CompareTest, FilesOfTwoKindsOrOfAnotherKindAreWrongUsage) {
     EXPECT_NE(result.err.find("compare takes two MAREAS files or two CONFIG files"),
               std::string::npos)
         << result.err;
+  }
+}
+
+// The pairing itself, with the usual hash and with one under which every
+// key collides, so only the keys' bytes can keep them apart.
+TEST(PairByKeyTest, PairsTheKthOfAKeyWithTheKth) {
+  struct Case {
+    std::vector<std::string> old_keys, new_keys;
+    std::vector<uint32_t> old_of_new;
+  };
+  constexpr uint32_t kNone = kUnpaired;
+  const Case cases[] = {
+      {{"A", "B", "C", "A"}, {"B", "A", "D", "A"}, {1, 0, kNone, 3}},
+      {{"A", "A", "A"}, {"A", "B", "A", "A", "A"}, {0, kNone, 1, 2, kNone}},
+      {{"X", "Y", "X", "Y"}, {"Y", "Y", "X"}, {1, 3, 0}},
+      {{}, {"A"}, {kNone}},
+      {{"A", ""}, {"", "a"}, {1, kNone}},
+  };
+  const KeyHash hashes[] = {DefaultKeyHash, [](std::string_view) -> size_t { return 7; }};
+  for (const KeyHash hash : hashes) {
+    for (const Case& c : cases) {
+      const KeyPairs pairs = PairByKey(
+          c.old_keys.size(), [&c](size_t i) -> std::string_view { return c.old_keys[i]; },
+          c.new_keys.size(), [&c](size_t i) -> std::string_view { return c.new_keys[i]; },
+          hash);
+      EXPECT_EQ(pairs.old_of_new, c.old_of_new) << c.new_keys.size();
+      std::vector<bool> paired(c.old_keys.size(), false);
+      for (const uint32_t i : c.old_of_new) {
+        if (i != kNone) paired[i] = true;
+      }
+      EXPECT_EQ(pairs.old_paired, paired);
+      EXPECT_EQ(pairs.pairs, static_cast<size_t>(std::count(paired.begin(), paired.end(), true)));
+    }
   }
 }
 

@@ -339,6 +339,9 @@ class InputFile {
     }
     size_ = std::filesystem::file_size(path_, error);
     if (error) Refuse(path_, error.message());
+    // Unbuffered: every read is one whole window or record, straight into
+    // the caller's bytes, and a seek costs no refill.
+    in_.rdbuf()->pubsetbuf(nullptr, 0);
     in_.open(path_, std::ios::binary);
     if (!in_) Refuse(path_, "cannot be opened for reading");
   }
@@ -373,17 +376,25 @@ size_t RecordSource::size() const {
   return record_size_ == 0 ? listing_->records.size() : count_;
 }
 
-FieldList RecordSource::operator[](size_t index) const {
-  if (record_size_ == 0) return listing_->records[index];
+std::span<const uint8_t> RecordSource::Bytes(size_t index) const {
+  if (record_size_ == 0) return {};
   if (index < first_ || index >= first_ + held_) {
+    // A window when the records are read in order, else the one record
+    // (compare reads OLD's records in NEW's order).
+    const bool in_order = held_ == 0 || index == first_ + held_;
+    const size_t records = in_order ? std::min(kWindowRecords, count_ - index) : 1;
     held_ = 0;
-    window_.resize(std::min(kWindowRecords, count_ - index) * record_size_);
+    window_.resize(records * record_size_);
     in_->Read(uint64_t{index} * record_size_, window_);
     first_ = index;
-    held_ = window_.size() / record_size_;
+    held_ = records;
   }
-  const std::span<const uint8_t> record(
-      window_.data() + (index - first_) * record_size_, record_size_);
+  return {window_.data() + (index - first_) * record_size_, record_size_};
+}
+
+FieldList RecordSource::operator[](size_t index) const {
+  if (record_size_ == 0) return listing_->records[index];
+  const std::span<const uint8_t> record = Bytes(index);
   return imail_ar_ ? ImailAreaFields(record, index + 1)
                    : MareasRecordFields(record, index + 1);
 }

@@ -69,6 +69,9 @@ class RecordSource {
 
   size_t size() const;
   FieldList operator[](size_t index) const;
+  // The bytes of record `index` as the file holds them, valid until the next
+  // record is asked for; nothing for the listing's own records.
+  std::span<const uint8_t> Bytes(size_t index) const;
 
  private:
   std::shared_ptr<InputFile> in_;

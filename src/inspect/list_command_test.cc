@@ -160,9 +160,9 @@ TEST_F(ListTest, TheTableShowsTheSummaryAndEachRecord) {
 #endif
 
 // Files far larger than the memory a process is given: list reads what its
-// records need, and a command that cannot hold what it must (compare holds
-// every record of both files) ends with exit code 3 and a message, never
-// with an abort. The program runs under a 1 GiB address-space limit.
+// records need, and a command that cannot hold what it must (compare's index
+// of 125 million names) ends with exit code 3 and a message, never with an
+// abort. The program runs under a 1 GiB address-space limit.
 TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
 #if defined(_WIN32) || defined(BALVORE_PROGRAM_UNDER_WINE) || \
     defined(BALVORE_ADDRESS_SANITIZER)

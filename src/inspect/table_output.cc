@@ -18,19 +18,6 @@ Row PrintableRow(const Row& row) {
   return shown;
 }
 
-// The width of each column: its widest cell, the header's included.
-std::vector<size_t> ColumnWidths(const Row& headers, const std::vector<Row>& rows) {
-  std::vector<size_t> widths(headers.size(), 0);
-  auto measure = [&widths](const Row& row) {
-    for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
-    }
-  };
-  measure(headers);
-  for (const Row& row : rows) measure(row);
-  return widths;
-}
-
 // One line of the table: every cell but the last padded, no blanks at the end.
 std::string TableLine(const Row& row, const std::vector<size_t>& widths) {
   std::string text;
@@ -44,18 +31,35 @@ std::string TableLine(const Row& row, const std::vector<size_t>& widths) {
 
 }  // namespace
 
-void PrintTable(std::ostream& out, const Style& style, const Row& given_headers,
-                const std::vector<Row>& given_rows, const std::vector<Tone>& tones) {
-  const Row headers = PrintableRow(given_headers);
-  std::vector<Row> rows;
-  rows.reserve(given_rows.size());
-  for (const Row& row : given_rows) rows.push_back(PrintableRow(row));
-  const std::vector<size_t> widths = ColumnWidths(headers, rows);
-  out << style.Paint(Tone::kHeading, TableLine(headers, widths)) << '\n';
+void PrintTable(std::ostream& out, const Style& style, const Row& headers,
+                const std::vector<Row>& rows, const std::vector<Tone>& tones) {
+  TablePrinter table(headers);
+  for (const Row& row : rows) table.Measure(row);
+  table.PrintHeaders(out, style);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const Tone tone = r < tones.size() ? tones[r] : Tone::kPlain;
-    out << style.Paint(tone, TableLine(rows[r], widths)) << '\n';
+    table.Print(out, style, rows[r], r < tones.size() ? tones[r] : Tone::kPlain);
   }
+}
+
+TablePrinter::TablePrinter(const Row& headers)
+    : headers_(PrintableRow(headers)), widths_(headers.size(), 0) {
+  for (size_t i = 0; i < headers_.size(); ++i) widths_[i] = DisplayWidth(headers_[i]);
+}
+
+// Each column as wide as its widest cell, the header's included.
+void TablePrinter::Measure(const Row& row) {
+  for (size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
+    widths_[i] = std::max(widths_[i], DisplayWidth(Printable(row[i])));
+  }
+}
+
+void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) const {
+  out << style.Paint(Tone::kHeading, TableLine(headers_, widths_)) << '\n';
+}
+
+void TablePrinter::Print(std::ostream& out, const Style& style, const Row& row,
+                         Tone tone) const {
+  out << style.Paint(tone, TableLine(PrintableRow(row), widths_)) << '\n';
 }
 
 void PrintFields(std::ostream& out, const std::vector<Row>& pairs,

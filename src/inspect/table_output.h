@@ -22,6 +22,23 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
                 const std::vector<Row>& rows,
                 const std::vector<Tone>& tones = {});
 
+// The same table when its rows are too many to hold: every body row is
+// measured first, then the header and the rows are printed one by one, each
+// exactly as PrintTable prints it.
+class TablePrinter {
+ public:
+  explicit TablePrinter(const Row& headers);
+  // A body row; all of them before the first is printed.
+  void Measure(const Row& row);
+  void PrintHeaders(std::ostream& out, const Style& style) const;
+  void Print(std::ostream& out, const Style& style, const Row& row,
+             Tone tone = Tone::kPlain) const;
+
+ private:
+  Row headers_;  // as Printable gives them
+  std::vector<size_t> widths_;
+};
+
 // "name  value" pairs, names padded to the longest.
 void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
                  std::string_view indent = "");
