@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,11 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     const Json decoded =
         inspect::ListingJson(inspect::Decode(kind, path, file, layout));
     Require(listed == decoded, "the file lists as its bytes decode");
+    Json whole = Json::object();
+    whole["files"] = Json::array({decoded});
+    std::ostringstream printed;
+    inspect::PrintJson(printed, whole);
+    Require(run.out == printed.str(), "the listing is written as the whole document is");
     Require(listed.back().size() == records, "every whole record is listed");
     return;
   }

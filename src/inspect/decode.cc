@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 #include <fmt/core.h>
@@ -11,6 +12,7 @@
 #include "common/bytes.h"
 #include "common/char_field.h"
 #include "common/record_field.h"
+#include "console/cp437.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
@@ -44,49 +46,27 @@ Listing EmptyListing(std::string file, FileKind kind, std::string records_name) 
   throw InspectError(kExitBadFile, fmt::format("{}: {}", file, why));
 }
 
-// A counted text in a record: length byte, then `capacity` characters. A
-// length beyond the capacity (a foreign file) is cut to it.
-std::string CountedUtf8(std::span<const uint8_t> record, size_t offset,
-                        size_t capacity) {
-  const size_t length = std::min<size_t>(record[offset], capacity);
-  return Utf8(std::string_view(
-      reinterpret_cast<const char*>(record.data() + offset + 1), length));
-}
-
-Field CountedField(std::string name, std::span<const uint8_t> record,
-                   size_t offset, size_t capacity) {
-  return TextField(std::move(name), CountedUtf8(record, offset, capacity));
-}
-
-Field CharField(std::string name, std::span<const uint8_t> field) {
-  return TextField(std::move(name), Utf8(CharFieldText(field)));
-}
-
-// A field of an IMAIL.AR record under its own name.
-template <const RecordField& kField>
-Field CharField(ImailAreaView area) {
-  return CharField(std::string(kField.name), FieldBytes<kField>(area.bytes));
-}
-template <const RecordField& kField>
-Field NumberOf(ImailAreaView area) {
-  return NumberField(std::string(kField.name), GetField<kField>(area.bytes));
-}
-
-std::string Hex(std::span<const uint8_t> bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) text += fmt::format("{:02X}", byte);
-  return text;
-}
-
-// The 80 mark positions of one set as 'X' (or 'O') and '-'.
-std::string Marks(std::span<const uint8_t> set, char mark) {
-  std::string text;
-  for (size_t p = 0; p < 80; ++p) {
-    text += (set[p / 8] >> (p % 8)) & 1 ? mark : '-';
+// `bytes` in hexadecimal, appended to `out`.
+void AppendHex(std::string& out, std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (uint8_t byte : bytes) {
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
   }
-  return text;
 }
 
+// The 80 mark positions of one set as 'X' (or 'O') and '-', in `out`.
+void SetMarks(std::string& out, std::span<const uint8_t> set, char mark) {
+  out.assign(80, '-');
+  for (size_t p = 0; p < 80; ++p) {
+    if ((set[p / 8] >> (p % 8)) & 1) out[p] = mark;
+  }
+}
+
+void AppendAddress(std::string& out, std::span<const uint8_t> address) {
+  fmt::format_to(std::back_inserter(out), "{}:{}/{}.{}", Get16(address, 0),
+                 Get16(address, 2), Get16(address, 4), Get16(address, 6));
+}
 
 std::string AddressText(std::span<const uint8_t> address) {
   return fmt::format("{}:{}/{}.{}", Get16(address, 0), Get16(address, 2),
@@ -111,28 +91,36 @@ std::string AkaNameText(std::span<const uint8_t> aka) {
 
 }  // namespace
 
-// A SecuritySpec as JSON and as the words of a BALVORE.CFG line: level,
-// second number, third number / 100, then ten groups of eight marks ('X', 'O',
-// '*' for both, '-' for none).
-Field SecurityField(std::string name, std::span<const uint8_t> record,
-                    size_t offset) {
+void RecordDecoder::Security(std::string_view name, std::span<const uint8_t> record,
+                             size_t offset, FieldSink& sink) {
   const auto spec = record.subspan(offset, SecuritySpec::kSize);
-  const std::string x = Marks(spec.subspan(SecuritySpec::kXMarks, 10), 'X');
-  const std::string o = Marks(spec.subspan(SecuritySpec::kOMarks, 10), 'O');
+  SetMarks(x_, spec.subspan(SecuritySpec::kXMarks, 10), 'X');
+  SetMarks(o_, spec.subspan(SecuritySpec::kOMarks, 10), 'O');
+  const uint16_t level = Get16(spec, SecuritySpec::kLevel);
+  const uint8_t second = Get8(spec, SecuritySpec::kSecondNumber);
   const auto third =
       static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100));
-  Json value = {{"Level", Get16(spec, SecuritySpec::kLevel)},
-                {"SecondNumber", Get8(spec, SecuritySpec::kSecondNumber)},
-                {"ThirdNumberDiv100", third},
-                {"XMarks", x},
-                {"OMarks", o}};
-  std::string text = fmt::format("{} {} {}", Get16(spec, SecuritySpec::kLevel),
-                                 Get8(spec, SecuritySpec::kSecondNumber), third);
+  sink.BeginParts(name);
+  sink.Number("Level", level);
+  sink.Number("SecondNumber", second);
+  sink.Number("ThirdNumberDiv100", third);
+  sink.Text("XMarks", x_);
+  sink.Text("OMarks", o_);
+  text_.clear();
+  fmt::format_to(std::back_inserter(text_), "{} {} {}", level, second, third);
   for (size_t p = 0; p < 80; ++p) {
-    if (p % 8 == 0) text += ' ';
-    text += x[p] == 'X' ? (o[p] == 'O' ? '*' : 'X') : o[p];
+    if (p % 8 == 0) text_ += ' ';
+    text_ += x_[p] == 'X' ? (o_[p] == 'O' ? '*' : 'X') : o_[p];
   }
-  return {std::move(name), std::move(value), std::move(text)};
+  sink.EndParts(text_);
+}
+
+Field SecurityField(std::string name, std::span<const uint8_t> record,
+                    size_t offset) {
+  FieldList fields;
+  FieldCollector collector(fields);
+  RecordDecoder().Security(name, record, offset, collector);
+  return std::move(fields.front());
 }
 
 std::optional<FileKind> FileKindOfPath(std::string_view path) {
@@ -166,65 +154,107 @@ AreaLayout ChooseLayout(std::string_view file, uint64_t size,
                            size));
 }
 
-FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
+void RecordDecoder::Char(std::string_view name, std::span<const uint8_t> field,
+                         FieldSink& sink) {
+  text_.clear();
+  AppendCp437AsUtf8(text_, CharFieldText(field));
+  sink.Text(name, text_);
+}
+
+void RecordDecoder::Counted(std::string_view name, std::span<const uint8_t> record,
+                            size_t offset, size_t capacity, FieldSink& sink) {
+  // A length beyond the capacity (a foreign file) is cut to it.
+  const size_t length = std::min<size_t>(record[offset], capacity);
+  text_.clear();
+  AppendCp437AsUtf8(text_, std::string_view(
+                               reinterpret_cast<const char*>(record.data() + offset + 1),
+                               length));
+  sink.Text(name, text_);
+}
+
+template <const RecordField& kField>
+void RecordDecoder::Char(ImailAreaView area, FieldSink& sink) {
+  Char(kField.name, FieldBytes<kField>(area.bytes), sink);
+}
+
+template <const RecordField& kField>
+void RecordDecoder::Number(ImailAreaView area, FieldSink& sink) {
+  sink.Number(kField.name, GetField<kField>(area.bytes));
+}
+
+void RecordDecoder::ImailArea(std::span<const uint8_t> bytes, size_t number,
+                              FieldSink& sink) {
   const ImailAreaView area(bytes.first<ImailAreaRecord::kSize>());
+  sink.Number("Number", static_cast<int64_t>(number));
+  Char<Area::kAreaName>(area, sink);
+  Char<Area::kAreaDescription>(area, sink);
+  Char<Area::kAreaOrigin>(area, sink);
+  Number<Area::kAreaGroup>(area, sink);
+  Number<Area::kAreaAka>(area, sink);
+  Number<Area::kAreaAttributes>(area, sink);
+  sink.Text("Kind", AreaKindName(AreaKind(area)));
+  sink.Number("BaseType", area.ImailBaseType());
+  Number<Area::kAreaBoard>(area, sink);
+  Char<Area::kAreaPath>(area, sink);
+  Number<Area::kAreaOptions>(area, sink);
+  sink.Flag("Hidden", area.Hidden());
+  Number<Area::kAreaDayLimit>(area, sink);
+  Number<Area::kAreaMessageLimit>(area, sink);
+  Number<Area::kAreaReadLevel>(area, sink);
+  Number<Area::kAreaWriteLevel>(area, sink);
+}
+
+FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
   FieldList fields;
-  fields.push_back(NumberField("Number", static_cast<int64_t>(number)));
-  fields.push_back(CharField<Area::kAreaName>(area));
-  fields.push_back(CharField<Area::kAreaDescription>(area));
-  fields.push_back(CharField<Area::kAreaOrigin>(area));
-  fields.push_back(NumberOf<Area::kAreaGroup>(area));
-  fields.push_back(NumberOf<Area::kAreaAka>(area));
-  fields.push_back(NumberOf<Area::kAreaAttributes>(area));
-  fields.push_back(TextField("Kind", AreaKindName(AreaKind(area))));
-  fields.push_back(NumberField("BaseType", area.ImailBaseType()));
-  fields.push_back(NumberOf<Area::kAreaBoard>(area));
-  fields.push_back(CharField<Area::kAreaPath>(area));
-  fields.push_back(NumberOf<Area::kAreaOptions>(area));
-  fields.push_back(FlagField("Hidden", area.Hidden()));
-  fields.push_back(NumberOf<Area::kAreaDayLimit>(area));
-  fields.push_back(NumberOf<Area::kAreaMessageLimit>(area));
-  fields.push_back(NumberOf<Area::kAreaReadLevel>(area));
-  fields.push_back(NumberOf<Area::kAreaWriteLevel>(area));
+  FieldCollector collector(fields);
+  RecordDecoder().ImailArea(bytes, number, collector);
   return fields;
 }
 
 // One field of a MAREAS record, decoded by its kind. AttributeFlags shows
 // in hexadecimal and AreaKind by its name.
-Field MareasField(std::span<const uint8_t> r, const RecordField& field) {
-  std::string name(field.name);
+void RecordDecoder::MareasField(std::span<const uint8_t> r, const RecordField& field,
+                                FieldSink& sink) {
   switch (field.kind) {
     case FieldKind::kCountedText:
-      return CountedField(std::move(name), r, field.offset, field.size - 1);
+      return Counted(field.name, r, field.offset, field.size - 1, sink);
     case FieldKind::kSecuritySpec:
-      return SecurityField(std::move(name), r, field.offset);
+      return Security(field.name, r, field.offset, sink);
     case FieldKind::kCharField:
-      return CharField(std::move(name), r.subspan(field.offset, field.size));
+      return Char(field.name, r.subspan(field.offset, field.size), sink);
     case FieldKind::kNodeAddress:
-      return TextField(std::move(name),
-                       AddressText(r.subspan(field.offset, field.size)));
+      text_.clear();
+      AppendAddress(text_, r.subspan(field.offset, field.size));
+      return sink.Text(field.name, text_);
     case FieldKind::kNumber:
     case FieldKind::kZero:
       break;
   }
   const uint32_t value = FieldValue(r, field);
-  Field number = NumberField(std::move(name), value);
   if (field.offset == Record::kAttributeFlags.offset) {
-    number.text = fmt::format("0x{:08X}", value);
+    text_.clear();
+    fmt::format_to(std::back_inserter(text_), "0x{:08X}", value);
+    sink.Number(field.name, value, text_);
   } else if (field.offset == Record::kAreaKind.offset) {
-    number.text = AreaKindName(static_cast<uint8_t>(value));
+    sink.Number(field.name, value, AreaKindName(static_cast<uint8_t>(value)));
+  } else {
+    sink.Number(field.name, value);
   }
-  return number;
+}
+
+void RecordDecoder::Mareas(std::span<const uint8_t> r, size_t number, FieldSink& sink) {
+  sink.Number("Record", static_cast<int64_t>(number));
+  for (const RecordField& field : Record::kFields) MareasField(r, field, sink);
+  text_.clear();
+  AppendHex(text_, r.subspan(Record::kTail));
+  sink.Text("Tail", text_);
 }
 
 FieldList MareasRecordFields(std::span<const uint8_t> r, size_t number) {
-  FieldList f;
-  f.push_back(NumberField("Record", static_cast<int64_t>(number)));
-  for (const RecordField& field : Record::kFields) {
-    f.push_back(MareasField(r, field));
-  }
-  f.push_back(TextField("Tail", Hex(r.subspan(Record::kTail))));
-  return f;
+  FieldList fields;
+  FieldCollector collector(fields);
+  RecordDecoder().Mareas(r, number, collector);
+  return fields;
 }
 
 namespace {
@@ -237,7 +267,8 @@ void AddImailCfSummary(const ImailConfigHeader& header, const ImailConfigImage& 
   summary.push_back(NumberField("ConfigRevision", header.ConfigRevision()));
   summary.push_back(FlagField(
       "Supported", header.ConfigRevision() == ImailConfigHeader::kSupportedRevision));
-  summary.push_back(CharField("SharedBasePath", image.SharedBasePath()));
+  summary.push_back(
+      TextField("SharedBasePath", Utf8(CharFieldText(image.SharedBasePath()))));
 }
 
 // One record for each address entry in use, with the AkaName its CONFIG
@@ -394,9 +425,20 @@ std::span<const uint8_t> RecordSource::Bytes(size_t index) const {
 
 FieldList RecordSource::operator[](size_t index) const {
   if (record_size_ == 0) return listing_->records[index];
+  FieldList fields;
+  FieldCollector collector(fields);
+  Send(index, collector);
+  return fields;
+}
+
+void RecordSource::Send(size_t index, FieldSink& sink) const {
+  if (record_size_ == 0) return SendFields(listing_->records[index], sink);
   const std::span<const uint8_t> record = Bytes(index);
-  return imail_ar_ ? ImailAreaFields(record, index + 1)
-                   : MareasRecordFields(record, index + 1);
+  if (imail_ar_) {
+    decoder_.ImailArea(record, index + 1, sink);
+  } else {
+    decoder_.Mareas(record, index + 1, sink);
+  }
 }
 
 Listing DecodeFile(FileKind kind, const std::string& path,

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/record_field.h"
 #include "concord/aka_records.h"
+#include "imail/imail_area.h"
 #include "inspect/listing.h"
 #include "inspect/value_names.h"
 #include "settings/converter_settings.h"
@@ -46,6 +48,36 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
 Listing Decode(FileKind kind, std::string file, std::span<const uint8_t> bytes,
                std::optional<AreaLayout> layout);
 
+// Sends the fields of records to a FieldSink. Its buffers hold the texts
+// of the field being sent, so that once they have grown a record is decoded
+// without an allocation.
+class RecordDecoder {
+ public:
+  // The fields of one IMAIL.AR record, "Number" (its position from 1)
+  // first.
+  void ImailArea(std::span<const uint8_t> record, size_t number, FieldSink& sink);
+  // Every field of one MAREAS record, "Record" (its position from 1) first.
+  void Mareas(std::span<const uint8_t> record, size_t number, FieldSink& sink);
+  // A SecuritySpec at `offset` of `record`: its parts, and as text the words
+  // of a BALVORE.CFG line (level, second number, third number / 100, ten
+  // groups of eight marks: 'X', 'O', '*' for both, '-' for none).
+  void Security(std::string_view name, std::span<const uint8_t> record, size_t offset,
+                FieldSink& sink);
+
+ private:
+  void Char(std::string_view name, std::span<const uint8_t> field, FieldSink& sink);
+  void Counted(std::string_view name, std::span<const uint8_t> record, size_t offset,
+               size_t capacity, FieldSink& sink);
+  template <const RecordField& kField>
+  void Char(ImailAreaView area, FieldSink& sink);
+  template <const RecordField& kField>
+  void Number(ImailAreaView area, FieldSink& sink);
+  void MareasField(std::span<const uint8_t> record, const RecordField& field,
+                   FieldSink& sink);
+
+  std::string text_, x_, o_;
+};
+
 // A file named on the command line, open for reading (defined in
 // decode.cc).
 class InputFile;
@@ -69,6 +101,8 @@ class RecordSource {
 
   size_t size() const;
   FieldList operator[](size_t index) const;
+  // The fields of record `index`, sent one by one.
+  void Send(size_t index, FieldSink& sink) const;
   // The bytes of record `index` as the file holds them, valid until the next
   // record is asked for; nothing for the listing's own records.
   std::span<const uint8_t> Bytes(size_t index) const;
@@ -83,6 +117,7 @@ class RecordSource {
   mutable std::vector<uint8_t> window_;
   mutable size_t first_ = 0;
   mutable size_t held_ = 0;
+  mutable RecordDecoder decoder_;
 };
 
 // Reads and decodes the file at `path`, except that the records of an
@@ -92,9 +127,8 @@ class RecordSource {
 Listing DecodeFile(FileKind kind, const std::string& path,
                    std::optional<AreaLayout> layout, RecordSource& source);
 
-// A SecuritySpec at `offset` of `record`: JSON of its parts, and as text
-// the words of a BALVORE.CFG line (level, second number, third number / 100,
-// ten groups of eight marks: 'X', 'O', '*' for both, '-' for none).
+// A SecuritySpec at `offset` of `record` as RecordDecoder::Security sends
+// it.
 Field SecurityField(std::string name, std::span<const uint8_t> record,
                     size_t offset);
 

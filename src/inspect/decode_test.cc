@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 
 #include "inspect/inspect_error.h"
@@ -297,6 +299,40 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
   json.Key("last");
   json.Value(nullptr);
   json.End();
+  EXPECT_EQ(pieces.str(), whole.str());
+}
+
+// Numbers, booleans and strings written without a Json escape and read as
+// Json writes them, bytes that are no UTF-8 too.
+TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
+  const std::string texts[] = {"plain",       "quote \" and \\ back", "\x01\x1f\b\f\n\r\t",
+                               "\x7f caf\xc3\xa9 \xe2\x96\x88", "cut \xc3",  "\xff\xfe",
+                               "\xed\xa0\x80 surrogate",     ""};
+  const int64_t numbers[] = {0, -1, 65535, INT64_MIN, INT64_MAX};
+  Json document = Json::object();
+  std::ostringstream pieces;
+  JsonWriter json(pieces);
+  json.BeginObject();
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    const std::string key = "k" + std::to_string(i) + texts[i];
+    document[key] = texts[i];
+    json.Key(key);
+    json.String(texts[i]);
+  }
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    document["n" + std::to_string(i)] = numbers[i];
+    json.Key("n" + std::to_string(i));
+    json.Number(numbers[i]);
+  }
+  document["yes"] = true;
+  json.Key("yes");
+  json.Bool(true);
+  document["no"] = false;
+  json.Key("no");
+  json.Bool(false);
+  json.End();
+  std::ostringstream whole;
+  PrintJson(whole, document);
   EXPECT_EQ(pieces.str(), whole.str());
 }
 

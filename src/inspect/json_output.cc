@@ -1,55 +1,170 @@
 #include "inspect/json_output.h"
 
+#include <charconv>
 #include <string>
 
 namespace balvore::inspect {
+namespace {
 
-void PrintJson(std::ostream& out, const Json& document) {
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+constexpr auto kReplace = Json::error_handler_t::replace;
+
+// Bytes gathered before they go out.
+constexpr size_t kFlushAt = 64 * 1024;
+
+// The length of the UTF-8 character at the start of `text` (not empty),
+// 0 when none starts there.
+size_t CharacterLength(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(0);
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
 }
 
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const size_t length = CharacterLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// `text`, valid UTF-8, as a JSON string the way nlohmann's dump writes it:
+// quotes, backslashes and control characters escaped, all else as it is.
+void AppendEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto byte = static_cast<uint8_t>(ch);
+    switch (ch) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\f': out += "\\f"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void PrintJson(std::ostream& out, const Json& document) {
+  out << document.dump(2, ' ', false, kReplace) << '\n';
+}
+
+void JsonWriter::Flush() {
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+void JsonWriter::Indent(size_t levels) { buffer_.append(2 * levels, ' '); }
+
 void JsonWriter::Next() {
+  if (buffer_.size() >= kFlushAt) Flush();
   if (after_key_) {
     after_key_ = false;
     return;
   }
   if (levels_.empty()) return;
   Level& level = levels_.back();
-  out_ << (level.empty ? "\n" : ",\n") << std::string(2 * levels_.size(), ' ');
+  buffer_ += level.empty ? "\n" : ",\n";
+  Indent(levels_.size());
   level.empty = false;
 }
 
 void JsonWriter::Open(char bracket) {
   Next();
-  out_ << bracket;
+  buffer_ += bracket;
   levels_.push_back({bracket == '{' ? '}' : ']'});
 }
 
 void JsonWriter::Key(std::string_view key) {
   Next();
-  out_ << Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) << ": ";
+  Escaped(key);
+  buffer_ += ": ";
   after_key_ = true;
 }
 
 void JsonWriter::Value(const Json& value) {
   Next();
   // The value's own lines, indented to where it stands.
-  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-  const std::string indent(2 * levels_.size(), ' ');
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    out_.write(text.data() + start, static_cast<std::streamsize>(end + 1 - start));
-    out_ << indent;
+  Serialize(value, 2 * levels_.size());
+}
+
+void JsonWriter::Number(int64_t value) {
+  Next();
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  buffer_.append(digits, end);
+}
+
+void JsonWriter::Bool(bool value) {
+  Next();
+  buffer_ += value ? "true" : "false";
+}
+
+void JsonWriter::String(std::string_view utf8) {
+  Next();
+  Escaped(utf8);
+}
+
+void JsonWriter::Escaped(std::string_view text) {
+  if (IsUtf8(text)) {
+    AppendEscaped(buffer_, text);
+    return;
   }
-  out_ << std::string_view(text).substr(start);
+  // Bytes that are no UTF-8 (a file name): as Json writes them.
+  Serialize(Json(text), 0);
+}
+
+void JsonWriter::Serialize(const Json& value, size_t indent) {
+  nlohmann::detail::serializer<Json> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ', kReplace);
+  serializer.dump(value, true, false, 2, static_cast<unsigned>(indent));
 }
 
 void JsonWriter::End() {
   const Level level = levels_.back();
   levels_.pop_back();
-  if (!level.empty) out_ << '\n' << std::string(2 * levels_.size(), ' ');
-  out_ << level.close;
-  if (levels_.empty()) out_ << '\n';
+  if (!level.empty) {
+    buffer_ += '\n';
+    Indent(levels_.size());
+  }
+  buffer_ += level.close;
+  if (levels_.empty()) {
+    buffer_ += '\n';
+    Flush();
+  }
 }
 
 }  // namespace balvore::inspect

@@ -1,5 +1,6 @@
 #include "inspect/list_command.h"
 
+#include <charconv>
 #include <memory>
 
 #include <fmt/core.h>
@@ -93,27 +94,79 @@ void PrintTables(const ListedFiles& files, Output& output) {
   }
 }
 
+// The cells of a record's CSV row: each field's text, a field of parts as
+// one cell.
+class CsvCells : public FieldSink {
+ public:
+  explicit CsvCells(CsvWriter& csv) : csv_(csv) {}
+  void Number(std::string_view, int64_t value) override {
+    if (parts_ != 0) return;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    csv_.Cell(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  void Number(std::string_view, int64_t, std::string_view text) override { Cell(text); }
+  void Text(std::string_view, std::string_view utf8) override { Cell(utf8); }
+  void Flag(std::string_view, bool on) override { Cell(on ? "yes" : "no"); }
+  void BeginParts(std::string_view) override { ++parts_; }
+  void EndParts(std::string_view text) override {
+    --parts_;
+    Cell(text);
+  }
+
+ private:
+  void Cell(std::string_view text) {
+    if (parts_ == 0) csv_.Cell(text);
+  }
+  CsvWriter& csv_;
+  int parts_ = 0;
+};
+
+// The header cells: each field's name.
+class CsvNames : public FieldSink {
+ public:
+  explicit CsvNames(CsvWriter& csv) : csv_(csv) {}
+  void Number(std::string_view name, int64_t) override { Cell(name); }
+  void Number(std::string_view name, int64_t, std::string_view) override { Cell(name); }
+  void Text(std::string_view name, std::string_view) override { Cell(name); }
+  void Flag(std::string_view name, bool) override { Cell(name); }
+  void BeginParts(std::string_view name) override {
+    Cell(name);
+    ++parts_;
+  }
+  void EndParts(std::string_view) override { --parts_; }
+
+ private:
+  void Cell(std::string_view name) {
+    if (parts_ == 0) csv_.Cell(name);
+  }
+  CsvWriter& csv_;
+  int parts_ = 0;
+};
+
 // One header row, from the first record's field names, then a row for each
-// record, the file's name first.
+// record, the file's name first, written as the records are read.
 void PrintCsv(const ListedFiles& files, Output& output) {
+  CsvWriter csv(output.out);
   bool header_done = false;
   for (const auto& listed : files) {
     for (size_t i = 0; i < listed->records.size(); ++i) {
-      const FieldList record = listed->records[i];
       if (!header_done) {
-        Row header = Names(record);
-        header.insert(header.begin(), "File");
-        PrintCsvRow(output.out, header);
+        csv.Cell("File");
+        CsvNames names(csv);
+        listed->records.Send(i, names);
+        csv.EndRow();
         header_done = true;
       }
-      Row row = Texts(record);
-      row.insert(row.begin(), listed->listing.file);
-      PrintCsvRow(output.out, row);
+      csv.Cell(listed->listing.file);
+      CsvCells cells(csv);
+      listed->records.Send(i, cells);
+      csv.EndRow();
     }
   }
 }
 
-// One listing as ListingJson gives it, written record by record.
+// One listing as ListingJson gives it, written field by field.
 void WriteListingJson(const Listed& listed, JsonWriter& json) {
   const Listing& listing = listed.listing;
   json.BeginObject();
@@ -122,8 +175,11 @@ void WriteListingJson(const Listed& listed, JsonWriter& json) {
   for (const Field& field : listing.summary) json.Member(field.name, field.value);
   json.Key(listing.records_name);
   json.BeginArray();
+  JsonFieldSink fields(json);
   for (size_t i = 0; i < listed.records.size(); ++i) {
-    json.Value(FieldsJson(listed.records[i]));
+    json.BeginObject();
+    listed.records.Send(i, fields);
+    json.End();
   }
   json.End();
   json.End();

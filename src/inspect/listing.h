@@ -2,6 +2,7 @@
 // table, CSV and JSON views and the comparison all read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,61 @@ const Field* FindField(const FieldList& fields, std::string_view name);
 
 // The fields as one JSON object, in their order.
 Json FieldsJson(const FieldList& fields);
+
+// Where a decoder puts the fields of a record one by one, so that a view
+// can write them out as they come. Names and texts are valid during the
+// call only.
+class FieldSink {
+ public:
+  virtual ~FieldSink() = default;
+  // Shown in decimal.
+  virtual void Number(std::string_view name, int64_t value) = 0;
+  // Shown as `text` in a table or a CSV cell.
+  virtual void Number(std::string_view name, int64_t value, std::string_view text) = 0;
+  virtual void Text(std::string_view name, std::string_view utf8) = 0;
+  virtual void Flag(std::string_view name, bool on) = 0;
+  // A field of parts, sent between BeginParts and EndParts: JSON shows them
+  // as one object, a table or a CSV cell `text` alone.
+  virtual void BeginParts(std::string_view name) = 0;
+  virtual void EndParts(std::string_view text) = 0;
+};
+
+// Collects what it is sent as a FieldList, as NumberField, TextField and
+// FlagField make the fields (parts: a JSON object).
+class FieldCollector : public FieldSink {
+ public:
+  explicit FieldCollector(FieldList& fields) : fields_(fields) {}
+  void Number(std::string_view name, int64_t value) override;
+  void Number(std::string_view name, int64_t value, std::string_view text) override;
+  void Text(std::string_view name, std::string_view utf8) override;
+  void Flag(std::string_view name, bool on) override;
+  void BeginParts(std::string_view name) override;
+  void EndParts(std::string_view text) override;
+
+ private:
+  void Add(std::string_view name, Json value, std::string text);
+  FieldList& fields_;
+  bool in_parts_ = false;
+};
+
+// Sends each field of `fields` to `sink`, as its decoder would have.
+void SendFields(const FieldList& fields, FieldSink& sink);
+
+// Writes the fields it is sent as the members of the JSON object that
+// FieldsJson would make of them; the writer stands inside that object.
+class JsonFieldSink : public FieldSink {
+ public:
+  explicit JsonFieldSink(JsonWriter& json) : json_(json) {}
+  void Number(std::string_view name, int64_t value) override;
+  void Number(std::string_view name, int64_t value, std::string_view text) override;
+  void Text(std::string_view name, std::string_view utf8) override;
+  void Flag(std::string_view name, bool on) override;
+  void BeginParts(std::string_view name) override;
+  void EndParts(std::string_view text) override;
+
+ private:
+  JsonWriter& json_;
+};
 
 struct Listing {
   std::string file;  // as given on the command line
