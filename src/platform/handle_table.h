@@ -1,8 +1,7 @@
 // HandleTable: a host file system's open files by DOS handle number. DOS
 // hands out the numbers after its five standard devices, and a closed
 // handle's number is given out again first.
-#ifndef BALVORE_PLATFORM_HANDLE_TABLE_H_
-#define BALVORE_PLATFORM_HANDLE_TABLE_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -59,5 +58,3 @@ class HandleTable {
 };
 
 }  // namespace balvore
-
-#endif  // BALVORE_PLATFORM_HANDLE_TABLE_H_
