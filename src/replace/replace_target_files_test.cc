@@ -116,6 +116,16 @@ void PrintTo(const Case& c, std::ostream* out) {
        << ", old MAREAS.DAT " << c.start.old_mareas_dat;
 }
 
+// "ImportAka0NoBackups1OldBak1OldMareas0": the start, short enough for a test
+// name.
+std::string StartName(const ::testing::TestParamInfo<Case>& info) {
+  const Start& s = info.param.start;
+  return "ImportAka" + std::to_string(s.import_aka) + "NoBackups" +
+         std::to_string(s.no_backups) + "OldBak" +
+         std::to_string(s.old_backups) + "OldMareas" +
+         std::to_string(s.old_mareas_dat);
+}
+
 class ResultTableTest : public ReplaceTargetFilesTest,
                         public ::testing::WithParamInterface<Case> {};
 
@@ -188,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
               .no_backups = true,
               .old_backups = false,
               .old_mareas_dat = false},
-             {{"CF/CONFIG.DAT", "cfg-new"}, {"MA/MAREAS.DAT", "ma-new"}}}));
+             {{"CF/CONFIG.DAT", "cfg-new"}, {"MA/MAREAS.DAT", "ma-new"}}}),
+    StartName);
 
 // The calls that change directory entries or flush them, in order.
 std::vector<std::string> Changes(const FaultyFileSystem& fs) {
