@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/config_lines.h"
+#include "support/group_template_printer.h"
 
 namespace balvore {
 namespace {
@@ -151,7 +152,7 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
     GroupTemplate expected = Start();
     c.expect(expected);
     ApplyBlockLine(line, working);
-    EXPECT_TRUE(working == expected) << c.read;
+    EXPECT_EQ(working, expected) << c.read;
   }
 }
 

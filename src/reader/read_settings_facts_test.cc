@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/read_settings.h"
+#include "support/group_template_printer.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
@@ -243,7 +244,7 @@ TEST_F(SettingsObserverTest, ObservingChangesNothingThatIsRead) {
   const Result observed = Read(text, &observer);
   const Result plain = Read(text, nullptr);
   EXPECT_FALSE(observer.events.empty());
-  EXPECT_TRUE(*observed.templates == *plain.templates);
+  EXPECT_EQ(*observed.templates, *plain.templates);
   const ConverterSettings& a = *observed.settings;
   const ConverterSettings& b = *plain.settings;
   EXPECT_EQ(a.imail_path, b.imail_path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/run_end.h"
+#include "support/group_template_printer.h"
 #include "support/memory_file_system.h"
 
 namespace balvore {
@@ -178,11 +180,9 @@ TEST_F(ReadSettingsTest, KeepArea) {
 }
 
 TEST_F(ReadSettingsTest, SwitchesAndKeywordsFoundAnywhere) {
-  struct Switches {
-    bool use_description, no_hidden, no_net, no_local, no_echo, import_aka,
-        no_backups, gamma2;
-    bool operator==(const Switches&) const = default;
-  };
+  // USEDESCRIPTION, NOHIDDEN, NONET, NOLOCAL, NOECHO, IMPORTAKA, NOBACKUPS,
+  // CREATEGAMMA2.
+  using Switches = std::array<bool, 8>;
   struct Case {
     std::string_view text;
     Switches on;
@@ -206,7 +206,7 @@ TEST_F(ReadSettingsTest, SwitchesAndKeywordsFoundAnywhere) {
         settings_.no_net,          settings_.no_local,
         settings_.no_echo,         settings_.import_aka,
         settings_.no_backups,      settings_.layout == AreaLayout::kGamma2};
-    EXPECT_TRUE(got == c.on) << c.text;
+    EXPECT_EQ(got, c.on) << c.text;
   }
   Read("MAREAPATH C:\\NONET\\");
   EXPECT_EQ(settings_.marea_path.View(), "C:\\NONET\\");
@@ -285,7 +285,7 @@ TEST_F(ReadSettingsTest, GroupZeroBlockOverwritesEarlierBlocks) {
       ":BEGINGROUP 0\nACTIVE YES\n:END\n");
   EXPECT_EQ(templates_[5].options[OptionIndex("ACTIVE")], 1);
   EXPECT_EQ(templates_[5].options[OptionIndex("DELETE")], 0);
-  for (int g = 1; g < 256; ++g) EXPECT_TRUE(templates_[g] == templates_[0]);
+  for (int g = 1; g < 256; ++g) EXPECT_EQ(templates_[g], templates_[0]) << g;
 }
 
 TEST_F(ReadSettingsTest, LaterBlockForTheSameGroupStartsAgainFromEntry0) {

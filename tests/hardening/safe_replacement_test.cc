@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -204,6 +205,12 @@ struct FileStatus {
   }
 };
 
+void PrintTo(const FileStatus& s, std::ostream* out) {
+  *out << s.bytes.size() << " bytes, mode " << std::oct << s.mode << std::dec
+       << ", owner " << s.uid << ":" << s.gid << ", modified "
+       << s.modified.tv_sec << "." << s.modified.tv_nsec;
+}
+
 FileStatus StatusOf(const fs::path& path) {
   struct stat st = {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -269,7 +276,7 @@ TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
   ASSERT_TRUE(child.Finish());
 
   EXPECT_EQ(child.exit_code(), c.exit_code) << child.output();
-  EXPECT_TRUE(StatusOf(target) == before) << "the link's target changed";
+  EXPECT_EQ(StatusOf(target), before) << "the link's target changed";
   const bool temporary = std::string_view(c.name).ends_with(".TMP");
   EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir / c.name)), !temporary);
   if (!temporary) {
