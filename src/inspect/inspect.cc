@@ -60,7 +60,15 @@ void AddPreview(CLI::App& app, PreviewOptions& options,
   preview->add_option("--argument", options.argument,
                       "The command-line argument balvore is given (default "
                       "BALVORE.CFG, which --config stands in for)");
-  preview->add_flag("--json", options.json, "One JSON document");
+  CLI::Option* json_flag = preview->add_flag("--json", options.json, "One JSON document");
+  preview->add_flag("--csv", options.csv,
+                    "One CSV row per IMAIL area, with the fields of its record")
+      ->excludes(json_flag);
+  preview->add_option("--area", options.area,
+                      "Show only the IMAIL areas of this name, each with every "
+                      "field of the record it gets");
+  preview->add_flag("--show-secrets", options.show_secrets,
+                    "Show passwords as they are (else masked as ******)");
   preview->add_option("--write", options.write,
                       "Also write the files the run would leave for CONCORD "
                       "(MAREAS.DAT, with IMPORTAKA CONFIG.DAT) into this "

@@ -15,10 +15,12 @@
 #include "driver/run.h"
 #include "imail/imail_area.h"
 #include "inspect/area_fates.h"
+#include "inspect/csv_output.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/record_fields.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
 #include "inspect/run_output.h"
@@ -51,6 +53,9 @@ struct Preview {
   // The files a run that ends with 0 leaves for CONCORD.
   std::vector<RunOutput> outputs;
   std::optional<Staged> staged;  // with --write, when the run ends with 0
+  // The records as the run wrote them, and what their fields came from.
+  WrittenRecords written;
+  std::optional<FieldSources> sources;
 };
 
 // The first `most` bytes of a file as the base holds it, or all of a
@@ -134,6 +139,8 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
       LookAtInstallation(check.settings, files.overlay(), files.host());
   AreaFates fates;
   Preview preview = RunOnOverlay(options.argument, files, fates);
+  preview.written = WrittenRecords(files.overlay(), check.settings);
+  preview.sources.emplace(check);
   // The ends a run would meet first, in the run's order; then the others,
   // after the run, which knows whether it replaced a backup.
   preview.warnings =
@@ -159,6 +166,30 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   return preview;
 }
 
+// The areas of that name (UTF-8), or all.
+std::vector<const AreaFate*> AreasNamed(const Preview& preview,
+                                        const std::optional<std::string>& name) {
+  std::vector<const AreaFate*> shown;
+  for (const AreaFate& area : preview.areas) {
+    if (!name || Utf8(area.name) == *name) shown.push_back(&area);
+  }
+  return shown;
+}
+
+// The areas the preview shows: all, or those --area names.
+std::vector<const AreaFate*> ShownAreas(const Preview& preview,
+                                        const PreviewOptions& options) {
+  return AreasNamed(preview, options.area);
+}
+
+// The fields of the record written for `area`; none when it is not written.
+std::vector<WrittenField> FieldsOf(const Preview& preview, const AreaFate& area,
+                                   const PreviewOptions& options) {
+  if (!area.record) return {};
+  return WrittenFields(area, preview.written.Record(*area.record), *preview.sources,
+                       options.show_secrets);
+}
+
 struct Totals {
   size_t read = 0, kept = 0, written = 0, left_out = 0, not_reached = 0;
 };
@@ -182,7 +213,7 @@ std::string FateText(const AreaFate& area) {
   return fmt::format("not reached; {} would hold", FilterName(area.filter));
 }
 
-Json AreaJson(const AreaFate& area) {
+Json AreaJson(const AreaFate& area, const std::vector<WrittenField>& fields) {
   Json item = {{"number", area.number},
                {"name", Utf8(area.name)},
                {"group", area.group},
@@ -191,6 +222,7 @@ Json AreaJson(const AreaFate& area) {
                {"fate", FateName(area.fate())}};
   if (area.record) {
     item["record"] = *area.record;
+    item["fields"] = WrittenFieldsJson(fields);
   } else if (area.reached) {
     item["reason"] = FilterName(area.filter);
   } else if (area.filter != AreaFilter::kNone) {
@@ -239,9 +271,11 @@ Json StagedJson(const Staged& staged) {
 }
 
 // One JSON document, the areas written one by one.
-void PrintPreviewJson(const Preview& preview, std::ostream& out) {
+void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
+                      std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
+  if (options.area) json.Member("area", *options.area);
   json.Member("exit_code", preview.exit_code);
   json.Member("end", RunEndJson(preview.end));
   json.Member("reached_areas", preview.reached_areas);
@@ -250,7 +284,9 @@ void PrintPreviewJson(const Preview& preview, std::ostream& out) {
   json.Member("kept", KeptJson(preview.kept));
   json.Key("areas");
   json.BeginArray();
-  for (const AreaFate& area : preview.areas) json.Value(AreaJson(area));
+  for (const AreaFate* area : ShownAreas(preview, options)) {
+    json.Value(AreaJson(*area, FieldsOf(preview, *area, options)));
+  }
   json.End();
   json.Member("totals", TotalsJson(Count(preview)));
   json.Member("files", FilesJson(preview.files));
@@ -263,7 +299,7 @@ void PrintHeading(Output& output, std::string_view heading) {
   output.out << '\n' << output.style.Paint(Tone::kHeading, heading) << '\n';
 }
 
-// How the run ends, any busy directory, and the screen.
+// How the run ends, and any busy directory.
 void PrintEnd(const Preview& preview, Output& output) {
   const Tone tone = preview.exit_code == 0 ? Tone::kGood : Tone::kBad;
   output.out << output.style.Paint(
@@ -277,6 +313,9 @@ void PrintEnd(const Preview& preview, Output& output) {
         "changing nothing.\n",
         Utf8(directory));
   }
+}
+
+void PrintScreen(const Preview& preview, Output& output) {
   PrintHeading(output, "Screen");
   for (const std::string& row : preview.screen) {
     output.out << (row.empty() ? "" : "  " + row) << '\n';
@@ -303,11 +342,12 @@ std::string TotalsText(const Totals& totals) {
   return text;
 }
 
-// The fate of every area.
-void PrintAreaTable(const Preview& preview, Output& output) {
+// The fate of every area of `areas`.
+void PrintAreaTable(const std::vector<const AreaFate*>& areas, Output& output) {
   std::vector<Row> rows;
   std::vector<Tone> tones;
-  for (const AreaFate& area : preview.areas) {
+  for (const AreaFate* shown : areas) {
+    const AreaFate& area = *shown;
     rows.push_back({std::to_string(area.number), Utf8(area.name),
                     std::to_string(area.group), AreaKindName(area.kind),
                     std::to_string(area.base_type), FateText(area)});
@@ -326,14 +366,14 @@ void PrintAreas(const Preview& preview, Output& output) {
                   "IMAIL.AR: it carries no record\n  over and converts none.\n";
     if (preview.areas.empty()) return;
     output.out << "  What the filters would decide:\n";
-    PrintAreaTable(preview, output);
+    PrintAreaTable(AreasNamed(preview, std::nullopt), output);
     return;
   }
   if (preview.exit_code != 0 && !preview.areas.empty()) {
     output.out << "  (what the filters decide; the run would end before "
                   "MAREAS.DAT is replaced)\n";
   }
-  PrintAreaTable(preview, output);
+  PrintAreaTable(AreasNamed(preview, std::nullopt), output);
   output.out << "\n  " << TotalsText(Count(preview)) << '\n';
 }
 
@@ -366,15 +406,100 @@ void PrintStaged(const PreviewOptions& options, const Preview& preview,
   }
 }
 
+// The record written for each of `areas`, field by field, with where each
+// field came from.
+void PrintRecords(const Preview& preview, const std::vector<const AreaFate*>& areas,
+                  const PreviewOptions& options, Output& output) {
+  for (const AreaFate* area : areas) {
+    if (!area->record) continue;
+    output.out << '\n'
+               << output.style.Paint(Tone::kHeading,
+                                     fmt::format("Record {}: {} (IMAIL area {})",
+                                                 *area->record, Utf8(area->name),
+                                                 area->number))
+               << '\n';
+    const std::vector<WrittenField> fields = FieldsOf(preview, *area, options);
+    if (fields.empty()) {
+      output.out << "  not in the file the run left: it ended before writing it\n";
+      continue;
+    }
+    std::vector<Row> rows;
+    for (const WrittenField& field : fields) {
+      rows.push_back({std::string(field.name), field.text, SourcesText(field.sources)});
+    }
+    PrintTable(output.out, output.style, {"Field", "Value", "From"}, rows);
+  }
+}
+
+void PrintWrittenRecords(const Preview& preview, const PreviewOptions& options,
+                         Output& output) {
+  const std::vector<const AreaFate*> areas = ShownAreas(preview, options);
+  if (std::none_of(areas.begin(), areas.end(),
+                   [](const AreaFate* area) { return area->record.has_value(); })) {
+    return;
+  }
+  PrintHeading(output, "Written records");
+  PrintRecords(preview, areas, options, output);
+}
+
 void PrintPreview(const PreviewOptions& options, const Preview& preview,
                   Output& output) {
   PrintEnd(preview, output);
+  PrintScreen(preview, output);
   PrintKept(preview.kept, output);
   PrintAreas(preview, output);
+  PrintWrittenRecords(preview, options, output);
   PrintFiles(preview.files, output);
   PrintStaged(options, preview, output);
   output.out << '\n';
   PrintWarnings(preview.warnings, output);
+}
+
+std::string NoAreaText(const std::string& name) {
+  return fmt::format("No IMAIL area is named \"{}\".", name);
+}
+
+// --area: the areas of that name alone, each with its record.
+void PrintOneArea(const Preview& preview, const PreviewOptions& options,
+                  Output& output) {
+  PrintEnd(preview, output);
+  const std::vector<const AreaFate*> areas = ShownAreas(preview, options);
+  if (areas.empty()) {
+    output.out << '\n' << NoAreaText(*options.area) << '\n';
+  } else {
+    PrintHeading(output, "IMAIL areas named " + *options.area);
+    PrintAreaTable(areas, output);
+    PrintRecords(preview, areas, options, output);
+  }
+  PrintStaged(options, preview, output);
+  output.out << '\n';
+  PrintWarnings(preview.warnings, output);
+}
+
+// One row per area: its fate, then each field of its record and where the
+// field came from (empty for an area not written).
+void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
+                     std::ostream& out) {
+  std::vector<std::string> header = {"number", "imail_name", "group", "kind",
+                                     "imail_base_type", "fate", "filter", "record"};
+  for (const std::string& key : WrittenFieldKeys()) {
+    header.push_back(key);
+    header.push_back(key + "_from");
+  }
+  PrintCsvRow(out, header);
+  for (const AreaFate* area : ShownAreas(preview, options)) {
+    std::vector<std::string> row = {
+        std::to_string(area->number), Utf8(area->name), std::to_string(area->group),
+        AreaKindName(area->kind),     std::to_string(area->base_type),
+        std::string(FateName(area->fate())), std::string(FilterName(area->filter)),
+        area->record ? std::to_string(*area->record) : ""};
+    for (const WrittenField& field : FieldsOf(preview, *area, options)) {
+      row.push_back(field.text);
+      row.push_back(SourcesText(field.sources));
+    }
+    row.resize(header.size());
+    PrintCsvRow(out, row);
+  }
 }
 
 }  // namespace
@@ -387,13 +512,22 @@ int PreviewCommand(const PreviewOptions& options, Output& output) {
   if (!options.write.empty() && preview.exit_code == 0) {
     preview.staged = Stage(files.overlay(), preview.outputs, options.write);
   }
+  const bool area_missing = options.area && ShownAreas(preview, options).empty();
   if (options.json) {
-    PrintPreviewJson(preview, output.out);
+    PrintPreviewJson(preview, options, output.out);
+  } else if (options.csv) {
+    PrintPreviewCsv(preview, options, output.out);
+  } else if (options.area) {
+    PrintOneArea(preview, options, output);
   } else {
     PrintPreview(options, preview, output);
   }
-  return preview.exit_code == 0 && preview.warnings.empty() ? kExitClean
-                                                            : kExitFindings;
+  if (area_missing && (options.json || options.csv)) {
+    output.err << "balvore-inspect: " << Printable(NoAreaText(*options.area)) << '\n';
+  }
+  return preview.exit_code == 0 && preview.warnings.empty() && !area_missing
+             ? kExitClean
+             : kExitFindings;
 }
 
 }  // namespace balvore::inspect

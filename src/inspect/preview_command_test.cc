@@ -3,6 +3,7 @@
 // and leaves every byte of the tree as it was.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "e2e/standard_installation.h"
 #include "inspect/inspection_files.h"
 #include "inspect/text_output.h"
+#include "support/inspect_run.h"
 #include "platform/host_file_system.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
@@ -121,6 +123,51 @@ std::string RecordName(const Bytes& file, size_t index) {
       reinterpret_cast<const char*>(record + kNameOffset + 1), length));
 }
 
+// A record field's name as a JSON key: "ShortName" as "short_name" (a key
+// in that form already stays as it is).
+std::string SnakeKey(const std::string& name) {
+  std::string key;
+  for (const char ch : name) {
+    if (ch >= 'A' && ch <= 'Z') {
+      if (!key.empty()) key += '_';
+      key += static_cast<char>(ch - 'A' + 'a');
+    } else {
+      key += ch;
+    }
+  }
+  return key;
+}
+
+// The fields preview gives each written area (it was run with
+// --show-secrets) are those of its record in the MAREAS.DAT the run wrote,
+// as list decodes that file, field by field.
+void ExpectFieldsAsWritten(const Json& preview, const std::filesystem::path& mareas) {
+  const ProgramResult listed =
+      RunProgram(BALVORE_INSPECT, {"list", "--json", mareas.string()}, mareas.parent_path());
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  const Json listing = Json::parse(listed.output);
+  const Json& records = listing["files"][0]["records"];
+  size_t written = 0;
+  for (const Json& area : preview["areas"]) {
+    if (area["fate"] != "written") {
+      EXPECT_EQ(area.count("fields"), 0u) << area.dump();
+      continue;
+    }
+    ++written;
+    SCOPED_TRACE(area["name"].get<std::string>());
+    const Json& record = records.at(area["record"].get<size_t>() - 1);
+    Json decoded = Json::object();
+    for (const auto& [name, value] : record.items()) decoded[SnakeKey(name)] = value;
+    ASSERT_EQ(area["fields"].size(), 23u) << area["fields"].dump();
+    for (const auto& [key, field] : area["fields"].items()) {
+      ASSERT_TRUE(decoded.contains(key)) << key;
+      EXPECT_EQ(field["value"], decoded[key]) << key;
+      EXPECT_FALSE(field["from"].empty()) << key;
+    }
+  }
+  EXPECT_EQ(written, preview["totals"]["written"].get<size_t>());
+}
+
 // What the run did to each file: create, replace or delete, by the names
 // preview uses (backslashes between the parts).
 std::vector<std::pair<std::string, std::string>> TreeChanges(
@@ -152,7 +199,8 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
                            const std::string& mareas_dat) {
   const FileTree before = ReadFileTree(dir);
 
-  const ProgramResult previewed = RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
+  const ProgramResult previewed =
+      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir);
   EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
   const Json preview = Json::parse(previewed.output);
 
@@ -232,6 +280,7 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
     EXPECT_EQ(RecordName(mareas, area["record"].get<size_t>() - 1), area["name"])
         << area.dump();
   }
+  ExpectFieldsAsWritten(preview, dir / mareas_dat);
 }
 
 class PreviewTest : public ::testing::TestWithParam<PreviewCase> {};
@@ -253,6 +302,198 @@ TEST(PreviewSampleTest, PredictsTheRunOnTheSample) {
 INSTANTIATE_TEST_SUITE_P(
     Installations, PreviewTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+// The traps of a group-0 PASSWORD that every echo and net area inherits,
+// limits past their fields, values taken from IMAIL, and several blocks:
+// each field names the IMAIL field or the line (and its block) it came
+// from, and every field is what the real run then writes.
+constexpr const char* kTrapLines[] = {
+    "IMAILPATH imail",                  // 1
+    "MAREAPATH concord\\msgs",          // 2
+    "CONFIGPATH concord",               // 3
+    "EXCLUDEAREA Bad.Area",             // 4
+    "EXCLUDEGROUP 9",                   // 5
+    ":BEGINGROUP 0",                    // 6
+    "PASSWORD \"secret\"",              // 7
+    "ACTIVE YES",                       // 8
+    "READSEC -1 5 250 XX------ O",      // 9
+    ":END",                             // 10
+    ":BEGINGROUP 1",                    // 11
+    "MAXMSGS 70000",                    // 12
+    "DAYSRCVD 300",                     // 13
+    "AKA 300",                          // 14
+    "DAYSOLD -1",                       // 15
+    "GROUP -1",                         // 16
+    ":END",                             // 17
+    ":BEGINGROUP 2",                    // 18
+    "status private FOLLOW YES",        // 19
+    "ORIGIN \"-1\"",                    // 20
+    ":END",                             // 21
+};
+
+std::string TrapSettings(const std::vector<std::string>& switches) {
+  std::string text;
+  for (const char* line : kTrapLines) {
+    text += std::string(line) + "\r\n";
+    if (std::string(line).starts_with("EXCLUDEGROUP")) {
+      for (const std::string& on : switches) text += on + "\r\n";
+    }
+  }
+  return text;
+}
+
+// A field's value as text and where it came from, in a few words:
+// "imail AreaName", "block 7 at 6", "imail AreaDayLimit 15 at 11".
+std::string FieldSummary(const Json& field) {
+  std::string text = field["text"].get<std::string>() + " <-";
+  for (const Json& part : field["from"]) {
+    text += " ";
+    if (part.contains("part")) text += part["part"].get<std::string>() + ":";
+    text += part["from"].get<std::string>();
+    if (part.contains("field")) text += " " + part["field"].get<std::string>();
+    if (part.contains("line")) {
+      text += " " + std::to_string(part["line"].get<int>()) + " at " +
+              std::to_string(part["block_line"].get<int>());
+    }
+  }
+  return text;
+}
+
+TEST(PreviewFieldsTest, EachFieldSaysWhereItCameFrom) {
+  Installation installation;
+  WriteStandardInstallation(installation, {});
+  installation.Write(kSettingsFile, TrapSettings({}));
+  const std::filesystem::path& dir = installation.path();
+  const Json preview = Json::parse(
+      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>> expected = {
+      {"LOCAL.CHAT",
+       {{"name", "LOCAL.CHAT <- imail AreaName"},
+        {"password", "secret <- block 7 at 6"},
+        {"read_security",
+         "level 10, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail AreaReadLevel"},
+        {"write_security", "level 0, numbers 0 0, X none, O none <- unset"},
+        {"attribute_flags",
+         "ACTIVE <- ACTIVE:block 8 at 6 DELETE:unset TAGLINE:unset ATTACHES:unset "
+         "SELECT:unset CTRLCHAR:unset DEFAULT:unset FORCE:unset FOLLOW:unset "
+         "RECEIPT:unset"},
+        {"board_number", "0 <- fixed"}}},
+      {"NET.MAIL",
+       {{"password", "secret <- block 7 at 6"},
+        {"status", "PRIVATE <- block 19 at 18"},
+        {"origin", "not used <- imail AreaOrigin 20 at 18"},
+        {"max_messages", "0 <- unset"},
+        {"area_kind", "net <- imail AreaAttributes"}}},
+      {"SHARED.ECHO.AREA",
+       {{"password", "secret <- block 7 at 6"},
+        {"path", "msgs\\shared <- imail_cf SharedBasePath"},
+        {"board_number", "17 <- imail AreaBoard"},
+        {"max_messages", "4464 <- block 12 at 11"},
+        {"days_received", "44 <- block 13 at 11"},
+        {"aka_number", "44 <- block 14 at 11"},
+        {"days_old", "0 <- imail AreaDayLimit 15 at 11"},
+        {"group_text", "001 <- imail AreaGroup 16 at 11"},
+        {"read_security",
+         "level 30, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail AreaReadLevel"}}},
+  };
+  size_t seen = 0;
+  for (const Json& area : preview["areas"]) {
+    const auto fields = expected.find(area["name"].get<std::string>());
+    if (fields == expected.end()) continue;
+    ++seen;
+    SCOPED_TRACE(fields->first);
+    for (const auto& [key, summary] : fields->second) {
+      EXPECT_EQ(FieldSummary(area["fields"][key]), summary) << key;
+    }
+  }
+  EXPECT_EQ(seen, expected.size());
+  // Every field also as the run writes it; in the Gamma 2 layout and with
+  // USEDESCRIPTION, behind a carried-over record, too.
+  ExpectPreviewOfTheRun(dir, kImailArFile, kMareasDat);
+}
+
+TEST(PreviewFieldsTest, OtherLayoutAndNamesFromTheDescription) {
+  Installation installation;
+  WriteStandardInstallation(installation, {}, AreaLayout::kGamma2);
+  installation.Write(kSettingsFile,
+                     TrapSettings({"CREATEGAMMA2", "USEDESCRIPTION", "KEEPAREA 1"}));
+  const std::filesystem::path& dir = installation.path();
+  const Json preview = Json::parse(
+      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
+  for (const Json& area : preview["areas"]) {
+    if (area["name"] != "NET.MAIL") continue;
+    EXPECT_EQ(FieldSummary(area["fields"]["name"]), "Netmail <- imail AreaDescription");
+    EXPECT_EQ(FieldSummary(area["fields"]["short_name"]), "NET.MAIL <- imail AreaName");
+    EXPECT_EQ(area["record"], 3);
+  }
+  ASSERT_EQ(RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir).exit_code, 0);
+  ExpectFieldsAsWritten(preview, dir / kMareasDat);
+}
+
+// The blanks of each run in a text squeezed to one, so that rows of a table
+// compare whatever its column widths.
+std::string Squeezed(const std::string& text) {
+  std::string squeezed;
+  for (const char ch : text) {
+    if (ch != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += ch;
+  }
+  return squeezed;
+}
+
+// --area shows the areas of one name alone, and says so when there is none;
+// a password is masked in every format unless --show-secrets.
+TEST(PreviewFieldsTest, OneAreaWholeAndPasswordsMasked) {
+  Installation installation;
+  WriteStandardInstallation(installation, {});
+  installation.Write(kSettingsFile, TrapSettings({}));
+  const std::filesystem::path& dir = installation.path();
+  const auto preview = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "preview");
+    return RunProgram(BALVORE_INSPECT, arguments, dir);
+  };
+
+  const ProgramResult one = preview({"--area", "NET.MAIL"});
+  const std::string text = Squeezed(one.output);
+  EXPECT_NE(text.find("\n2 NET.MAIL 2 net 4 written as record 2\n"), std::string::npos)
+      << one.output;
+  EXPECT_NE(text.find("\nRecord 2: NET.MAIL (IMAIL area 2)\n"), std::string::npos);
+  EXPECT_NE(text.find("\nPassword ****** line 7 (block at 6)\n"), std::string::npos);
+  EXPECT_NE(text.find("\nOrigin not used IMAIL AreaOrigin (line 20, block at 18)\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("LOCAL.CHAT"), std::string::npos);
+  EXPECT_EQ(text.find("Screen"), std::string::npos);
+
+  const ProgramResult none = preview({"--area", "net.mail"});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_NE(none.output.find("\nNo IMAIL area is named \"net.mail\".\n"), std::string::npos)
+      << none.output;
+  const Json none_json = Json::parse(preview({"--area", "net.mail", "--json"}).output);
+  EXPECT_EQ(none_json["area"], "net.mail");
+  EXPECT_TRUE(none_json["areas"].empty());
+
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{}, {"--json"}, {"--csv"}, {"--area", "LOCAL.CHAT"}}) {
+    SCOPED_TRACE(format.empty() ? "text" : format[0]);
+    const std::string masked = preview(format).output;
+    EXPECT_EQ(masked.find("secret"), std::string::npos);
+    EXPECT_NE(masked.find("******"), std::string::npos);
+    std::vector<std::string> shown = format;
+    shown.push_back("--show-secrets");
+    EXPECT_NE(preview(shown).output.find("secret"), std::string::npos);
+  }
+
+  // CSV: one row per area, the area's fate, then each field and its source.
+  const auto rows = inspect::ParseCsv(preview({"--csv", "--area", "NET.MAIL"}).output);
+  ASSERT_EQ(rows.size(), 2u);
+  std::map<std::string, std::string> row;
+  for (size_t i = 0; i < rows[0].size(); ++i) row[rows[0][i]] = rows[1].at(i);
+  EXPECT_EQ(row["fate"], "written");
+  EXPECT_EQ(row["record"], "2");
+  EXPECT_EQ(row["password"], "******");
+  EXPECT_EQ(row["password_from"], "line 7 (block at 6)");
+  EXPECT_EQ(row["attribute_flags"], "ACTIVE FOLLOW");
+  EXPECT_EQ(row["attribute_flags_from"], "ACTIVE line 8 (block at 6), FOLLOW line 19 (block at 18)");
+}
 
 #if !defined(_WIN32) && !defined(BALVORE_PROGRAM_UNDER_WINE)
 // A symbolic link, FIFO or socket at MAREAS.TMP or CONFIG.TMP: the run

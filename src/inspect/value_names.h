@@ -5,6 +5,8 @@
 // commands want it short, a function that reads it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,9 +16,11 @@
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
 #include "inspect/area_fates.h"
+#include "inspect/record_fields.h"
 #include "platform/host_file_system.h"
 #include "platform/overlay_file_system.h"
 #include "settings/converter_settings.h"
+#include "settings/group_template.h"
 #include "settings/keyword_table.h"
 
 namespace balvore::inspect {
@@ -55,6 +59,15 @@ std::vector<std::string> NamesIn(const Table& table) {
   return names;
 }
 
+// A table of the value words of a group keyword.
+constexpr std::array<Named<uint8_t>, 4> NamedWords(const ValueWords& words) {
+  std::array<Named<uint8_t>, 4> names{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    names[i] = {words[i].value, words[i].word};
+  }
+  return names;
+}
+
 // The kinds of file that list decodes (--type).
 enum class FileKind { kImailCf, kImailAr, kMareas, kConfig };
 
@@ -78,6 +91,22 @@ inline constexpr Named<uint8_t> kAreaKindNames[] = {
     {ConcordAreaRecord::kKindNet, "net"},
 };
 
+// A MAREAS.DAT record's Status, Reply and Users, by the words BALVORE.CFG's
+// STATUS, REPLY and USERS lines set them with.
+inline constexpr auto kStatusNames = NamedWords(kStatusWords);
+inline constexpr auto kReplyNames = NamedWords(kReplyWords);
+inline constexpr auto kUsersNames = NamedWords(kUsersWords);
+
+// The bits of a record's AttributeFlags, by the keyword of the YES option
+// that sets each.
+inline constexpr auto kAttributeFlagNames = [] {
+  std::array<Named<uint32_t>, kOptionCount> names{};
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    names[i] = {kYesOptions[i].attribute_flag, kYesOptions[i].keyword};
+  }
+  return names;
+}();
+
 // The filters of the area import, by the keyword that sets each (base types
 // 2 and 15 have none).
 inline constexpr Named<AreaFilter> kFilterNames[] = {
@@ -94,6 +123,15 @@ inline constexpr Named<Fate> kFateNames[] = {
     {Fate::kWritten, "written"},
     {Fate::kLeftOut, "left out"},
     {Fate::kNotReached, "not reached"},
+};
+
+// Where a field of a written record came from.
+inline constexpr Named<SourceKind> kSourceKindNames[] = {
+    {SourceKind::kImail, "imail"},
+    {SourceKind::kImailCf, "imail_cf"},
+    {SourceKind::kBlock, "block"},
+    {SourceKind::kUnset, "unset"},
+    {SourceKind::kFixed, "fixed"},
 };
 
 // What a previewed run does to a file.
@@ -128,11 +166,19 @@ std::string_view FileKindName(FileKind kind);
 std::string_view LayoutName(AreaLayout layout);
 std::string_view FilterName(AreaFilter filter);
 std::string_view FateName(Fate fate);
+std::string_view SourceKindName(SourceKind kind);
 std::string_view ChangeName(OverlayFileSystem::Action action);
 std::string_view EntryKindName(HostEntry::Kind kind);
 std::string_view ContextName(LineContext context);
 // The word of an AreaKind value, or its number when it has none.
 std::string AreaKindName(uint8_t kind);
+// The word of a Status, Reply or Users value, or its number when it has none.
+std::string StatusName(uint8_t status);
+std::string ReplyName(uint8_t reply);
+std::string UsersName(uint8_t users);
+// The names of the bits set in an AttributeFlags word, in the options'
+// order; a bit no option sets as its hexadecimal value (0x00000100).
+std::vector<std::string> AttributeFlagNames(uint32_t flags);
 
 std::optional<FileKind> FileKindFromName(std::string_view name);
 std::optional<AreaLayout> LayoutFromName(std::string_view name);

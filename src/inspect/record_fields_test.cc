@@ -1,0 +1,157 @@
+// TemplateLines: the line that gave each field of each group's template, as
+// the reader's blocks combine (a block starts from group 0, a group-0 block
+// goes into every group, a later block replaces an earlier one), held
+// against the templates the reader made.
+#include "inspect/record_fields.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/bytes.h"
+#include "inspect/settings_check.h"
+#include "settings/keyword_table.h"
+#include "settings/security_spec.h"
+#include "support/memory_file_system.h"
+
+namespace balvore::inspect {
+namespace {
+
+// Line numbers are those of the lines below, from 1.
+constexpr const char* kLines[] = {
+    ":BEGINGROUP 0",                // 1
+    "PASSWORD \"secret\"",          // 2
+    "ACTIVE YES",                   // 3
+    ":END",                         // 4
+    ":BEGINGROUP 3",                // 5
+    "DELETE YES",                   // 6: undone by the group-0 block at 8
+    ":END",                         // 7
+    ":BEGINGROUP 0",                // 8
+    "AKA 3",                        // 9
+    ":END",                         // 10
+    ":BEGINGROUP 5 7",              // 11
+    "DELETE YES",                   // 12
+    "status public delete no",      // 13: two fields on one line
+    "STATUS bogus",                 // 14: no value word: STATUS stays
+    ":ENDGROUP",                    // 15: sets GROUP
+    ":BEGINGROUP 9",                // 16
+    "MAXMSGS 10",                   // 17: the file ends inside the block
+};
+
+SettingsCheck Check(const std::vector<std::string>& lines) {
+  test::MemoryFileSystem fs;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  fs.Write("BALVORE.CFG", text);
+  return CheckSettings(fs, "BALVORE.CFG");
+}
+
+SettingsCheck CheckOfTheLines() {
+  return Check(std::vector<std::string>(std::begin(kLines), std::end(kLines)));
+}
+
+TEST(TemplateLinesTest, EachFieldComesFromTheLineItsGroupLastTookItFrom) {
+  struct Case {
+    int group;
+    const char* keyword;
+    int line, block;  // 0, 0: no line set it
+  };
+  const Case cases[] = {
+      {0, "PASSWORD", 2, 1},   {0, "AKA", 9, 8},        {0, "DELETE", 0, 0},
+      {3, "PASSWORD", 2, 1},   {3, "ACTIVE", 3, 1},     {3, "DELETE", 0, 0},
+      {3, "AKA", 9, 8},        {5, "PASSWORD", 2, 1},   {5, "AKA", 9, 8},
+      {5, "DELETE", 13, 11},   {5, "STATUS", 13, 11},   {5, "GROUP", 15, 11},
+      {5, "MAXMSGS", 0, 0},    {7, "DELETE", 13, 11},   {9, "MAXMSGS", 17, 16},
+      {9, "DELETE", 0, 0},     {9, "PASSWORD", 2, 1},   {200, "AKA", 9, 8},
+      {200, "STATUS", 0, 0},
+  };
+  const TemplateLines lines(CheckOfTheLines());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "group " << c.group << " " << c.keyword);
+    const TemplateLines::Origin origin = lines.Of(c.group, *FindKeywordRow(c.keyword));
+    EXPECT_EQ(origin.line, c.line);
+    EXPECT_EQ(origin.block, c.block);
+  }
+}
+
+// What the field of `row` holds in `t`, and what a line's fact says it
+// stored, in one form: a number (a level for a specification) or a text.
+std::string Held(const KeywordRow& row, const GroupTemplate& t) {
+  const KeywordSource source{.group_template = &t};
+  switch (row.value) {
+    case ValueKind::kSecurity:
+      return std::to_string(Get16(row.field.security_in(source).spec->bytes,
+                                  SecuritySpec::kLevel));
+    case ValueKind::kNumber:
+    case ValueKind::kValueWord:
+    case ValueKind::kYes:
+      return std::to_string(row.field.number_in(source));
+    default:
+      return std::string(row.field.text_in(source));
+  }
+}
+
+std::string Stored(const KeywordRow& row, const ValueSeen& value) {
+  switch (row.value) {
+    case ValueKind::kSecurity:
+      return std::to_string(static_cast<uint16_t>(value.value));
+    case ValueKind::kNumber:
+    case ValueKind::kValueWord:
+    case ValueKind::kYes:
+      return std::to_string(value.value);
+    default:
+      return value.text;
+  }
+}
+
+// For every group and block keyword: the line named stored exactly what the
+// group's template holds, and a field no line set holds the template's zero.
+void ExpectLinesHoldTheTemplates(const SettingsCheck& check) {
+  const TemplateLines lines(check);
+  const GroupTemplate zero{};
+  for (int group = 0; group < 256; ++group) {
+    for (const KeywordRow& row : KeywordsIn(LineContext::kBlock)) {
+      SCOPED_TRACE(::testing::Message() << "group " << group << " " << row.keyword);
+      const TemplateLines::Origin origin = lines.Of(group, row);
+      const std::string held = Held(row, check.templates[group]);
+      if (origin.line == 0) {
+        EXPECT_EQ(held, Held(row, zero));
+        continue;
+      }
+      const SettingsLine& line = check.lines[origin.line - 1];
+      const KeywordSeen* seen = nullptr;
+      for (const KeywordSeen& keyword : line.keywords) {
+        if (keyword.row == &row) seen = &keyword;
+      }
+      ASSERT_NE(seen, nullptr) << line.read;
+      ASSERT_EQ(seen->values.size(), 1u);
+      EXPECT_EQ(Stored(row, seen->values[0]), held) << line.read;
+    }
+  }
+}
+
+TEST(TemplateLinesTest, TheLinesNamedStoredWhatTheTemplatesHold) {
+  ExpectLinesHoldTheTemplates(CheckOfTheLines());
+  // Keywords inside values, on the opening and the closing line, and a
+  // block for group 0 late in the file over blocks of every kind.
+  ExpectLinesHoldTheTemplates(Check({
+      ":BEGINGROUP 1 2",
+      "ORIGIN \"A GROUP OF READSEC FANS\"",
+      "READSEC -1 0 0 XXXXXXXX",
+      "WRITESEC 10 0 0 :END",
+      ":BEGINGROUP 2",
+      "STATUS private REPLY net USERS ask TAGLINE YES",
+      ":BEGINGROUP 4",  // inside the block: sets GROUP
+      "DAYSOLD -1 :END",
+      ":BEGINGROUP 0",
+      "FORCE YES",
+      ":END",
+      ":BEGINGROUP 6",
+      "MAXMSGS -1",
+      ":END",
+  }));
+}
+
+}  // namespace
+}  // namespace balvore::inspect
