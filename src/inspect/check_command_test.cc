@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/program_run.h"
+#include "sample/imail_ar_writer.h"
 #include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 
@@ -166,6 +167,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{kLongLine + "\r\n", 1, "line-too-long"},
         LineCase{"\r\nexcludearea badnews.echo\r\n", 2, "exclude-matches-nothing"},
         LineCase{"EXCLUDEAREA NO.SUCH.AREA\r\n", 1, "exclude-matches-nothing"}));
+
+// Each EXCLUDEAREA name that no area has is named once per line; one that
+// differs from an area's only in letter case names the first such area.
+TEST_F(CheckTest, ExcludedNamesNoAreaHas) {
+  dir_.Write("imail/IMAIL.AR", sample::ImailArFile({{.name = "Sysop.Chat"},
+                                                    {.name = "SYSOP.CHAT"},
+                                                    {.name = "LOCAL"}}));
+  dir_.Write("BALVORE.CFG", std::string(kPaths) +
+                                "EXCLUDEAREA sysop.chat\r\nEXCLUDEAREA LOCAL\r\n"
+                                "EXCLUDEAREA NONE\r\nEXCLUDEAREA sysop.chat\r\n"
+                                "EXCLUDEAREA SYSOP.CHAT\r\n");
+  std::vector<std::pair<int, std::string>> messages;
+  const Json warnings = Check(1)["warnings"];
+  for (const Json& warning : warnings) {
+    if (warning["code"] != "exclude-matches-nothing") continue;
+    messages.emplace_back(warning["line"].get<int>(), warning["message"].get<std::string>());
+  }
+  const std::string similar =
+      "no IMAIL area is named \"sysop.chat\"; \"Sysop.Chat\" differs only in letter "
+      "case, and letter case counts: nothing is excluded";
+  const std::vector<std::pair<int, std::string>> expected = {
+      {kPathLines + 1, similar},
+      {kPathLines + 3, "no IMAIL area is named \"NONE\": the line excludes nothing"},
+      {kPathLines + 4, similar}};
+  EXPECT_EQ(messages, expected) << warnings.dump(2);
+}
 
 TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
   dir_.Write("BALVORE.CFG", std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -220,33 +221,48 @@ std::vector<std::pair<int, std::string>> ExcludedNames(
   return names;
 }
 
-struct AreaNames {
-  std::set<std::string> exact;
-  std::map<std::string, std::string> by_upper;  // letter case kept
+// What IMAIL.AR tells of one EXCLUDEAREA name: whether an area has it, else
+// the first area whose name differs from it only in letter case.
+struct NameFound {
+  bool exact = false;
+  std::optional<std::string> similar;
 };
 
-std::optional<AreaNames> ImailAreaNames(FileSystem& fs,
-                                        const std::string& imail_ar) {
-  AreaNames names;
+// The areas read once, each looked up among the names (there are at most
+// 255 of them), so that nothing grows with the number of areas.
+std::optional<std::vector<NameFound>> FindNames(
+    FileSystem& fs, const std::string& imail_ar,
+    const std::vector<std::pair<int, std::string>>& names) {
+  std::vector<NameFound> found(names.size());
+  std::map<std::string, std::vector<size_t>, std::less<>> exact, by_upper;
+  for (size_t i = 0; i < names.size(); ++i) {
+    exact[names[i].second].push_back(i);
+    by_upper[Upper(names[i].second)].push_back(i);
+  }
   const bool read = ForEachImailArea(fs, imail_ar, [&](const ImailAreaView& area) {
-    std::string name(
-        CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
-    names.by_upper.try_emplace(Upper(name), name);
-    names.exact.insert(std::move(name));
+    const std::string_view name =
+        CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes));
+    if (const auto same = exact.find(name); same != exact.end()) {
+      for (const size_t i : same->second) found[i].exact = true;
+    }
+    const auto similar = by_upper.find(Upper(name));
+    if (similar == by_upper.end()) return;
+    for (const size_t i : similar->second) {
+      if (!found[i].similar) found[i].similar = std::string(name);
+    }
   });
   if (!read) return std::nullopt;
-  return names;
+  return found;
 }
 
-std::string MatchesNothing(const std::string& name, const AreaNames& areas) {
-  const auto similar = areas.by_upper.find(Upper(name));
-  if (similar == areas.by_upper.end()) {
+std::string MatchesNothing(const std::string& name, const NameFound& found) {
+  if (!found.similar) {
     return fmt::format("no IMAIL area is named {}: the line excludes nothing",
                        Quote(name));
   }
   return fmt::format("no IMAIL area is named {}; {} differs only in letter "
                      "case, and letter case counts: nothing is excluded",
-                     Quote(name), Quote(similar->second));
+                     Quote(name), Quote(*found.similar));
 }
 
 // What a run would do about one .ORG: one stands (of whatever kind, as the
@@ -314,12 +330,13 @@ std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
   const std::vector<std::pair<int, std::string>> excluded =
       ExcludedNames(check);
   if (excluded.empty()) return out;
-  const std::optional<AreaNames> areas = ImailAreaNames(
-      fs, std::string(check.settings.imail_path.View()) + "IMAIL.AR");
-  if (!areas) return out;
-  for (const auto& [line, name] : excluded) {
-    if (areas->exact.contains(name)) continue;
-    out.push_back({line, kExcludeMatchesNothing, MatchesNothing(name, *areas)});
+  const std::optional<std::vector<NameFound>> found = FindNames(
+      fs, std::string(check.settings.imail_path.View()) + "IMAIL.AR", excluded);
+  if (!found) return out;
+  for (size_t i = 0; i < excluded.size(); ++i) {
+    if ((*found)[i].exact) continue;
+    const auto& [line, name] = excluded[i];
+    out.push_back({line, kExcludeMatchesNothing, MatchesNothing(name, (*found)[i])});
   }
   return out;
 }

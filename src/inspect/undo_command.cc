@@ -227,9 +227,7 @@ struct Scratch {
 
   // What the run left under `name`, when it left a file there.
   std::optional<Bytes> Left(const std::string& name) const {
-    const Bytes* bytes = overlay.ChangedContents(name);
-    if (bytes == nullptr) return std::nullopt;
-    return *bytes;
+    return overlay.ChangedContents(name);
   }
 
   OverlayFileSystem overlay;

@@ -1,9 +1,62 @@
 #include "platform/overlay_file_system.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
+#include "platform/temporary_file.h"
+
 namespace balvore {
+
+// A file's bytes: in memory up to kInMemory, then moved whole into a
+// TemporaryFile, when the host gives one. A failure of that file is the
+// disk's: error 101 for a write, 100 for a read.
+class OverlayFileSystem::Contents {
+ public:
+  static constexpr size_t kInMemory = 1 << 20;
+
+  size_t size() const { return size_; }
+
+  DosError Write(size_t offset, std::span<const uint8_t> data) {
+    const size_t end = offset + data.size();
+    if (!spill_ && end > kInMemory) Spill();
+    if (spill_) {
+      // A gap before `offset` reads as zeros, as in memory.
+      if (offset > size_ && !spill_->Write(size_, Zeros(offset - size_))) {
+        return dos::kDiskFull;
+      }
+      if (!spill_->Write(offset, data)) return dos::kDiskFull;
+    } else {
+      if (memory_.size() < end) memory_.resize(end);
+      std::copy(data.begin(), data.end(),
+                memory_.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    size_ = std::max(size_, end);
+    return dos::kOk;
+  }
+
+  // The bytes from `offset` on that fill `out`, which lie within the file.
+  DosError Read(size_t offset, std::span<uint8_t> out) const {
+    if (spill_) return spill_->Read(offset, out) ? dos::kOk : dos::kReadPastEnd;
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(),
+                out.begin());
+    return dos::kOk;
+  }
+
+ private:
+  static std::vector<uint8_t> Zeros(size_t count) { return std::vector<uint8_t>(count); }
+
+  void Spill() {
+    auto file = std::make_unique<TemporaryFile>();
+    if (!file->ok() || !file->Write(0, memory_)) return;  // it stays in memory
+    spill_ = std::move(file);
+    memory_ = {};
+  }
+
+  std::vector<uint8_t> memory_;
+  std::unique_ptr<TemporaryFile> spill_;
+  size_t size_ = 0;
+};
 
 OverlayFileSystem::OverlayFileSystem(FileSystem& base, HostQuestions host)
     : WrappingFileSystem(base), host_(std::move(host)) {}
@@ -73,14 +126,22 @@ DosError OverlayFileSystem::ReadBase(std::string_view name,
   if (const DosError error = base().OpenForReading(Target(name), file)) {
     return error;
   }
-  uint32_t size = 0;
-  DosError error = base().Size(file, size);
-  if (!error) {
-    contents.resize(size);
-    error = base().Read(file, contents);
-  }
+  const DosError error = CopyBase(file, contents);
   const DosError closed = base().Close(file);
   return error ? error : closed;
+}
+
+DosError OverlayFileSystem::CopyBase(FileHandle file, Contents& contents) {
+  uint32_t size = 0;
+  if (const DosError error = base().Size(file, size)) return error;
+  if (const DosError error = base().Seek(file, 0)) return error;
+  std::vector<uint8_t> piece(std::min<size_t>(size, 64 * 1024));
+  for (size_t done = 0; done < size; done += piece.size()) {
+    piece.resize(std::min<size_t>(piece.size(), size - done));
+    if (const DosError error = base().Read(file, piece)) return error;
+    if (const DosError error = contents.Write(done, piece)) return error;
+  }
+  return dos::kOk;
 }
 
 FileHandle OverlayFileSystem::Issue(OpenFile open) {
@@ -169,16 +230,9 @@ DosError OverlayFileSystem::Create(std::string_view name, FileHandle& file) {
 }
 
 DosError OverlayFileSystem::Materialize(OpenFile& open) {
-  uint32_t size = 0;
   auto contents = std::make_shared<Contents>();
-  DosError error = base().Size(open.base, size);
-  if (!error) error = base().Seek(open.base, 0);
-  if (!error) {
-    contents->resize(size);
-    error = base().Read(open.base, *contents);
-  }
-  if (error) return error;
-  // Its bytes are in memory now; the base file was only read.
+  if (const DosError error = CopyBase(open.base, *contents)) return error;
+  // Its bytes are the overlay's now; the base file was only read.
   IgnoreDosError(base().Close(open.base));
   open.base = {};
   open.contents = contents;
@@ -211,9 +265,9 @@ DosError OverlayFileSystem::ReadSome(FileHandle file,
   if (!open->contents) return base().ReadSome(open->base, buffer, moved);
   const Contents& contents = *open->contents;
   const size_t start = std::min<size_t>(open->position, contents.size());
-  moved = std::min(buffer.size(), contents.size() - start);
-  std::copy_n(contents.begin() + static_cast<std::ptrdiff_t>(start), moved,
-              buffer.begin());
+  const size_t count = std::min(buffer.size(), contents.size() - start);
+  if (const DosError error = contents.Read(start, buffer.first(count))) return error;
+  moved = count;
   open->position = static_cast<uint32_t>(start + moved);
   return dos::kOk;
 }
@@ -230,12 +284,9 @@ DosError OverlayFileSystem::Write(FileHandle file,
     if (const DosError error = Materialize(*open)) return error;
     open->position = position;
   }
-  Contents& contents = *open->contents;
-  const size_t end = size_t{open->position} + data.size();
+  const uint64_t end = uint64_t{open->position} + data.size();
   if (end > UINT32_MAX) return dos::kDiskFull;
-  if (contents.size() < end) contents.resize(end);
-  std::copy(data.begin(), data.end(),
-            contents.begin() + static_cast<std::ptrdiff_t>(open->position));
+  if (const DosError error = open->contents->Write(open->position, data)) return error;
   open->position = static_cast<uint32_t>(end);
   return dos::kOk;
 }
@@ -422,10 +473,13 @@ std::optional<OverlayFileSystem::Action> OverlayFileSystem::ActionOf(
   return std::nullopt;
 }
 
-const std::vector<uint8_t>* OverlayFileSystem::ChangedContents(
+std::optional<std::vector<uint8_t>> OverlayFileSystem::ChangedContents(
     std::string_view name) const {
   const Entry* entry = Find(name);
-  return entry != nullptr ? entry->contents.get() : nullptr;
+  if (entry == nullptr || !entry->contents) return std::nullopt;
+  std::vector<uint8_t> bytes(entry->contents->size());
+  if (entry->contents->Read(0, bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace balvore

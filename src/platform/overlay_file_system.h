@@ -4,7 +4,10 @@
 //
 // Files are read from the base file system until they change. A file that is
 // created, written, renamed or deleted gets an entry of its own: its
-// contents in memory, or the mark that it is gone. Every operation on a name
+// contents, or the mark that it is gone. Contents are kept in memory while
+// they are small, else in an anonymous temporary file of the host's
+// (TemporaryFile), so that a run's MAREAS.TMP of 65,535 areas costs no
+// memory; where the host gives no such file they stay in memory. Every operation on a name
 // first looks at these entries, then at the base, so the run sees the files
 // as its own writes left them. The base decides what the real operation
 // would refuse: a read-only file cannot be created over or deleted (5), a
@@ -75,9 +78,9 @@ class OverlayFileSystem : public WrappingFileSystem {
   // What the run did to `name`, as Changes() says it; nothing when the base
   // still holds it as it was.
   std::optional<Action> ChangeOf(std::string_view name) const;
-  // The contents of `name` as the run left it; nullptr when it is gone or
-  // was never changed (then the base holds it).
-  const std::vector<uint8_t>* ChangedContents(std::string_view name) const;
+  // The contents of `name` as the run left it; nothing when it is gone or
+  // was never changed (then the base holds it), or cannot be read back.
+  std::optional<std::vector<uint8_t>> ChangedContents(std::string_view name) const;
   // The names whose directory lock another run held when the run asked for
   // it, as the run named them, in that order.
   const std::vector<std::string>& Busy() const { return busy_; }
@@ -116,7 +119,8 @@ class OverlayFileSystem : public WrappingFileSystem {
   DosError LockDirectory(std::string_view name) override;
 
  private:
-  using Contents = std::vector<uint8_t>;
+  // The bytes of a file the overlay holds (defined in the .cc).
+  class Contents;
 
   // A name the run has changed.
   struct Entry {
@@ -151,6 +155,8 @@ class OverlayFileSystem : public WrappingFileSystem {
   DosError Free(std::string_view name);
   // The whole of a base file, read through a handle of its own.
   DosError ReadBase(std::string_view name, Contents& contents);
+  // The whole of the open base file `file`, from its start.
+  DosError CopyBase(FileHandle file, Contents& contents);
   DosError Open(std::string_view name, OpenMode mode, FileHandle& file);
   OpenFile* Opened(FileHandle file);
   // Moves an open base file into memory, for its first write.

@@ -86,7 +86,7 @@ TEST_F(OverlayTest, ARunSeesItsWritesAndTheBaseStaysAsItWas) {
   EXPECT_EQ(changes[0].action, Action::kReplace);
   EXPECT_EQ(changes[1].name, "OLD.DAT");
   EXPECT_EQ(changes[1].action, Action::kReplace);
-  ASSERT_NE(overlay_.ChangedContents("OLD.DAT"), nullptr);
+  ASSERT_TRUE(overlay_.ChangedContents("OLD.DAT").has_value());
   EXPECT_EQ(*overlay_.ChangedContents("OLD.DAT"), B("new contents"));
 }
 
@@ -319,6 +319,48 @@ TEST_F(OverlayTest, CreateAsksTheHostWhetherTheDirectoryTakesNewFiles) {
   ASSERT_EQ(overlay.Close(file), dos::kOk);
   EXPECT_EQ(overlay.Create("NEW.TMP", file), dos::kOk);
   EXPECT_EQ(asked, (std::vector<std::string>{"SUB\\NEW.TMP", "NEW.TMP"}));
+}
+
+// A file larger than the overlay keeps in memory moves to a temporary file
+// of the host's; the run reads it as it wrote it, across the move, with a
+// gap left by a seek reading as zeros, through a rename and a link, and a
+// large base file it writes to is taken over whole.
+TEST_F(OverlayTest, LargeFilesReadAsTheyWereWritten) {
+  Bytes expected;
+  FileHandle file;
+  ASSERT_FALSE(overlay_.Create("BIG.TMP", file));
+  for (uint32_t block = 0; block < 40; ++block) {
+    Bytes bytes(50'000);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(block * 7 + i * 13);
+    }
+    ASSERT_FALSE(overlay_.Write(file, bytes));
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+  }
+  ASSERT_FALSE(overlay_.Seek(file, 10));
+  ASSERT_FALSE(overlay_.Write(file, B("over")));
+  std::copy_n(B("over").begin(), 4, expected.begin() + 10);
+  ASSERT_FALSE(overlay_.Seek(file, 2'100'000));
+  ASSERT_FALSE(overlay_.Write(file, B("end")));
+  expected.resize(2'100'000);
+  expected.insert(expected.end(), {'e', 'n', 'd'});
+  ASSERT_FALSE(overlay_.Close(file));
+
+  ASSERT_FALSE(overlay_.Rename("BIG.TMP", "BIG.DAT"));
+  ASSERT_FALSE(overlay_.Link("BIG.DAT", "BIG.BAK"));
+  EXPECT_EQ(ReadAll("BIG.DAT"), expected);
+  EXPECT_EQ(ReadAll("BIG.BAK"), expected);
+  EXPECT_EQ(overlay_.ChangedContents("BIG.DAT"), expected);
+
+  dir_.Write("LARGE.DAT", std::string(3'000'000, 'b'));
+  ASSERT_FALSE(overlay_.OpenExisting("LARGE.DAT", file));
+  ASSERT_FALSE(overlay_.Seek(file, 2'999'999));
+  ASSERT_FALSE(overlay_.Write(file, B("c")));
+  ASSERT_FALSE(overlay_.Close(file));
+  Bytes large(3'000'000, 'b');
+  large.back() = 'c';
+  EXPECT_EQ(ReadAll("LARGE.DAT"), large);
+  EXPECT_EQ(dir_.Read("LARGE.DAT"), Bytes(3'000'000, 'b'));
 }
 
 }  // namespace
