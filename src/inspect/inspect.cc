@@ -16,6 +16,7 @@
 #include "inspect/list_command.h"
 #include "inspect/preview_command.h"
 #include "inspect/undo_command.h"
+#include "inspect/verify_command.h"
 #include "inspect/value_names.h"
 #include "inspect/warning_codes.h"
 
@@ -201,6 +202,27 @@ void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
   });
 }
 
+// What verify holds a run to, and its exit codes.
+constexpr const char* kVerifyFooter =
+    "Make the plan before the run, in the directory that holds BALVORE.CFG: "
+    "balvore-inspect preview --json > plan.json; after the run, verify there.\n"
+    "Exit codes: 0 everything agrees with the plan; 1 a difference, each named "
+    "(or the plan was made on other files than the run used, or before no run "
+    "at all); 2 wrong usage; 3 the plan or a file that cannot be read, or a "
+    "file that is no plan.";
+
+void AddVerify(CLI::App& app, VerifyOptions& options, std::function<int()>& command,
+               Output& output) {
+  CLI::App* verify = app.add_subcommand(
+      "verify", "Check after a run that MAREAS.DAT (and with IMPORTAKA "
+                "CONFIG.DAT) hold what the plan of preview --json said, and "
+                "that the run read the files the plan was made on");
+  verify->add_option("PLAN", options.plan, "The plan: what preview --json wrote")
+      ->required();
+  verify->footer(kVerifyFooter);
+  verify->callback([&] { command = [&] { return VerifyCommand(options, output); }; });
+}
+
 // Parses the command line; the exit code when it is no command to run (a
 // request for help or the version, wrong usage).
 std::optional<int> Parse(CLI::App& app, std::span<const std::string> arguments,
@@ -250,6 +272,7 @@ struct CommandLine {
   std::string compare_layout, compare_type;
   UndoOptions undo;
   std::string undo_from;
+  VerifyOptions verify;
 };
 
 }  // namespace
@@ -268,6 +291,7 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   AddCompare(app, line.compare, line.compare_layout, line.compare_type,
              line.command, output);
   AddUndo(app, line.undo, line.undo_from, line.command, output);
+  AddVerify(app, line.verify, line.command, output);
   if (const std::optional<int> code = Parse(app, arguments, output)) return *code;
   return RunCommand(line.command, output);
 }

@@ -20,6 +20,7 @@
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/plan.h"
 #include "inspect/record_fields.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
@@ -56,7 +57,21 @@ struct Preview {
   // The records as the run wrote them, and what their fields came from.
   WrittenRecords written;
   std::optional<FieldSources> sources;
+  PlanSource plan;  // for JSON's "plan", which verify reads
 };
+
+// What the plan takes from the preview.
+PlanSource PlanOf(const Preview& preview, const std::string& settings_file,
+                  const ConverterSettings& settings) {
+  PlanSource plan{preview.exit_code, settings_file,        RunFilesOf(settings),
+                  settings.layout,   preview.outputs,      {},
+                  {}};
+  for (const KeptRecord& record : preview.kept) plan.kept.push_back(record.name);
+  for (const AreaFate& area : preview.areas) {
+    if (area.record) plan.written.push_back({*area.record, area.number, area.name});
+  }
+  return plan;
+}
 
 // The first `most` bytes of a file as the base holds it, or all of a
 // shorter one; nothing when it cannot be read.
@@ -163,6 +178,7 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   fates.AddNotReached(files.host(), settings);
   preview.areas = fates.fates();
   preview.outputs = RunOutputs(settings);
+  preview.plan = PlanOf(preview, options.config, settings);
   return preview;
 }
 
@@ -270,8 +286,10 @@ Json StagedJson(const Staged& staged) {
   return {{"directory", staged.directory}, {"made", staged.made}, {"files", files}};
 }
 
-// One JSON document, the areas written one by one.
+// One JSON document, the areas written one by one; last the plan, the run's
+// files read from `files` as the run found and left them.
 void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
+                      InspectionFiles& files,
                       std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
@@ -292,6 +310,7 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
   json.Member("files", FilesJson(preview.files));
   json.Member("warnings", WarningsJson(preview.warnings));
   if (preview.staged) json.Member("staged", StagedJson(*preview.staged));
+  WritePlan(json, preview.plan, files.host(), files.overlay());
   json.End();
 }
 
@@ -514,7 +533,7 @@ int PreviewCommand(const PreviewOptions& options, Output& output) {
   }
   const bool area_missing = options.area && ShownAreas(preview, options).empty();
   if (options.json) {
-    PrintPreviewJson(preview, options, output.out);
+    PrintPreviewJson(preview, options, files, output.out);
   } else if (options.csv) {
     PrintPreviewCsv(preview, options, output.out);
   } else if (options.area) {

@@ -179,10 +179,18 @@ const Step kSteps[] = {
     {.command = "balvore-inspect preview",
      .shows = {"exit code 0", "Comments to the sysop", "Board news",
                "concord\\CONFIG.ORG", "concord\\msgs\\MAREAS.ORG"}},
+    // The plan that verify holds the run to.
+    {.command = "balvore-inspect preview --json > plan.json"},
     {.command = "balvore BALVORE.CFG > balvore.log",
      .changes_files = true,
      .promises = RanAndKeptTheOldFiles},
     {.command = "echo $?"},
+    // The run did what the plan said, record by record.
+    {.command = "balvore-inspect verify plan.json",
+     .shows = {"concord\\msgs\\MAREAS.DAT: 10 records as planned, 2 carried over and 8 "
+               "written, byte for byte",
+               "concord\\CONFIG.DAT: as planned, byte for byte",
+               "All agree: the run did what the plan said."}},
     // A migration differs: exit code 1, the KEEPAREA records unchanged.
     {.command = "balvore-inspect compare concord/msgs/MAREAS.BAK concord/msgs/MAREAS.DAT",
      .exit_code = 1,

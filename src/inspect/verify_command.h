@@ -1,0 +1,30 @@
+// verify: after a run, holds CONFIG.DAT and MAREAS.DAT to the plan that
+// preview --json made before it (the document's member "plan").
+//
+// MAREAS.DAT must hold the plan's records byte for byte: the carried-over
+// records as they stood in the old file, each written area as predicted;
+// with IMPORTAKA, CONFIG.DAT the plan's bytes. A record that differs is
+// named with each field that differs, planned and found. The plan also
+// holds the SHA-256 digests of the files the run reads: BALVORE.CFG,
+// IMAIL.CF and IMAIL.AR must still be those, and the .ORG and .BAK the run
+// keeps the old file as must hold the old MAREAS.DAT or CONFIG.DAT the plan
+// was made on; else the plan was made on other files than the run used, or
+// the run has not been made yet, and verify says which.
+#pragma once
+
+#include <string>
+
+#include "inspect/text_output.h"
+
+namespace balvore::inspect {
+
+struct VerifyOptions {
+  std::string plan;  // the file preview --json wrote
+};
+
+// Prints what agrees and every difference; returns 0 when everything
+// agrees, 1 when something differs, 3 when the plan or a file cannot be
+// read (or the plan is none).
+int VerifyCommand(const VerifyOptions& options, Output& output);
+
+}  // namespace balvore::inspect
