@@ -1,6 +1,7 @@
 #include "inspect/check_command.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -232,16 +233,19 @@ std::string Joined(const std::vector<std::string>& items) {
   return text.empty() ? "none" : text;
 }
 
-std::string DiffText(const TemplateDiff& diff) {
-  std::vector<std::string> items;
-  for (const auto& [name, value] : diff) {
-    items.push_back(name + " " + (value.empty() ? "\"\"" : Utf8(value)));
+// A group's template, one setting a line below its name.
+void AddTemplate(std::string name, std::string first, const TemplateDiff& diff,
+                 std::vector<Row>& pairs) {
+  if (!first.empty()) pairs.push_back({std::exchange(name, ""), first});
+  for (const auto& [keyword, value] : diff) {
+    pairs.push_back({std::exchange(name, ""),
+                     keyword + " " + (value.empty() ? "\"\"" : Utf8(value))});
   }
-  return Joined(items);
+  if (diff.empty() && first.empty()) pairs.push_back({name, "none"});
 }
 
 void PrintLines(const CheckReport& report, Output& output) {
-  output.out << output.style.Paint(Tone::kHeading, report.options.config)
+  output.out << output.style.PaintLine(Tone::kHeading, report.options.config)
              << '\n';
   std::vector<Row> rows;
   std::vector<Tone> tones;
@@ -250,7 +254,8 @@ void PrintLines(const CheckReport& report, Output& output) {
                     Effects(report.check, line)});
     tones.push_back(line.keywords.empty() ? Tone::kDim : Tone::kPlain);
   }
-  PrintTable(output.out, output.style, {"Line", "Text", "Sets"}, rows, tones);
+  PrintTable(output.out, output.style, {"Line", "Text", "Sets"}, rows, tones,
+             {2});
 }
 
 // The paths, and the files they name, with what each is on the host.
@@ -292,40 +297,34 @@ void PrintSettings(const CheckReport& report, Output& output) {
   std::vector<Row> pairs;
   AddInstallation(report, pairs);
   AddGlobalSettings(report.check.settings, pairs);
-  PrintFields(output.out, pairs, "  ");
+  PrintFields(output.out, output.style, pairs, "  ");
 }
 
 void PrintTemplates(const GroupTemplateTable& templates, Output& output) {
   output.out << '\n'
              << output.style.Paint(Tone::kHeading, "Group templates") << '\n';
   std::vector<Row> pairs;
-  pairs.push_back(
-      {"group 0", DiffText(Differences(templates[0], GroupTemplate{}))});
+  AddTemplate("group 0", "", Differences(templates[0], GroupTemplate{}), pairs);
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      pairs.push_back(
-          {fmt::format("group {}", g), "unlike group 0: " + DiffText(diff)});
+      AddTemplate(fmt::format("group {}", g), "unlike group 0:", diff, pairs);
     }
   }
-  PrintFields(output.out, pairs, "  ");
+  PrintFields(output.out, output.style, pairs, "  ");
 }
 
 // How a run would end; success only as far as the files tell before a run
 // writes.
 void PrintEnd(const RunEnd& end, Output& output) {
   if (end.kind == RunEndKind::kSuccess) {
-    output.out << output.style.Paint(
-                      Tone::kGood,
-                      fmt::format("A run would end with {}, as far as the "
-                                  "files tell before it writes.",
-                                  RunEndName(end)))
-               << '\n';
+    PrintParagraph(output.out, output.style, Tone::kGood,
+                   fmt::format("A run would end with {}, as far as the files "
+                               "tell before it writes.",
+                               RunEndName(end)));
   } else {
-    output.out << output.style.Paint(
-                      Tone::kBad,
-                      fmt::format("A run would end with {}.", RunEndName(end)))
-               << '\n';
+    PrintParagraph(output.out, output.style, Tone::kBad,
+                   fmt::format("A run would end with {}.", RunEndName(end)));
   }
 }
 

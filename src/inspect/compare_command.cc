@@ -250,12 +250,12 @@ void PrintSides(const Side& old_side, const Side& new_side, const Pairing& pairi
                            layout ? layout->text + ", " : std::string(), side.size(),
                            pairing.records)};
   };
-  PrintFields(output.out, {side("OLD", old_side), side("NEW", new_side)});
+  PrintFields(output.out, output.style, {side("OLD", old_side), side("NEW", new_side)});
 }
 
 void PrintHeading(Output& output, std::string_view title, size_t count) {
   output.out << '\n'
-             << output.style.Paint(Tone::kHeading, fmt::format("{} ({})", title, count))
+             << output.style.PaintLine(Tone::kHeading, fmt::format("{} ({})", title, count))
              << '\n';
 }
 
@@ -279,7 +279,7 @@ void PrintRefs(std::string_view title, size_t count, std::string_view mark, Tone
 
 // One changed record: its line, then a table of its fields, old and new.
 void PrintChanged(const ChangedRecord& record, const Pairing& pairing, Output& output) {
-  output.out << output.style.Paint(
+  output.out << output.style.PaintLine(
                     Tone::kWarning,
                     fmt::format("~ {}  {} {} -> {}", record.key, pairing.position_json,
                                 record.old_record, record.new_record))

@@ -273,7 +273,17 @@ struct CommandLine {
   UndoOptions undo;
   std::string undo_from;
   VerifyOptions verify;
+  bool wide = false;
 };
+
+// --wide, for every command that prints tables.
+void AddWide(CLI::App& app, bool& wide) {
+  for (const char* name : {"check", "preview", "list", "compare"}) {
+    app.get_subcommand(name)->add_flag(
+        "--wide", wide,
+        "Tables as wide as their cells, uncut");
+  }
+}
 
 }  // namespace
 
@@ -292,7 +302,9 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
              line.command, output);
   AddUndo(app, line.undo, line.undo_from, line.command, output);
   AddVerify(app, line.verify, line.command, output);
+  AddWide(app, line.wide);
   if (const std::optional<int> code = Parse(app, arguments, output)) return *code;
+  if (line.wide) output.style.Unlimit();
   return RunCommand(line.command, output);
 }
 

@@ -47,11 +47,11 @@ void PrintNamedFields(const FieldList& fields, size_t first, Output& output) {
   for (size_t f = first; f < fields.size(); ++f) {
     pairs.push_back({fields[f].name, fields[f].text});
   }
-  PrintFields(output.out, pairs, "  ");
+  PrintFields(output.out, output.style, pairs, "  ");
 }
 
 void PrintHeading(Output& output, const std::string& heading) {
-  output.out << output.style.Paint(Tone::kHeading, heading) << '\n';
+  output.out << output.style.PaintLine(Tone::kHeading, heading) << '\n';
 }
 
 // One file as listed: its summary and its records.

@@ -315,29 +315,31 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
 }
 
 void PrintHeading(Output& output, std::string_view heading) {
-  output.out << '\n' << output.style.Paint(Tone::kHeading, heading) << '\n';
+  output.out << '\n' << output.style.PaintLine(Tone::kHeading, heading) << '\n';
 }
 
 // How the run ends, and any busy directory.
 void PrintEnd(const Preview& preview, Output& output) {
   const Tone tone = preview.exit_code == 0 ? Tone::kGood : Tone::kBad;
-  output.out << output.style.Paint(
-                    tone, fmt::format("balvore would end with {}",
-                                      RunEndName(preview.end)))
-             << '\n';
+  PrintParagraph(output.out, output.style, tone,
+                 fmt::format("balvore would end with {}", RunEndName(preview.end)));
   for (const std::string& directory : preview.busy) {
-    output.out << fmt::format(
-        "  Another run of balvore is busy in {} (it holds the lock):\n"
-        "  a run started before it ends stops with run-time error 32, "
-        "changing nothing.\n",
-        Utf8(directory));
+    PrintParagraph(output.out, output.style, Tone::kPlain,
+                   fmt::format("Another run of balvore is busy in {} (it holds "
+                               "the lock):",
+                               Utf8(directory)),
+                   "  ");
+    PrintParagraph(output.out, output.style, Tone::kPlain,
+                   "a run started before it ends stops with run-time error 32, "
+                   "changing nothing.",
+                   "  ");
   }
 }
 
 void PrintScreen(const Preview& preview, Output& output) {
   PrintHeading(output, "Screen");
   for (const std::string& row : preview.screen) {
-    output.out << (row.empty() ? "" : "  " + row) << '\n';
+    output.out << (row.empty() ? "" : output.style.Fitted("  " + row)) << '\n';
   }
 }
 
@@ -401,8 +403,9 @@ void PrintFiles(const std::vector<OverlayFileSystem::Change>& changes,
   PrintHeading(output, "Files");
   if (changes.empty()) output.out << "  none changed\n";
   for (const auto& change : changes) {
-    output.out << fmt::format("  {:<8} {}\n", ChangeName(change.action),
-                              Utf8(change.name));
+    output.out << output.style.Fitted(fmt::format(
+                      "  {:<8} {}", ChangeName(change.action), Utf8(change.name)))
+               << '\n';
   }
 }
 

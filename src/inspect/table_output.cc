@@ -1,14 +1,25 @@
 #include "inspect/table_output.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace balvore::inspect {
 namespace {
 
-// Pads `cell` with blanks to `width` characters.
+// No column is narrowed below its header, nor below this many columns.
+constexpr size_t kNarrowest = 8;
+constexpr size_t kGap = 2;  // blanks between two columns
+constexpr size_t kHang = 2;  // the further lines of a value, indented
+
+// Pads `cell` with blanks to `width` columns.
 std::string Padded(const std::string& cell, size_t width) {
   const size_t shown = DisplayWidth(cell);
   return shown >= width ? cell : cell + std::string(width - shown, ' ');
+}
+
+void TrimEnd(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 Row PrintableRow(const Row& row) {
@@ -18,22 +29,86 @@ Row PrintableRow(const Row& row) {
   return shown;
 }
 
+size_t TableWidth(const std::vector<size_t>& widths) {
+  if (widths.empty()) return 0;
+  return std::accumulate(widths.begin(), widths.end(), size_t{0}) +
+         kGap * (widths.size() - 1);
+}
+
+// Each column at most `cap` wide, but none below its least width.
+std::vector<size_t> Capped(const std::vector<size_t>& widths,
+                           const std::vector<size_t>& least, size_t cap) {
+  std::vector<size_t> capped(widths.size());
+  for (size_t i = 0; i < widths.size(); ++i) {
+    capped[i] = std::max(least[i], std::min(widths[i], cap));
+  }
+  return capped;
+}
+
+// The columns narrowed, widest first, until the table takes at most `limit`
+// columns or every column is down to its least width.
+std::vector<size_t> Narrowed(const Row& headers, const std::vector<size_t>& widths,
+                             size_t limit) {
+  std::vector<size_t> least(widths.size());
+  for (size_t i = 0; i < widths.size(); ++i) {
+    least[i] = std::min(widths[i], std::max(DisplayWidth(headers[i]), kNarrowest));
+  }
+  size_t cap = *std::max_element(widths.begin(), widths.end());
+  while (cap > 0 && TableWidth(Capped(widths, least, cap)) > limit) --cap;
+  return Capped(widths, least, cap);
+}
+
 // One line of the table: every cell but the last padded, no blanks at the end.
 std::string TableLine(const Row& row, const std::vector<size_t>& widths) {
   std::string text;
   for (size_t i = 0; i < row.size(); ++i) {
-    if (i != 0) text += "  ";
+    if (i != 0) text += std::string(kGap, ' ');
     text += i + 1 == row.size() ? row[i] : Padded(row[i], widths[i]);
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  TrimEnd(text);
   return text;
+}
+
+// The lines of one row, its cells fitted to `widths`: a cut cell in one
+// line, a wrapped one in as many as it needs.
+std::vector<std::string> RowLines(const Row& row, const std::vector<size_t>& widths,
+                                  const std::vector<size_t>& wrapped) {
+  std::vector<std::vector<std::string>> cells;
+  size_t height = 1;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const size_t width = i < widths.size() ? widths[i] : DisplayWidth(row[i]);
+    const bool wraps = std::find(wrapped.begin(), wrapped.end(), i) != wrapped.end();
+    cells.push_back(wraps ? WrapToWidth(row[i], width)
+                          : std::vector<std::string>{CutToWidth(row[i], width)});
+    height = std::max(height, cells.back().size());
+  }
+  std::vector<std::string> lines;
+  for (size_t k = 0; k < height; ++k) {
+    Row line;
+    for (const auto& cell : cells) line.push_back(k < cell.size() ? cell[k] : "");
+    lines.push_back(TableLine(line, widths));
+  }
+  return lines;
 }
 
 }  // namespace
 
+void PrintParagraph(std::ostream& out, const Style& style, Tone tone,
+                    std::string_view text, std::string_view indent) {
+  const size_t used = DisplayWidth(Printable(indent));
+  std::vector<std::string> lines{Printable(text)};
+  if (style.width() && *style.width() > used) {
+    lines = WrapToWidth(lines[0], *style.width() - used);
+  }
+  for (const std::string& line : lines) {
+    out << style.PaintLine(tone, std::string(indent) + line) << '\n';
+  }
+}
+
 void PrintTable(std::ostream& out, const Style& style, const Row& headers,
-                const std::vector<Row>& rows, const std::vector<Tone>& tones) {
-  TablePrinter table(headers);
+                const std::vector<Row>& rows, const std::vector<Tone>& tones,
+                const std::vector<size_t>& wrapped) {
+  TablePrinter table(headers, wrapped);
   for (const Row& row : rows) table.Measure(row);
   table.PrintHeaders(out, style);
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -41,8 +116,10 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
   }
 }
 
-TablePrinter::TablePrinter(const Row& headers)
-    : headers_(PrintableRow(headers)), widths_(headers.size(), 0) {
+TablePrinter::TablePrinter(const Row& headers, std::vector<size_t> wrapped)
+    : headers_(PrintableRow(headers)),
+      widths_(headers.size(), 0),
+      wrapped_(std::move(wrapped)) {
   for (size_t i = 0; i < headers_.size(); ++i) widths_[i] = DisplayWidth(headers_[i]);
 }
 
@@ -53,26 +130,44 @@ void TablePrinter::Measure(const Row& row) {
   }
 }
 
-void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) const {
-  out << style.Paint(Tone::kHeading, TableLine(headers_, widths_)) << '\n';
+void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) {
+  if (style.width() && !widths_.empty() && TableWidth(widths_) > *style.width()) {
+    widths_ = Narrowed(headers_, widths_, *style.width());
+  }
+  out << style.PaintLine(Tone::kHeading, TableLine(headers_, widths_)) << '\n';
 }
 
 void TablePrinter::Print(std::ostream& out, const Style& style, const Row& row,
                          Tone tone) const {
-  out << style.Paint(tone, TableLine(PrintableRow(row), widths_)) << '\n';
+  for (const std::string& line : RowLines(PrintableRow(row), widths_, wrapped_)) {
+    out << style.PaintLine(tone, line) << '\n';
+  }
 }
 
-void PrintFields(std::ostream& out, const std::vector<Row>& pairs,
-                 std::string_view indent) {
+void PrintFields(std::ostream& out, const Style& style,
+                 const std::vector<Row>& pairs, std::string_view indent) {
   size_t width = 0;
   for (const Row& pair : pairs) {
     width = std::max(width, DisplayWidth(Printable(pair[0])));
   }
+  // The further lines of a value start kHang columns behind its first.
+  const std::string further =
+      std::string(indent) + std::string(width + kGap + kHang, ' ');
   for (const Row& pair : pairs) {
-    std::string text = std::string(indent) + Padded(Printable(pair[0]), width);
-    if (pair.size() > 1 && !pair[1].empty()) text += "  " + Printable(pair[1]);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    out << text << '\n';
+    const std::string lead = std::string(indent) +
+                             Padded(Printable(pair[0]), width) +
+                             std::string(kGap, ' ');
+    const std::string value = pair.size() > 1 ? Printable(pair[1]) : "";
+    const size_t used = DisplayWidth(lead);
+    std::vector<std::string> lines{value};
+    if (style.width() && *style.width() > used) {
+      lines = WrapToWidth(value, *style.width() - used, kHang);
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+      std::string text = (k == 0 ? lead : further) + lines[k];
+      TrimEnd(text);
+      out << style.Fitted(text) << '\n';
+    }
   }
 }
 

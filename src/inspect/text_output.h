@@ -4,26 +4,51 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/standard_output.h"
 
 namespace balvore::inspect {
 
 // The colours the inspector uses; each only where it helps a reader.
 enum class Tone { kPlain, kHeading, kGood, kBad, kWarning, kDim };
 
-// Decided once at start-up: colour on a terminal, unless NO_COLOR is set.
+// Decided once at start-up: colour on a terminal, unless NO_COLOR is set,
+// and the display columns a line of a table may take (none: no limit).
 class Style {
  public:
-  explicit Style(bool colour = false) : colour_(colour) {}
+  explicit Style(bool colour = false,
+                 std::optional<size_t> width = std::nullopt)
+      : colour_(colour), width_(width) {}
   bool colour() const { return colour_; }
+  std::optional<size_t> width() const { return width_; }
+  // --wide: lines as long as they come.
+  void Unlimit() { width_.reset(); }
   // Printable(`text`), wrapped in the tone's SGR sequence when colour is on.
   std::string Paint(Tone tone, std::string_view text) const;
+  // Printable(`line`) cut to the width (CutToWidth), for a line that is no
+  // table.
+  std::string Fitted(std::string_view line) const;
+  // Fitted(`line`), painted.
+  std::string PaintLine(Tone tone, std::string_view line) const {
+    return Paint(tone, Fitted(line));
+  }
 
  private:
   bool colour_;
+  std::optional<size_t> width_;
 };
+
+// The width tables get: a terminal's own, else COLUMNS (a terminal that
+// does not tell its size), else 80; no limit when standard output is no
+// terminal, whatever COLUMNS says, so a pipe or a file gets every line whole.
+std::optional<size_t> LineWidth(bool is_terminal,
+                                std::optional<TerminalSize> size,
+                                const char* columns);
 
 // Code page 437 bytes as UTF-8 (control bytes as their glyphs, NUL a blank).
 std::string Utf8(std::string_view cp437);
@@ -35,8 +60,25 @@ std::string Utf8(std::string_view cp437);
 // feeds stay as they are (a message of several lines).
 std::string Printable(std::string_view text, bool keep_line_ends = false);
 
-// The number of characters of a UTF-8 text, as a terminal shows them.
+// The columns a UTF-8 text takes on a terminal: two for an East Asian wide
+// character or an emoji, none for a combining mark or a zero-width
+// character, one for any other character (and for a byte that starts none).
 size_t DisplayWidth(std::string_view utf8);
+
+// What ends a text that was cut to fit.
+inline constexpr std::string_view kCutMark = "\xe2\x80\xa6";  // U+2026 "…"
+
+// `text` in at most `width` columns: whole characters, a wide one never
+// split, a combining mark kept with its character; when anything was left
+// out the text ends in kCutMark.
+std::string CutToWidth(std::string_view text, size_t width);
+
+// `text` in lines of at most `width` columns, those after the first `hang`
+// columns narrower (for a caller that indents them), broken at blanks; a
+// word wider than a line is broken between two characters. Never empty: an
+// empty text is one empty line.
+std::vector<std::string> WrapToWidth(std::string_view text, size_t width,
+                                     size_t hang = 0);
 
 // Where a command writes: results to `out`, errors to `err`; `style` was
 // chosen once from whether `out` is a terminal.

@@ -51,7 +51,7 @@ void PrintWarnings(const std::vector<Warning>& warnings, Output& output) {
                     std::string(warning.Name()), Utf8(warning.message)});
     tones.push_back(warning.RunFails() ? Tone::kBad : Tone::kWarning);
   }
-  PrintTable(out, output.style, {"Where", "Code", "Warning"}, rows, tones);
+  PrintTable(out, output.style, {"Where", "Code", "Warning"}, rows, tones, {2});
 }
 
 }  // namespace balvore::inspect

@@ -1,6 +1,7 @@
 // Runs balvore-inspect's command line in-process, capturing what it writes.
 #pragma once
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ struct InspectResult {
   Json JsonOut() const { return Json::parse(out); }
 };
 
-inline InspectResult RunInspect(const std::vector<std::string>& arguments) {
+// Tables are `width` columns wide at most, as on a terminal of that width;
+// of any width without one, as through a pipe.
+inline InspectResult RunInspect(const std::vector<std::string>& arguments,
+                                std::optional<size_t> width = std::nullopt) {
   std::ostringstream out, err;
-  Output output{out, err, Style(false)};
+  Output output{out, err, Style(false, width)};
   InspectResult result;
   result.exit_code = Inspect(arguments, output);
   result.out = out.str();
