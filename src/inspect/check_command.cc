@@ -9,6 +9,7 @@
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/result_warnings.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
 #include "inspect/settings_check.h"
@@ -350,6 +351,10 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   // The ends a run would meet first, in the run's order.
   std::vector<Warning> warnings = forecast.warnings;
   for (Warning& warning : AllWarnings(check, installation, files.overlay())) {
+    warnings.push_back(std::move(warning));
+  }
+  for (Warning& warning : ResultWarningsOfARun(check, installation, options.config,
+                                               options.argument)) {
     warnings.push_back(std::move(warning));
   }
   const CheckReport report{options, check,    installation, files.host(),

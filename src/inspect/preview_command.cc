@@ -22,6 +22,7 @@
 #include "inspect/json_output.h"
 #include "inspect/plan.h"
 #include "inspect/record_fields.h"
+#include "inspect/result_warnings.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
 #include "inspect/run_output.h"
@@ -134,12 +135,12 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
 
 // The run itself, on the overlay: everything it writes stays in memory.
 Preview RunOnOverlay(const std::string& argument, InspectionFiles& files,
-                     AreaFates& fates) {
+                     AreaObserver& areas) {
   Preview preview;
   Console console;
   const std::vector<std::string> arguments = {argument};
   preview.exit_code =
-      Run(arguments, console, files.overlay(), &fates, &preview.end);
+      Run(arguments, console, files.overlay(), &areas, &preview.end);
   preview.screen = ScreenRows(console);
   preview.files = files.overlay().Changes();
   for (const std::string& name : files.overlay().Busy()) {
@@ -153,7 +154,9 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   AreaFates fates;
-  Preview preview = RunOnOverlay(options.argument, files, fates);
+  ResultRecords results(SharedBasePath(files.host(), check.settings),
+                        check.settings.use_description, &fates);
+  Preview preview = RunOnOverlay(options.argument, files, results);
   preview.written = WrittenRecords(files.overlay(), check.settings);
   preview.sources.emplace(check);
   // The ends a run would meet first, in the run's order; then the others,
@@ -174,6 +177,11 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   if (preview.reached_areas) {
     preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+    for (Warning& warning :
+         ResultWarnings(check, CarriedOverRecords(files.host(), check, installation),
+                        results.written())) {
+      preview.warnings.push_back(std::move(warning));
+    }
   }
   fates.AddNotReached(files.host(), settings);
   preview.areas = fates.fates();

@@ -108,6 +108,19 @@ constexpr auto kWarnings = std::to_array<WarningRow>({
     {kExcludeMatchesNothing, "exclude-matches-nothing", kNotWhatItSeems,
      "No IMAIL area has the name of an EXCLUDEAREA line (letter case "
      "counts)."},
+    {kDuplicateName, "duplicate-name", kNotWhatItSeems,
+     "Two records of the new MAREAS.DAT have the same name or short name: a "
+     "kept record and a converted one, or two IMAIL areas."},
+    {kNameCutEqual, "name-cut-equal", kNotWhatItSeems,
+     "Two records of the new MAREAS.DAT get the same name or short name "
+     "because what they are made from differs only after the characters "
+     "their field holds (60 of a name or description, 12 of a short name)."},
+    {kDuplicatePath, "duplicate-path", kNotWhatItSeems,
+     "Two records of the new MAREAS.DAT have the same message base: the same "
+     "path (letter case aside) and board number."},
+    {kPathCut, "path-cut", kNotWhatItSeems,
+     "An area's path, or IMAIL.CF's shared base path, is longer than the 79 "
+     "characters of the record's Path field, which keeps the first 79."},
 });
 
 // Row i holds code i, and every code that means the run would fail comes

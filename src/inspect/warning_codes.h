@@ -51,6 +51,11 @@ enum class WarningCode : uint8_t {
   kLayoutMismatch,
   kBackupReplaced,
   kExcludeMatchesNothing,
+  // The new MAREAS.DAT holds what a CONCORD installation may not expect.
+  kDuplicateName,
+  kNameCutEqual,
+  kDuplicatePath,
+  kPathCut,
 };
 
 enum class WarningMeaning : uint8_t {

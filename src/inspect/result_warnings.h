@@ -1,0 +1,80 @@
+// Warnings about the MAREAS.DAT a run writes: two records of one name or
+// short name, names that only their field's length makes equal, two areas
+// on one message base, a path longer than its field. They are drawn from
+// the records the run's own area import writes and the records it carries
+// over, never from a second model of the conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/convert_areas.h"
+#include "inspect/installation_check.h"
+#include "inspect/settings_check.h"
+#include "inspect/warning_codes.h"
+#include "platform/file_system.h"
+
+namespace balvore::inspect {
+
+// One record of the new MAREAS.DAT, as far as the warnings look at it.
+struct ResultRecord {
+  int record;  // in the new MAREAS.DAT, from 1
+  int area;    // in IMAIL.AR, from 1; 0 for a record carried over
+  // As written, code page 437.
+  std::string name, short_name, path;
+  uint8_t board;
+  // What each was made from, before its field cut it; a carried-over record
+  // is not made: the same texts.
+  std::string name_from, short_name_from, path_from;
+  bool name_from_description;  // USEDESCRIPTION
+  bool shared_base;            // the path is IMAIL.CF's shared base path
+};
+
+// Given to Run, keeps each record the area import writes, and passes every
+// decision on to `next` when there is one.
+class ResultRecords : public AreaObserver {
+ public:
+  // `shared_base_path`: IMAIL.CF's, as its character field holds it.
+  ResultRecords(std::string shared_base_path, bool use_description,
+                AreaObserver* next = nullptr)
+      : shared_base_path_(std::move(shared_base_path)),
+        use_description_(use_description),
+        next_(next) {}
+  void Decided(const AreaDecision& decision) override;
+  const std::vector<ResultRecord>& written() const { return written_; }
+
+ private:
+  std::string shared_base_path_;
+  bool use_description_;
+  AreaObserver* next_;
+  std::vector<ResultRecord> written_;
+};
+
+// IMAIL.CF's shared base path as `settings` name the file, read from `fs`;
+// empty when it cannot be read.
+std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings);
+
+// The records a run carries over: the first keep_area_count records of
+// MAREAS.DAT (none when `installation` finds it unusable), read from `fs`.
+std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
+                                             const SettingsCheck& check,
+                                             const Installation& installation);
+
+// The warnings about the records `kept` followed by `written`, in record
+// order; each names the records and IMAIL areas it is about, and the line of
+// KEEPAREA or USEDESCRIPTION when that line made a record what it is.
+std::vector<Warning> ResultWarnings(const SettingsCheck& check,
+                                    const std::vector<ResultRecord>& kept,
+                                    const std::vector<ResultRecord>& written);
+
+// For check, which does not show the run: the run made on an overlay of its
+// own (every write kept in memory), and the warnings about what it writes;
+// none when it ends before its area import.
+std::vector<Warning> ResultWarningsOfARun(const SettingsCheck& check,
+                                          const Installation& installation,
+                                          const std::string& config,
+                                          const std::string& argument);
+
+}  // namespace balvore::inspect
