@@ -6,7 +6,8 @@
 // pairing gives on both files decoded whole.
 //
 //   byte 0: bits 0-1 the layout given (none, standard, gamma2; 3 is none),
-//           bit 2 JSON, bit 3 colour
+//           bit 2 JSON, bit 3 colour, bit 4 --show-secrets (else a changed
+//           Password shows masked on both sides)
 //   bytes 1-2: the length of the old file (little-endian; cut to what is
 //           there)
 //   then the old file, then the new one
@@ -23,6 +24,7 @@
 #include "inspect/decode.h"
 #include "inspect/inspect_error.h"
 #include "inspect/listing.h"
+#include "inspect/secret_output.h"
 
 namespace balvore::fuzz {
 namespace {
@@ -45,15 +47,22 @@ size_t Records(size_t size, std::optional<AreaLayout> layout) {
 }
 
 InspectRun Compare(const std::string& old_file, const std::string& new_file,
-                   std::optional<AreaLayout> layout, bool json, bool colour) {
-  const inspect::CompareOptions options{old_file, new_file, json, layout, {}};
+                   std::optional<AreaLayout> layout, bool json, bool colour,
+                   bool show_secrets) {
+  const inspect::CompareOptions options{old_file, new_file, json, layout, {}, show_secrets};
   return RunCommand(
       [&options](inspect::Output& output) { return inspect::CompareCommand(options, output); },
       colour);
 }
 
+// Whether a field of a changed record is shown as it is: all but a Password
+// when the secrets are not asked for.
+bool ShownAsItIs(const std::string& field, bool show_secrets) {
+  return show_secrets || field != ConcordAreaRecord::kPassword.name;
+}
+
 void RequireComparison(const Json& comparison, size_t old_records, size_t new_records,
-                       int exit_code) {
+                       int exit_code, bool show_secrets) {
   Require(comparison["old"]["records"] == old_records, "every old record is read");
   Require(comparison["new"]["records"] == new_records, "every new record is read");
   const size_t added = comparison["added"].size();
@@ -67,7 +76,12 @@ void RequireComparison(const Json& comparison, size_t old_records, size_t new_re
   for (const Json& area : comparison["changed"]) {
     Require(!area["fields"].empty(), "a changed area names what changed");
     for (const Json& field : area["fields"]) {
-      Require(field["old"] != field["new"], "a changed field differs");
+      if (ShownAsItIs(field["field"].get<std::string>(), show_secrets)) {
+        Require(field["old"] != field["new"], "a changed field differs");
+      } else {
+        Require(field["old"] != field["new"] || field["old"] == inspect::kMaskedSecret,
+                "a changed password differs or is masked");
+      }
     }
   }
 }
@@ -75,7 +89,11 @@ void RequireComparison(const Json& comparison, size_t old_records, size_t new_re
 // The comparison worked out the plain way, on both files decoded whole: each
 // NEW record paired with the first OLD record of its name not paired yet.
 Json PlainComparison(const inspect::Listing& old_listing,
-                     const inspect::Listing& new_listing) {
+                     const inspect::Listing& new_listing, bool show_secrets) {
+  const auto shown = [show_secrets](const inspect::Field& field) {
+    if (ShownAsItIs(field.name, show_secrets)) return field.value;
+    return Json(inspect::ShownSecret(field.value.get<std::string>(), false));
+  };
   const auto name = [](const inspect::FieldList& record) {
     return inspect::FindField(record, "Name")->text;
   };
@@ -96,8 +114,8 @@ Json PlainComparison(const inspect::Listing& old_listing,
       const inspect::Field* new_field = inspect::FindField(new_record, old_field.name);
       if (old_field.name != "Record" && new_field->value != old_field.value) {
         fields.push_back({{"field", old_field.name},
-                          {"old", old_field.value},
-                          {"new", new_field->value}});
+                          {"old", shown(old_field)},
+                          {"new", shown(*new_field)}});
       }
     }
     if (fields.empty()) {
@@ -126,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((options & 3) == 2) layout = AreaLayout::kGamma2;
   const bool json = (options & 4) != 0;
   const bool colour = (options & 8) != 0;
+  const bool show_secrets = (options & 16) != 0;
   const std::span<const uint8_t> rest(data + 3, size - 3);
   const size_t old_size = std::min<size_t>(Get16At({data, size}, 1), rest.size());
   const std::span<const uint8_t> old_bytes = rest.first(old_size);
@@ -133,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string old_file = PutFile("MAREAS.BAK", old_bytes);
   const std::string new_file = PutFile("MAREAS.DAT", new_bytes);
 
-  const InspectRun run = Compare(old_file, new_file, layout, json, colour);
+  const InspectRun run = Compare(old_file, new_file, layout, json, colour, show_secrets);
   const int refusal = Refusal(old_size, layout) != 0 ? Refusal(old_size, layout)
                                                      : Refusal(new_bytes.size(), layout);
   if (refusal != 0) {
@@ -148,10 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const inspect::Json comparison = inspect::Json::parse(run.out, nullptr, false);
     Require(!comparison.is_discarded(), "compare --json gives JSON");
     RequireComparison(comparison, Records(old_size, layout),
-                      Records(new_bytes.size(), layout), run.exit_code);
+                      Records(new_bytes.size(), layout), run.exit_code, show_secrets);
     const Json plain = PlainComparison(
         inspect::Decode(inspect::FileKind::kMareas, old_file, old_bytes, layout),
-        inspect::Decode(inspect::FileKind::kMareas, new_file, new_bytes, layout));
+        inspect::Decode(inspect::FileKind::kMareas, new_file, new_bytes, layout),
+        show_secrets);
     for (const char* key : {"added", "removed", "changed", "unchanged"}) {
       Require(comparison[key] == plain[key], "the records pair as the plain way pairs them");
     }
@@ -160,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // A file and itself: every record unchanged.
-  const InspectRun self = Compare(old_file, old_file, layout, true, false);
+  const InspectRun self = Compare(old_file, old_file, layout, true, false, show_secrets);
   Require(self.exit_code == inspect::kExitClean, "a file does not differ from itself");
   const inspect::Json comparison = inspect::Json::parse(self.out, nullptr, false);
   Require(!comparison.is_discarded() &&

@@ -7,7 +7,8 @@
 //
 //   byte 0: bits 0-1 the kind (imail-cf, imail-ar, mareas, config), bits 2-3
 //           the format (table, JSON, CSV; 3 is a table), bits 4-5 the layout
-//           given (none, standard, gamma2; 3 is none), bit 6 colour
+//           given (none, standard, gamma2; 3 is none), bit 6 colour, bit 7
+//           --show-secrets (else a MAREAS record's Password is masked)
 //   the rest: the file
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "imail/imail_area.h"
 #include "imail/imail_config.h"
 #include "inspect/decode.h"
+#include "inspect/secret_output.h"
 #include "inspect/inspect_error.h"
 #include "inspect/list_command.h"
 #include "inspect/listing.h"
@@ -124,7 +126,7 @@ bool CsvRows(std::string_view text, std::vector<std::vector<std::string>>& rows)
 
 void RequireListing(FileKind kind, const std::string& path, std::span<const uint8_t> file,
                     std::optional<AreaLayout> layout, int format, bool colour,
-                    const InspectRun& run) {
+                    bool show_secrets, const InspectRun& run) {
   const size_t records = ExpectedRecords(kind, file, layout);
   if (format == 1) {
     const Json document = Json::parse(run.out, nullptr, false);
@@ -132,8 +134,12 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     const Json& listed = document["files"][0];
     // Read from the file as it is read, or decoded from all its bytes: one
     // listing.
-    const Json decoded =
-        inspect::ListingJson(inspect::Decode(kind, path, file, layout));
+    // (its passwords masked unless they are asked for).
+    inspect::Listing listing = inspect::Decode(kind, path, file, layout);
+    if (!show_secrets) {
+      for (inspect::FieldList& record : listing.records) inspect::MaskRecordSecrets(record);
+    }
+    const Json decoded = inspect::ListingJson(listing);
     Require(listed == decoded, "the file lists as its bytes decode");
     Json whole = Json::object();
     whole["files"] = Json::array({decoded});
@@ -176,12 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (((options >> 4) & 3) == 1) layout = AreaLayout::kStandard;
   if (((options >> 4) & 3) == 2) layout = AreaLayout::kGamma2;
   const bool colour = (options & 0x40) != 0;
+  const bool show_secrets = (options & 0x80) != 0;
 
   const std::string path = PutFile("F", file);
   inspect::ListOptions list;
   list.files = {path};
   list.kind = kind;
   list.layout = layout;
+  list.show_secrets = show_secrets;
   list.format = format == 1   ? inspect::ListFormat::kJson
                 : format == 2 ? inspect::ListFormat::kCsv
                               : inspect::ListFormat::kTable;
@@ -195,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Require(run.err.empty(), "a listing says nothing on standard error");
-  RequireListing(kind, path, file, layout, format, colour, run);
+  RequireListing(kind, path, file, layout, format, colour, show_secrets, run);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "inspect/result_warnings.h"
 #include "inspect/run_end_check.h"
 #include "inspect/run_end_text.h"
+#include "inspect/secret_output.h"
 #include "inspect/settings_check.h"
 #include "inspect/table_output.h"
 #include "inspect/template_report.h"
@@ -97,6 +98,13 @@ TemplateDiff Differences(const GroupTemplate& group_template,
   return diff;
 }
 
+// The fields as shown: a password masked unless `show`. Templates are told
+// apart by their true values first.
+TemplateDiff Shown(TemplateDiff diff, bool show) {
+  for (auto& [name, value] : diff) value = ShownTemplateValue(name, std::move(value), show);
+  return diff;
+}
+
 Json DiffJson(const TemplateDiff& diff) {
   Json object = Json::object();
   for (const auto& [name, value] : diff) object[name] = Utf8(value);
@@ -146,14 +154,14 @@ Json FilesJson(const Installation& installation) {
 }
 
 // Group 0 whole, then each group that differs from it.
-Json GroupsJson(const GroupTemplateTable& templates) {
+Json GroupsJson(const GroupTemplateTable& templates, bool show) {
   Json groups = Json::array();
   groups.push_back(
-      {{"group", 0}, {"template", DiffJson(TemplateFields(templates[0]))}});
+      {{"group", 0}, {"template", DiffJson(Shown(TemplateFields(templates[0]), show))}});
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      groups.push_back({{"group", g}, {"differs", DiffJson(diff)}});
+      groups.push_back({{"group", g}, {"differs", DiffJson(Shown(diff, show))}});
     }
   }
   return groups;
@@ -171,7 +179,7 @@ Json SettingsJson(const CheckReport& report) {
           {"keep_area", settings.keep_area_count},
           {"excluded_groups", ExcludedGroups(settings)},
           {"excluded_areas", ExcludedAreas(settings)},
-          {"groups", GroupsJson(report.check.templates)}};
+          {"groups", GroupsJson(report.check.templates, report.options.show_secrets)}};
 }
 
 Json CheckJson(const CheckReport& report) {
@@ -301,15 +309,17 @@ void PrintSettings(const CheckReport& report, Output& output) {
   PrintFields(output.out, output.style, pairs, "  ");
 }
 
-void PrintTemplates(const GroupTemplateTable& templates, Output& output) {
+void PrintTemplates(const GroupTemplateTable& templates, bool show,
+                    Output& output) {
   output.out << '\n'
              << output.style.Paint(Tone::kHeading, "Group templates") << '\n';
   std::vector<Row> pairs;
-  AddTemplate("group 0", "", Differences(templates[0], GroupTemplate{}), pairs);
+  AddTemplate("group 0", "", Shown(Differences(templates[0], GroupTemplate{}), show),
+              pairs);
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      AddTemplate(fmt::format("group {}", g), "unlike group 0:", diff, pairs);
+      AddTemplate(fmt::format("group {}", g), "unlike group 0:", Shown(diff, show), pairs);
     }
   }
   PrintFields(output.out, output.style, pairs, "  ");
@@ -332,7 +342,7 @@ void PrintEnd(const RunEnd& end, Output& output) {
 void PrintCheck(const CheckReport& report, Output& output) {
   PrintLines(report, output);
   PrintSettings(report, output);
-  PrintTemplates(report.check.templates, output);
+  PrintTemplates(report.check.templates, report.options.show_secrets, output);
   output.out << '\n';
   PrintWarnings(report.warnings, output);
   output.out << '\n';
@@ -343,7 +353,7 @@ void PrintCheck(const CheckReport& report, Output& output) {
 
 int CheckCommand(const CheckOptions& options, Output& output) {
   InspectionFiles files(options.config);
-  const SettingsCheck check = CheckSettings(files.overlay(), options.config);
+  SettingsCheck check = CheckSettings(files.overlay(), options.config);
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   const RunEndForecast forecast =
@@ -357,6 +367,7 @@ int CheckCommand(const CheckOptions& options, Output& output) {
                                                options.argument)) {
     warnings.push_back(std::move(warning));
   }
+  if (!options.show_secrets) MaskLineSecrets(check);
   const CheckReport report{options, check,    installation, files.host(),
                            warnings, forecast.end};
   if (options.json) {

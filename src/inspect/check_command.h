@@ -12,6 +12,7 @@ struct CheckOptions {
   std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
   std::string argument = "BALVORE.CFG";  // balvore's command-line argument
   bool json = false;
+  bool show_secrets = false;  // passwords in the clear
 };
 
 // Prints the check, ending with how a run would end; returns 0 without

@@ -194,6 +194,44 @@ TEST_F(CheckTest, ExcludedNamesNoAreaHas) {
   EXPECT_EQ(messages, expected) << warnings.dump(2);
 }
 
+// A password shows as ****** wherever check would show it (the line as read,
+// what it set, the group templates, the warnings), unless --show-secrets;
+// a group whose password differs from group 0's still says so.
+TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
+  dir_.Write("BALVORE.CFG", std::string(kPaths) +
+                                ":BEGINGROUP 0\r\nPASSWORD \"topsecret\" ; the board's\r\n"
+                                ":END\r\n:BEGINGROUP 2\r\nPASSWORD xnetpwx\r\n:END\r\n"
+                                "PASSWORD \"elsewhere\"\r\n");
+  const auto check = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "check");
+    return test::RunProgram(BALVORE_INSPECT, arguments, dir_.path()).output;
+  };
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{}, {"--json"}}) {
+    SCOPED_TRACE(format.empty() ? "text" : format[0]);
+    const std::string masked = check(format);
+    for (const char* secret : {"topsecret", "netpw", "elsewhere"}) {
+      EXPECT_EQ(masked.find(secret), std::string::npos) << secret << "\n" << masked;
+    }
+    std::vector<std::string> shown = format;
+    shown.push_back("--show-secrets");
+    const std::string clear = check(shown);
+    for (const char* secret : {"topsecret", "netpw", "elsewhere"}) {
+      EXPECT_NE(clear.find(secret), std::string::npos) << secret;
+    }
+  }
+  const Json document = Check(1);
+  EXPECT_EQ(document["lines"][kPathLines + 1]["text"], "PASSWORD ****** ; the board's");
+  EXPECT_EQ(document["lines"][kPathLines + 1]["set"][0]["value"], "******");
+  EXPECT_EQ(document["lines"][kPathLines + 4]["text"], "PASSWORD ******");
+  EXPECT_EQ(document["lines"][kPathLines + 6]["text"], "PASSWORD ******");
+  const Json& groups = document["settings"]["groups"];
+  EXPECT_EQ(groups[0]["template"]["PASSWORD"], "******");
+  ASSERT_GE(groups.size(), 2u);
+  EXPECT_EQ(groups[1]["group"], 2);
+  EXPECT_EQ(groups[1]["differs"]["PASSWORD"], "******");
+}
+
 TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
   dir_.Write("BALVORE.CFG", std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");
   const auto codes = Codes(Check(1));

@@ -9,6 +9,7 @@
 #include "concord/concord_area.h"
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
+#include "inspect/secret_output.h"
 #include "inspect/table_output.h"
 
 namespace balvore::inspect {
@@ -170,16 +171,23 @@ struct ChangedRecord {
   std::vector<FieldChange> changes;
 };
 
-// Calls `use` with each changed record, in NEW's order.
+// Calls `use` with each changed record, in NEW's order; the records are
+// compared as they are, and shown with their passwords masked unless
+// `show`.
 template <typename Use>
 void ForEachChanged(const Side& old_side, const Side& new_side,
-                    const Comparison& comparison, const Pairing& pairing, Use use) {
+                    const Comparison& comparison, const Pairing& pairing, bool show,
+                    Use use) {
   for (size_t j = 0; j < new_side.size(); ++j) {
     if (!comparison.changed[j]) continue;
     const size_t i = comparison.pairs.old_of_new[j];
     ChangedRecord record{new_side.KeyText(j), i + 1, j + 1, old_side.Fields(i),
                          new_side.Fields(j), {}};
     record.changes = Differences(record.old_fields, record.new_fields, pairing);
+    if (!show) {
+      MaskRecordSecrets(record.old_fields);
+      MaskRecordSecrets(record.new_fields);
+    }
     use(record);
   }
 }
@@ -215,7 +223,7 @@ Json ChangedJson(const ChangedRecord& record, const Pairing& pairing) {
 // One JSON document, its lists written record by record.
 void PrintComparisonJson(const Side& old_side, const Side& new_side,
                          const Comparison& comparison, const Pairing& pairing,
-                         std::ostream& out) {
+                         bool show, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Member("old", SideJson(old_side, pairing));
@@ -231,7 +239,7 @@ void PrintComparisonJson(const Side& old_side, const Side& new_side,
   json.End();
   json.Key("changed");
   json.BeginArray();
-  ForEachChanged(old_side, new_side, comparison, pairing,
+  ForEachChanged(old_side, new_side, comparison, pairing, show,
                  [&json, &pairing](const ChangedRecord& record) {
                    json.Value(ChangedJson(record, pairing));
                  });
@@ -294,7 +302,7 @@ void PrintChanged(const ChangedRecord& record, const Pairing& pairing, Output& o
 
 void PrintComparison(const Side& old_side, const Side& new_side,
                      const Comparison& comparison, const Pairing& pairing,
-                     Output& output) {
+                     bool show, Output& output) {
   PrintSides(old_side, new_side, pairing, output);
   PrintRefs("Added", comparison.added, "+", Tone::kGood, pairing, output,
             [&](auto use) { ForEachAdded(new_side, comparison, use); });
@@ -302,7 +310,7 @@ void PrintComparison(const Side& old_side, const Side& new_side,
             [&](auto use) { ForEachRemoved(old_side, comparison, use); });
   if (comparison.changed_count != 0) {
     PrintHeading(output, "Changed", comparison.changed_count);
-    ForEachChanged(old_side, new_side, comparison, pairing,
+    ForEachChanged(old_side, new_side, comparison, pairing, show,
                    [&](const ChangedRecord& record) { PrintChanged(record, pairing, output); });
   }
   output.out << '\n' << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
@@ -395,9 +403,11 @@ int CompareCommand(const CompareOptions& options, Output& output) {
   const Side new_side(options.new_file, kind, options, pairing);
   const Comparison comparison = Compare(old_side, new_side, pairing);
   if (options.json) {
-    PrintComparisonJson(old_side, new_side, comparison, pairing, output.out);
+    PrintComparisonJson(old_side, new_side, comparison, pairing, options.show_secrets,
+                        output.out);
   } else {
-    PrintComparison(old_side, new_side, comparison, pairing, output);
+    PrintComparison(old_side, new_side, comparison, pairing, options.show_secrets,
+                    output);
   }
   return comparison.differs() ? kExitFindings : kExitClean;
 }

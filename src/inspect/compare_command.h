@@ -22,6 +22,7 @@ struct CompareOptions {
   std::optional<AreaLayout> layout;  // both files; else each from its size
   // kMareas or kConfig for both files; else the kind their names tell.
   std::optional<FileKind> kind;
+  bool show_secrets = false;  // a changed Password in the clear
 };
 
 // What pairs the records of one kind of file, and the names that show it.

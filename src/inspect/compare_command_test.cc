@@ -101,6 +101,28 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
 
 // CONFIG files: their address lists, paired by address; a name that changed
 // is a change, a moved address none.
+// A changed password is a change, shown masked unless --show-secrets.
+TEST_F(CompareTest, AChangedPasswordIsShownMasked) {
+  sample::ConcordArea old_area = Area("GUARDED");
+  old_area.password = "oldword";
+  sample::ConcordArea new_area = Area("GUARDED");
+  new_area.password = "newword";
+  const InspectResult json = Compare(File({old_area}), File({new_area}), {"--json"});
+  EXPECT_EQ(json.exit_code, kExitFindings);
+  const Json document = json.JsonOut();
+  const Json& fields = document["changed"][0]["fields"];
+  ASSERT_EQ(fields.size(), 1u) << fields.dump();
+  EXPECT_EQ(fields[0]["field"], "Password");
+  EXPECT_EQ(fields[0]["old"], "******");
+  EXPECT_EQ(fields[0]["new"], "******");
+  const std::string text = Compare(File({old_area}), File({new_area})).out;
+  EXPECT_EQ(text.find("oldword"), std::string::npos) << text;
+  EXPECT_NE(text.find("Password"), std::string::npos) << text;
+  const std::string shown = Compare(File({old_area}), File({new_area}), {"--show-secrets"}).out;
+  EXPECT_NE(shown.find("oldword"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("newword"), std::string::npos) << shown;
+}
+
 TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
   ConfigDat old_dat;
   old_dat.leading_count = 1;

@@ -47,6 +47,8 @@ void AddCheck(CLI::App& app, CheckOptions& options,
                     "The command-line argument balvore is given (default "
                     "BALVORE.CFG, which --config stands in for)");
   check->add_flag("--json", options.json, "One JSON document");
+  check->add_flag("--show-secrets", options.show_secrets,
+                  "Show passwords as they are (else masked as ******)");
   check->footer(WarningCodesHelp() + "\n" + kExitCodes);
   check->callback([&] { command = [&] { return CheckCommand(options, output); }; });
 }
@@ -91,6 +93,8 @@ void AddList(CLI::App& app, ListOptions& options, std::string& type,
   list->add_option("FILE", options.files, "Files to decode")->required();
   CLI::Option* json_flag = list->add_flag("--json", json, "One JSON document");
   list->add_flag("--csv", csv, "One CSV row per record")->excludes(json_flag);
+  list->add_flag("--show-secrets", options.show_secrets,
+                 "Show a MAREAS record's Password as it is (else masked as ******)");
   list->add_option("--type", type, "The kind of every FILE, instead of its name")
       ->check(CLI::IsMember(NamesIn(kFileKindNames)));
   list->add_option("--layout", layout,
@@ -115,6 +119,8 @@ void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
   compare->add_option("OLD", options.old_file, "The file before")->required();
   compare->add_option("NEW", options.new_file, "The file after")->required();
   compare->add_flag("--json", options.json, "One JSON document");
+  compare->add_flag("--show-secrets", options.show_secrets,
+                    "Show a changed Password as it is (else masked as ******)");
   compare->add_option("--type", type,
                       "The kind of both files, instead of their names")
       ->check(CLI::IsMember({"mareas", "config"}));

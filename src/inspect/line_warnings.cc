@@ -259,10 +259,10 @@ void LineCheck::Password(const ValueSeen& value) {
   const bool quoted =
       word.size() >= 2 && word.front() == '"' && word.back() == '"';
   if (!word.empty() && !quoted) {
+    // The password itself is not quoted: a warning shows no secret.
     Add(kPasswordUnquoted,
-        fmt::format("the password {} is not in double quotes, so it loses "
-                    "its first and last character",
-                    Quote(word)));
+        "the password is not in double quotes, so it loses its first and last "
+        "character");
   } else if (quoted && value.fit == Fit::kCut) {
     Add(kTextCut, fmt::format("a quoted password keeps at most 13 "
                               "characters; this one has {}",

@@ -8,6 +8,7 @@
 #include "inspect/csv_output.h"
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
+#include "inspect/secret_output.h"
 #include "inspect/table_output.h"
 #include "inspect/value_names.h"
 
@@ -54,6 +55,20 @@ void PrintHeading(Output& output, const std::string& heading) {
   output.out << output.style.PaintLine(Tone::kHeading, heading) << '\n';
 }
 
+// Record `index` sent to `sink`, its password masked unless `show`.
+void SendShown(const RecordSource& records, size_t index, FieldSink& sink, bool show) {
+  if (show) return records.Send(index, sink);
+  SecretMaskingSink masked(sink);
+  records.Send(index, masked);
+}
+
+// Record `index` decoded, its password masked unless `show`.
+FieldList Shown(const RecordSource& records, size_t index, bool show) {
+  FieldList record = records[index];
+  if (!show) MaskRecordSecrets(record);
+  return record;
+}
+
 // One file as listed: its summary and its records.
 struct Listed {
   Listing listing;
@@ -62,35 +77,35 @@ struct Listed {
 
 // Records of few fields as one table, the others one block of fields each
 // under a heading of their first field.
-void PrintRecords(const RecordSource& records, Output& output) {
+void PrintRecords(const RecordSource& records, bool show, Output& output) {
   const FieldList first = records[0];
   if (first.size() <= kMaxTableFields) {
     std::vector<Row> rows;
-    for (size_t i = 0; i < records.size(); ++i) rows.push_back(Texts(records[i]));
+    for (size_t i = 0; i < records.size(); ++i) rows.push_back(Texts(Shown(records, i, show)));
     PrintTable(output.out, output.style, Names(first), rows);
     return;
   }
   for (size_t i = 0; i < records.size(); ++i) {
-    const FieldList record = records[i];
+    const FieldList record = Shown(records, i, show);
     PrintHeading(output, record.front().name + " " + record.front().text);
     PrintNamedFields(record, 1, output);
   }
 }
 
-void PrintListing(const Listed& listed, Output& output) {
+void PrintListing(const Listed& listed, bool show, Output& output) {
   PrintHeading(output, fmt::format("{} ({})", listed.listing.file, listed.listing.kind));
   PrintNamedFields(listed.listing.summary, 0, output);
   if (listed.records.size() == 0) return;
   output.out << '\n';
-  PrintRecords(listed.records, output);
+  PrintRecords(listed.records, show, output);
 }
 
 using ListedFiles = std::vector<std::unique_ptr<Listed>>;
 
-void PrintTables(const ListedFiles& files, Output& output) {
+void PrintTables(const ListedFiles& files, bool show, Output& output) {
   for (size_t i = 0; i < files.size(); ++i) {
     if (i != 0) output.out << '\n';
-    PrintListing(*files[i], output);
+    PrintListing(*files[i], show, output);
   }
 }
 
@@ -146,7 +161,7 @@ class CsvNames : public FieldSink {
 
 // One header row, from the first record's field names, then a row for each
 // record, the file's name first, written as the records are read.
-void PrintCsv(const ListedFiles& files, Output& output) {
+void PrintCsv(const ListedFiles& files, bool show, Output& output) {
   CsvWriter csv(output.out);
   bool header_done = false;
   for (const auto& listed : files) {
@@ -160,14 +175,14 @@ void PrintCsv(const ListedFiles& files, Output& output) {
       }
       csv.Cell(listed->listing.file);
       CsvCells cells(csv);
-      listed->records.Send(i, cells);
+      SendShown(listed->records, i, cells, show);
       csv.EndRow();
     }
   }
 }
 
 // One listing as ListingJson gives it, written field by field.
-void WriteListingJson(const Listed& listed, JsonWriter& json) {
+void WriteListingJson(const Listed& listed, bool show, JsonWriter& json) {
   const Listing& listing = listed.listing;
   json.BeginObject();
   json.Member("file", listing.file);
@@ -178,7 +193,7 @@ void WriteListingJson(const Listed& listed, JsonWriter& json) {
   JsonFieldSink fields(json);
   for (size_t i = 0; i < listed.records.size(); ++i) {
     json.BeginObject();
-    listed.records.Send(i, fields);
+    SendShown(listed.records, i, fields, show);
     json.End();
   }
   json.End();
@@ -186,12 +201,12 @@ void WriteListingJson(const Listed& listed, JsonWriter& json) {
 }
 
 // {"files": [listing...]}.
-void PrintListJson(const ListedFiles& files, Output& output) {
+void PrintListJson(const ListedFiles& files, bool show, Output& output) {
   JsonWriter json(output.out);
   json.BeginObject();
   json.Key("files");
   json.BeginArray();
-  for (const auto& listed : files) WriteListingJson(*listed, json);
+  for (const auto& listed : files) WriteListingJson(*listed, show, json);
   json.End();
   json.End();
 }
@@ -222,13 +237,13 @@ int ListCommand(const ListOptions& options, Output& output) {
   const ListedFiles files = Decoded(options);
   switch (options.format) {
     case ListFormat::kJson:
-      PrintListJson(files, output);
+      PrintListJson(files, options.show_secrets, output);
       break;
     case ListFormat::kCsv:
-      PrintCsv(files, output);
+      PrintCsv(files, options.show_secrets, output);
       break;
     case ListFormat::kTable:
-      PrintTables(files, output);
+      PrintTables(files, options.show_secrets, output);
       break;
   }
   return kExitClean;

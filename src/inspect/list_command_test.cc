@@ -56,6 +56,35 @@ TEST_F(ListTest, JsonHoldsEveryFileWithItsRecords) {
   EXPECT_EQ(document["files"][1]["addresses"], Json::array());
 }
 
+// A record's Password is masked in the table, CSV and JSON unless
+// --show-secrets; an empty one stays empty.
+TEST_F(ListTest, PasswordsAreMaskedUnlessAsked) {
+  sample::ConcordArea guarded{.name = "GUARDED", .password = "letmein"};
+  sample::ConcordArea open{.name = "OPEN"};
+  Bytes file = sample::ConcordAreaBytes(guarded, 344);
+  const Bytes second = sample::ConcordAreaBytes(open, 344);
+  file.insert(file.end(), second.begin(), second.end());
+  const std::string mareas = Put("MAREAS.DAT", file);
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{}, {"--csv"}, {"--json"}}) {
+    SCOPED_TRACE(format.empty() ? "table" : format[0]);
+    std::vector<std::string> arguments = {"list", mareas};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    const InspectResult masked = RunInspect(arguments);
+    ASSERT_EQ(masked.exit_code, kExitClean) << masked.err;
+    EXPECT_EQ(masked.out.find("letmein"), std::string::npos);
+    EXPECT_NE(masked.out.find("******"), std::string::npos);
+    arguments.push_back("--show-secrets");
+    const InspectResult shown = RunInspect(arguments);
+    EXPECT_NE(shown.out.find("letmein"), std::string::npos);
+    EXPECT_EQ(shown.out.find("******"), std::string::npos);
+  }
+  const Json document = RunInspect({"list", mareas, "--json"}).JsonOut();
+  const Json& records = document["files"][0]["records"];
+  EXPECT_EQ(records[0]["Password"], "******");
+  EXPECT_EQ(records[1]["Password"], "");
+}
+
 TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
   sample::ConcordArea first;
   first.name = "A, \"quoted\" name";

@@ -143,7 +143,8 @@ std::string SnakeKey(const std::string& name) {
 // as list decodes that file, field by field.
 void ExpectFieldsAsWritten(const Json& preview, const std::filesystem::path& mareas) {
   const ProgramResult listed =
-      RunProgram(BALVORE_INSPECT, {"list", "--json", mareas.string()}, mareas.parent_path());
+      RunProgram(BALVORE_INSPECT, {"list", "--json", "--show-secrets", mareas.string()},
+                 mareas.parent_path());
   ASSERT_EQ(listed.exit_code, 0) << listed.output;
   const Json listing = Json::parse(listed.output);
   const Json& records = listing["files"][0]["records"];

@@ -9,6 +9,7 @@
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
 #include "inspect/decode.h"
+#include "inspect/secret_output.h"
 #include "inspect/value_names.h"
 #include "settings/run_files.h"
 #include "settings/security_spec.h"
@@ -36,11 +37,6 @@ size_t BlockRowIndex(const KeywordRow& row) {
 }
 
 }  // namespace
-
-std::string ShownSecret(std::string_view secret, bool show) {
-  if (secret.empty() || show) return std::string(secret);
-  return std::string(kMaskedSecret);
-}
 
 TemplateLines::TemplateLines(const SettingsCheck& check)
     : rows_(KeywordsIn(LineContext::kBlock).size()), origins_(256 * rows_) {

@@ -23,13 +23,6 @@
 
 namespace balvore::inspect {
 
-// What a password is shown as unless the secrets are asked for.
-inline constexpr std::string_view kMaskedSecret = "******";
-
-// A secret as shown: nothing stays nothing, anything else is masked unless
-// `show` (--show-secrets).
-std::string ShownSecret(std::string_view secret, bool show);
-
 // Where (a part of) a field's value came from.
 enum class SourceKind : uint8_t {
   kImail,    // a field of the area's IMAIL.AR record
