@@ -53,6 +53,11 @@ std::optional<size_t> LineWidth(bool is_terminal,
 // Code page 437 bytes as UTF-8 (control bytes as their glyphs, NUL a blank).
 std::string Utf8(std::string_view cp437);
 
+// The length of the UTF-8 character at the start of `text` (not empty), or
+// 0 when its first byte starts none (a stray continuation byte, an overlong
+// form, a surrogate, a code point past U+10FFFF, a sequence cut short).
+size_t Utf8CharacterLength(std::string_view text);
+
 // `text` as it may reach a terminal: every control character (C0, DEL and
 // the C1 characters U+0080 to U+009F) and every byte that is no part of a
 // UTF-8 character is written as \xNN, one escape per byte, so that a file
