@@ -39,11 +39,15 @@ int Refusal(size_t size, std::optional<AreaLayout> layout) {
   return standard || gamma2 ? 0 : inspect::kExitBadFile;
 }
 
-size_t Records(size_t size, std::optional<AreaLayout> layout) {
+size_t RecordSize(size_t size, std::optional<AreaLayout> layout) {
   const AreaLayout chosen =
       layout ? *layout : (size != 0 && size % 344 != 0 ? AreaLayout::kGamma2
                                                       : AreaLayout::kStandard);
-  return size / LayoutOf(chosen).record_size;
+  return LayoutOf(chosen).record_size;
+}
+
+size_t Records(size_t size, std::optional<AreaLayout> layout) {
+  return size / RecordSize(size, layout);
 }
 
 InspectRun Compare(const std::string& old_file, const std::string& new_file,
@@ -86,10 +90,21 @@ void RequireComparison(const Json& comparison, size_t old_records, size_t new_re
   }
 }
 
+// A record's Name as it stands in the file: its counted bytes, cut to the
+// field. Names are paired by these bytes, not by their text: NUL and space
+// both show as a blank, but they are different names.
+std::string NameBytes(std::span<const uint8_t> file, size_t record_size, size_t index) {
+  const std::span<const uint8_t> record = file.subspan(index * record_size, record_size);
+  const RecordField& field = ConcordAreaRecord::kName;
+  const size_t length = std::min<size_t>(record[field.offset], field.size - 1);
+  return {reinterpret_cast<const char*>(record.data() + field.offset + 1), length};
+}
+
 // The comparison worked out the plain way, on both files decoded whole: each
 // NEW record paired with the first OLD record of its name not paired yet.
-Json PlainComparison(const inspect::Listing& old_listing,
-                     const inspect::Listing& new_listing, bool show_secrets) {
+Json PlainComparison(const inspect::Listing& old_listing, std::span<const uint8_t> old_bytes,
+                     const inspect::Listing& new_listing, std::span<const uint8_t> new_bytes,
+                     std::optional<AreaLayout> layout, bool show_secrets) {
   const auto shown = [show_secrets](const inspect::Field& field) {
     if (ShownAsItIs(field.name, show_secrets)) return field.value;
     return Json(inspect::ShownSecret(field.value.get<std::string>(), false));
@@ -97,13 +112,18 @@ Json PlainComparison(const inspect::Listing& old_listing,
   const auto name = [](const inspect::FieldList& record) {
     return inspect::FindField(record, "Name")->text;
   };
+  std::vector<std::string> old_names;
+  for (size_t i = 0; i < old_listing.records.size(); ++i) {
+    old_names.push_back(NameBytes(old_bytes, RecordSize(old_bytes.size(), layout), i));
+  }
   std::vector<bool> paired(old_listing.records.size(), false);
   Json added = Json::array(), removed = Json::array(), changed = Json::array();
   size_t unchanged = 0;
   for (size_t j = 0; j < new_listing.records.size(); ++j) {
     const inspect::FieldList& new_record = new_listing.records[j];
+    const std::string new_name = NameBytes(new_bytes, RecordSize(new_bytes.size(), layout), j);
     size_t i = 0;
-    while (i < paired.size() && (paired[i] || name(old_listing.records[i]) != name(new_record))) ++i;
+    while (i < paired.size() && (paired[i] || old_names[i] != new_name)) ++i;
     if (i == paired.size()) {
       added.push_back({{"name", name(new_record)}, {"record", j + 1}});
       continue;
@@ -169,9 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RequireComparison(comparison, Records(old_size, layout),
                       Records(new_bytes.size(), layout), run.exit_code, show_secrets);
     const Json plain = PlainComparison(
-        inspect::Decode(inspect::FileKind::kMareas, old_file, old_bytes, layout),
-        inspect::Decode(inspect::FileKind::kMareas, new_file, new_bytes, layout),
-        show_secrets);
+        inspect::Decode(inspect::FileKind::kMareas, old_file, old_bytes, layout), old_bytes,
+        inspect::Decode(inspect::FileKind::kMareas, new_file, new_bytes, layout), new_bytes,
+        layout, show_secrets);
     for (const char* key : {"added", "removed", "changed", "unchanged"}) {
       Require(comparison[key] == plain[key], "the records pair as the plain way pairs them");
     }
