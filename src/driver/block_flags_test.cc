@@ -14,7 +14,7 @@
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
 #include "reader/group_block.h"
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/group_template.h"
 #include "support/imail_area_record.h"
 
@@ -37,7 +37,7 @@ TEST(AttributeFlagsTest, EachYesKeywordSetsItsBit) {
   GroupTemplate all;
   for (const auto& [keyword, bit] : flags) {
     GroupTemplate t;
-    ConfigLine line(std::string(keyword) + " YES");
+    SettingsLine line(std::string(keyword) + " YES");
     ApplyBlockLine(line, t);
     ApplyBlockLine(line, all);
     EXPECT_EQ(FlagsInRecord(t), bit) << keyword;

@@ -6,15 +6,15 @@
 
 namespace balvore {
 
-void ReadConfigLine(TextFile& file, ConfigLine& line,
+void ReadSettingsLine(TextFile& file, SettingsLine& line,
                     SettingsObserver* observer, LineContext context) {
   const size_t length = file.ReadLine(line);
   if (observer == nullptr) {
-    CleanConfigLine(line);
+    CleanSettingsLine(line);
     return;
   }
-  const ConfigLine read = line;
-  CleanConfigLine(line);
+  const SettingsLine read = line;
+  CleanSettingsLine(line);
   const std::string_view cleaned = line.View();
   observer->Line({.read = read.View(),
                   .cleaned = cleaned,

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "files/checked_files.h"
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/settings_observer.h"
 
 namespace balvore {
 
 // Reads the next line of BALVORE.CFG (empty text at the end of the file),
-// then applies CleanConfigLine. An observer is told the line and how it
+// then applies CleanSettingsLine. An observer is told the line and how it
 // splits into words, read in `context`.
-void ReadConfigLine(TextFile& file, ConfigLine& line,
+void ReadSettingsLine(TextFile& file, SettingsLine& line,
                     SettingsObserver* observer = nullptr,
                     LineContext context = LineContext::kGlobal);
 

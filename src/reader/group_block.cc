@@ -9,17 +9,17 @@
 
 namespace balvore {
 
-void ParseGroupList(const ConfigLine& line, SelectedGroups& selected) {
-  ConfigLine copy = line;
+void ParseGroupList(const SettingsLine& line, SelectedGroups& selected) {
+  SettingsLine copy = line;
   ReadValue(*FindKeywordRow(":BEGINGROUP"), copy, {.selected = &selected});
 }
 
-void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
+void ApplyBlockLine(SettingsLine& line, GroupTemplate& working,
                     SettingsObserver* observer) {
   ApplyKeywords(LineContext::kBlock, line, {.working = &working}, observer);
 }
 
-void ReadGroupBlock(TextFile& file, ConfigLine& line,
+void ReadGroupBlock(TextFile& file, SettingsLine& line,
                     const SelectedGroups& selected,
                     GroupTemplateTable& templates,
                     SettingsObserver* observer) {
@@ -27,7 +27,7 @@ void ReadGroupBlock(TextFile& file, ConfigLine& line,
   // The end of the file closes an unclosed block.
   bool closed = false;
   while (!file.AtEnd()) {
-    ReadConfigLine(file, line, observer, LineContext::kBlock);
+    ReadSettingsLine(file, line, observer, LineContext::kBlock);
     ApplyBlockLine(line, working, observer);
     if (line.View().find(kBlockEnd) != std::string_view::npos) {
       closed = true;

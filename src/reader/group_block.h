@@ -8,7 +8,7 @@
 #pragma once
 
 #include "files/checked_files.h"
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/group_template.h"
 #include "settings/settings_observer.h"
 
@@ -18,12 +18,12 @@ namespace balvore {
 // NumberFromText, low 8 bits, marks one group (-1 is 255, 256 and a word
 // that is not a number are 0). The first word after the keyword is always
 // taken, so a line without numbers selects group 0.
-void ParseGroupList(const ConfigLine& line, SelectedGroups& selected);
+void ParseGroupList(const SettingsLine& line, SelectedGroups& selected);
 
 // Applies the block keyword table to one block line, into `working`. May
 // upper-case the whole line (STATUS, USERS, REPLY). `observer`, when given,
 // is told the facts of the line's keywords.
-void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
+void ApplyBlockLine(SettingsLine& line, GroupTemplate& working,
                     SettingsObserver* observer = nullptr);
 
 // Called once the :BEGINGROUP line has selected `selected`. Reads the
@@ -31,7 +31,7 @@ void ApplyBlockLine(ConfigLine& line, GroupTemplate& working,
 // file, which also closes the block) and stores the result into `templates`.
 // Afterwards `line` holds the last line read. `observer`, when given, is told
 // every line read with its facts, and the block's end.
-void ReadGroupBlock(TextFile& file, ConfigLine& line,
+void ReadGroupBlock(TextFile& file, SettingsLine& line,
                     const SelectedGroups& selected,
                     GroupTemplateTable& templates,
                     SettingsObserver* observer = nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/config_lines.h"
+#include "support/settings_lines.h"
 #include "support/group_template_printer.h"
 
 namespace balvore {
@@ -42,7 +42,7 @@ TEST(ParseGroupListTest, SelectsTheNumberedGroups) {
   for (const Case& c : cases) {
     SelectedGroups selected;
     selected.fill(true);  // every earlier mark is cleared
-    ParseGroupList(ConfigLine(c.line), selected);
+    ParseGroupList(SettingsLine(c.line), selected);
     EXPECT_EQ(Marked(selected), c.groups) << c.line;
   }
 }
@@ -147,7 +147,7 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
       {":ENDGROUP", [](GroupTemplate& t) { t.group.Assign(""); }},
   };
   for (const Case& c : cases) {
-    ConfigLine line = Cleaned(c.read);
+    SettingsLine line = Cleaned(c.read);
     GroupTemplate working = Start();
     GroupTemplate expected = Start();
     c.expect(expected);
@@ -157,7 +157,7 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
 }
 
 TEST(ApplyBlockLineTest, StatusLeavesTheLineUpperCased) {
-  ConfigLine line = Cleaned("status public delete yes");
+  SettingsLine line = Cleaned("status public delete yes");
   GroupTemplate working;
   ApplyBlockLine(line, working);
   EXPECT_EQ(line.View(), "STATUS PUBLIC DELETE YES");

@@ -45,11 +45,11 @@ void ReadSettings(Console& console, CheckedFiles& files, ConverterSettings& sett
   templates.fill(GroupTemplate{});
 
   TextFile file = files.OpenText(kSettingsFile);
-  ConfigLine line;
+  SettingsLine line;
   SelectedGroups selected;
   const KeywordTarget target{.settings = &settings, .selected = &selected};
   do {
-    ReadConfigLine(file, line, observer, LineContext::kGlobal);
+    ReadSettingsLine(file, line, observer, LineContext::kGlobal);
     if (ApplyKeywords(LineContext::kGlobal, line, target, observer)) {
       ReadGroupBlock(file, line, selected, templates, observer);
     }

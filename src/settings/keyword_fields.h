@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/security_spec_parser.h"
@@ -69,7 +69,7 @@ struct KeywordField {
   std::optional<std::string_view> (*text)(const KeywordTarget&,
                                           std::string_view) = nullptr;
   SecurityStored (*security)(const KeywordTarget&,
-                             const ConfigLine&) = nullptr;
+                             const SettingsLine&) = nullptr;
   // What the field holds, read back from the settings or a template.
   bool (*on_in)(const KeywordSource&) = nullptr;
   int64_t (*number_in)(const KeywordSource&) = nullptr;
@@ -178,7 +178,7 @@ SecurityHeld SecurityAloneIn(const KeywordSource& source) {
 // A specification whose from-IMAIL report is kept in `kFromImail`.
 template <auto kSpec, auto kFromImail>
 SecurityStored StoreSecurity(const KeywordTarget& target,
-                             const ConfigLine& line) {
+                             const SettingsLine& line) {
   SecuritySpec& spec = MemberIn<kSpec>(target);
   uint8_t& from_imail = MemberIn<kFromImail>(target);
   ParseSecuritySpec(line, spec, from_imail);
@@ -188,7 +188,7 @@ SecurityStored StoreSecurity(const KeywordTarget& target,
 // A specification whose from-IMAIL report is not kept.
 template <auto kSpec>
 SecurityStored StoreSecurityAlone(const KeywordTarget& target,
-                                  const ConfigLine& line) {
+                                  const SettingsLine& line) {
   SecuritySpec& spec = MemberIn<kSpec>(target);
   uint8_t not_kept = 0;
   ParseSecuritySpec(line, spec, not_kept);

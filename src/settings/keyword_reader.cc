@@ -38,7 +38,7 @@ void ReadSwitch(const KeywordRow& row, const KeywordTarget& target,
   teller->Value(fact);
 }
 
-void ReadNumber(const KeywordRow& row, const ConfigLine& line,
+void ReadNumber(const KeywordRow& row, const SettingsLine& line,
                 const KeywordTarget& target, LineTeller* teller) {
   const CountedText<255> word = SecondWord(line);
   const std::optional<int32_t> number = ParseNumber(word.View());
@@ -69,7 +69,7 @@ void TellText(const KeywordRow& row, size_t length,
 }
 
 // A path, a name, a GROUP text: the second word, its first characters.
-void ReadWord(const KeywordRow& row, const ConfigLine& line,
+void ReadWord(const KeywordRow& row, const SettingsLine& line,
               const KeywordTarget& target, LineTeller* teller) {
   const CountedText<255> word = SecondWord(line);
   const std::optional<std::string_view> stored =
@@ -79,7 +79,7 @@ void ReadWord(const KeywordRow& row, const ConfigLine& line,
 
 // The second word cut to the field's capacity, then without its first and
 // last character: a quoted password of 15 keeps at most 13.
-void ReadPassword(const KeywordRow& row, const ConfigLine& line,
+void ReadPassword(const KeywordRow& row, const SettingsLine& line,
                   const KeywordTarget& target, LineTeller* teller) {
   const CountedText<255> word = SecondWord(line);
   std::string_view cut = word.View().substr(0, row.field.capacity);
@@ -88,7 +88,7 @@ void ReadPassword(const KeywordRow& row, const ConfigLine& line,
   if (teller != nullptr) TellText(row, word.Length(), stored, *teller);
 }
 
-void ReadQuoted(const KeywordRow& row, const ConfigLine& line,
+void ReadQuoted(const KeywordRow& row, const SettingsLine& line,
                 const KeywordTarget& target, LineTeller* teller) {
   const CountedText<60> quoted = QuotedText(line);
   const std::optional<std::string_view> stored =
@@ -98,7 +98,7 @@ void ReadQuoted(const KeywordRow& row, const ConfigLine& line,
   TellText(row, place.Size(), stored, *teller);
 }
 
-void ReadSecurity(const KeywordRow& row, const ConfigLine& line,
+void ReadSecurity(const KeywordRow& row, const SettingsLine& line,
                   const KeywordTarget& target, LineTeller* teller) {
   const SecurityStored stored = row.field.security(target, line);
   if (teller == nullptr) return;
@@ -115,7 +115,7 @@ void ReadSecurity(const KeywordRow& row, const ConfigLine& line,
 
 // Upper-cases the line; then the last value word found decides, and none
 // found leaves the field as it was.
-void ReadValueWord(const KeywordRow& row, ConfigLine& line,
+void ReadValueWord(const KeywordRow& row, SettingsLine& line,
                    const KeywordTarget& target, LineTeller* teller) {
   UppercaseLine(line);
   const ValueWord* decided = nullptr;
@@ -134,7 +134,7 @@ void ReadValueWord(const KeywordRow& row, ConfigLine& line,
   teller->Value(fact);
 }
 
-void ReadYes(const KeywordRow& row, const ConfigLine& line,
+void ReadYes(const KeywordRow& row, const SettingsLine& line,
              const KeywordTarget& target, LineTeller* teller) {
   const uint8_t yes = YesFlag(line);
   row.field.number(target, yes);
@@ -159,7 +159,7 @@ void TellGroup(const KeywordRow& row, Place place, std::string_view word,
 
 // Each word after the first marks the group of its number's low 8 bits; the
 // first is always taken, so a line without numbers selects group 0.
-void ReadGroupList(const KeywordRow& row, const ConfigLine& line,
+void ReadGroupList(const KeywordRow& row, const SettingsLine& line,
                    const KeywordTarget& target, LineTeller* teller) {
   SelectedGroups& selected = *target.selected;
   selected.fill(false);
@@ -176,7 +176,7 @@ void ReadGroupList(const KeywordRow& row, const ConfigLine& line,
 }
 
 // One keyword found: its value read and stored. True for a group list.
-bool Act(const KeywordRow& row, ConfigLine& line, const KeywordTarget& target,
+bool Act(const KeywordRow& row, SettingsLine& line, const KeywordTarget& target,
          LineTeller* teller) {
   switch (row.value) {
     case ValueKind::kSwitch:
@@ -239,7 +239,7 @@ class CharacterPairs {
   std::array<uint64_t, 4> bits_{};
 };
 
-bool ApplyRows(LineContext context, ConfigLine& line,
+bool ApplyRows(LineContext context, SettingsLine& line,
                const KeywordTarget& target, LineTeller* teller) {
   bool block = false;
   // Upper-casing the line in place leaves this view on its characters.
@@ -259,12 +259,12 @@ bool ApplyRows(LineContext context, ConfigLine& line,
 
 }  // namespace
 
-void ReadValue(const KeywordRow& row, ConfigLine& line,
+void ReadValue(const KeywordRow& row, SettingsLine& line,
                const KeywordTarget& target) {
   Act(row, line, target, nullptr);
 }
 
-bool ApplyKeywords(LineContext context, ConfigLine& line,
+bool ApplyKeywords(LineContext context, SettingsLine& line,
                    const KeywordTarget& target, SettingsObserver* observer) {
   if (observer == nullptr) return ApplyRows(context, line, target, nullptr);
   LineTeller teller(*observer, line, context);

@@ -2,7 +2,7 @@
 // readers (global settings, group blocks) share.
 #pragma once
 
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/keyword_fields.h"
 #include "settings/keyword_table.h"
 #include "settings/settings_observer.h"
@@ -15,12 +15,12 @@ namespace balvore {
 // after it. Returns true when a :BEGINGROUP row acted: its groups are then in
 // target.selected and the caller reads the block. `observer`, when given, is
 // told each keyword, each value and each keyword that did not act.
-bool ApplyKeywords(LineContext context, ConfigLine& line,
+bool ApplyKeywords(LineContext context, SettingsLine& line,
                    const KeywordTarget& target, SettingsObserver* observer);
 
 // Reads the value of `row` from `line` into `target`, as when its keyword is
 // found there.
-void ReadValue(const KeywordRow& row, ConfigLine& line,
+void ReadValue(const KeywordRow& row, SettingsLine& line,
                const KeywordTarget& target);
 
 }  // namespace balvore

@@ -36,7 +36,7 @@ Place ValuePlace(ValueKind kind, std::string_view line) {
   }
 }
 
-LineTeller::LineTeller(SettingsObserver& observer, const ConfigLine& line,
+LineTeller::LineTeller(SettingsObserver& observer, const SettingsLine& line,
                        LineContext context)
     : observer_(observer),
       context_(context),
@@ -61,7 +61,7 @@ void LineTeller::Keyword(const KeywordRow& row, size_t position) {
 }
 
 void LineTeller::End() {
-  ConfigLine upper = cleaned_;
+  SettingsLine upper = cleaned_;
   UppercaseLine(upper);
   for (const KeywordRow& row : KeywordsIn(context_)) {
     if (!Acted(row)) TellLetterCase(row, upper.View());

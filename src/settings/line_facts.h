@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/keyword_table.h"
 #include "settings/settings_observer.h"
 
@@ -18,7 +18,7 @@ Place ValuePlace(ValueKind kind, std::string_view line);
 class LineTeller {
  public:
   // `line` as cleaned, before any keyword acted.
-  LineTeller(SettingsObserver& observer, const ConfigLine& line,
+  LineTeller(SettingsObserver& observer, const SettingsLine& line,
              LineContext context);
 
   void Keyword(const KeywordRow& row, size_t position);
@@ -39,7 +39,7 @@ class LineTeller {
 
   SettingsObserver& observer_;
   const LineContext context_;
-  const ConfigLine cleaned_;
+  const SettingsLine cleaned_;
   const Place first_word_;
   const Place second_word_;
   const KeywordRow* first_keyword_ = nullptr;  // the first word, exactly

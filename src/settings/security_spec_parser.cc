@@ -32,7 +32,7 @@ void ParseMarks(std::string_view marks, SecuritySpec& spec) {
 
 }  // namespace
 
-void ParseSecuritySpec(const ConfigLine& line, SecuritySpec& spec,
+void ParseSecuritySpec(const SettingsLine& line, SecuritySpec& spec,
                        uint8_t& from_imail) {
   spec = SecuritySpec{};
   const CountedText<255> rest = RestOfLine(line);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 #include "settings/security_spec.h"
 
 namespace balvore {
@@ -19,7 +19,7 @@ namespace balvore {
 // Overwrites all 25 bytes of `spec` from the line's value and sets
 // `from_imail` to 1 when the level is negative (else 0). Missing words read
 // as 0; marks beyond the end of the line stay clear.
-void ParseSecuritySpec(const ConfigLine& line, SecuritySpec& spec,
+void ParseSecuritySpec(const SettingsLine& line, SecuritySpec& spec,
                        uint8_t& from_imail);
 
 }  // namespace balvore

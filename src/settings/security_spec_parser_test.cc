@@ -73,7 +73,7 @@ TEST(ParseSecuritySpecTest, AllBytesOfTheSpecification) {
     SecuritySpec spec;
     spec.bytes.fill(0xAA);  // every byte must be overwritten
     uint8_t from_imail = 7;
-    ParseSecuritySpec(ConfigLine(c.line), spec, from_imail);
+    ParseSecuritySpec(SettingsLine(c.line), spec, from_imail);
     EXPECT_EQ(spec.bytes, c.bytes) << c.line;
     EXPECT_EQ(from_imail, c.from_imail) << c.line;
   }
@@ -86,7 +86,7 @@ TEST(ParseSecuritySpecTest, ReadsNoMarkBeyondTheEightieth) {
   marks += "XXXXXXXX";
   SecuritySpec spec;
   uint8_t from_imail = 0;
-  ParseSecuritySpec(ConfigLine("READSEC 1 0 0 " + marks), spec, from_imail);
+  ParseSecuritySpec(SettingsLine("READSEC 1 0 0 " + marks), spec, from_imail);
   EXPECT_EQ(spec.bytes, Layout(0, 0, 1));
 }
 

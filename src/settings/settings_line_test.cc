@@ -1,4 +1,4 @@
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <limits>
 #include <string>
 
-#include "support/config_lines.h"
+#include "support/settings_lines.h"
 
 namespace balvore {
 namespace {
 
 using test::Cleaned;
 
-TEST(ConfigLineTest, CleaningStripsCommentAndUppercasesUpToSecondWord) {
+TEST(SettingsLineTest, CleaningStripsCommentAndUppercasesUpToSecondWord) {
   struct Case {
     std::string_view read, cleaned;
   };
@@ -34,13 +34,13 @@ TEST(ConfigLineTest, CleaningStripsCommentAndUppercasesUpToSecondWord) {
   }
 }
 
-TEST(ConfigLineTest, UppercaseLineChangesOnlyLetters) {
-  ConfigLine line("status Public; delete yes \xE1");
+TEST(SettingsLineTest, UppercaseLineChangesOnlyLetters) {
+  SettingsLine line("status Public; delete yes \xE1");
   UppercaseLine(line);
   EXPECT_EQ(line.View(), "STATUS PUBLIC; DELETE YES \xE1");
 }
 
-TEST(ConfigLineTest, SecondWordAndRestOfLine) {
+TEST(SettingsLineTest, SecondWordAndRestOfLine) {
   struct Case {
     std::string_view line, second_word, rest;
   };
@@ -55,13 +55,13 @@ TEST(ConfigLineTest, SecondWordAndRestOfLine) {
       {"ORIGIN \"my bbs\"", "\"my", "\"my bbs\""},
   };
   for (const Case& c : cases) {
-    const ConfigLine line(c.line);
+    const SettingsLine line(c.line);
     EXPECT_EQ(SecondWord(line).View(), c.second_word) << c.line;
     EXPECT_EQ(RestOfLine(line).View(), c.rest) << c.line;
   }
 }
 
-TEST(ConfigLineTest, NumberFromText) {
+TEST(SettingsLineTest, NumberFromText) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   struct Case {
@@ -109,7 +109,7 @@ TEST(ConfigLineTest, NumberFromText) {
   }
 }
 
-TEST(ConfigLineTest, SecondWordNumber) {
+TEST(SettingsLineTest, SecondWordNumber) {
   EXPECT_EQ(SecondWordNumber(Cleaned("KEEPAREA 5 ; keep five")), 5);
   EXPECT_EQ(SecondWordNumber(Cleaned("KEEPAREA -5 7")), -5);
   EXPECT_EQ(SecondWordNumber(Cleaned("KEEPAREA $1F")), 31);
@@ -119,7 +119,7 @@ TEST(ConfigLineTest, SecondWordNumber) {
   EXPECT_EQ(SecondWordNumber(Cleaned("KEEPAREA 3000000000")), 0);
 }
 
-TEST(ConfigLineTest, YesFlagLooksAtTheWholeCleanedLine) {
+TEST(SettingsLineTest, YesFlagLooksAtTheWholeCleanedLine) {
   struct Case {
     std::string_view read;
     uint8_t flag;
@@ -130,14 +130,14 @@ TEST(ConfigLineTest, YesFlagLooksAtTheWholeCleanedLine) {
       {"YES", 1},        {"ACTIVE NO ; YES", 0},
   };
   for (const Case& c : cases) {
-    const ConfigLine line = Cleaned(c.read);
-    const ConfigLine before = line;
+    const SettingsLine line = Cleaned(c.read);
+    const SettingsLine before = line;
     EXPECT_EQ(YesFlag(line), c.flag) << c.read;
     EXPECT_EQ(line, before) << "the line itself stays as it was";
   }
 }
 
-TEST(ConfigLineTest, QuotedText) {
+TEST(SettingsLineTest, QuotedText) {
   const std::string seventy(70, 'q');
   struct Case {
     std::string read, text;

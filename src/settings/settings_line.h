@@ -17,35 +17,35 @@
 
 namespace balvore {
 
-// The line being processed. ReadConfigLine (reader/config_file.h)
+// The line being processed. ReadSettingsLine (reader/config_file.h)
 // replaces it; StripComment, UppercaseKeyword and UppercaseLine change it in
 // place, and the change is seen by every later test on the same line.
-using ConfigLine = CountedText<255>;
+using SettingsLine = CountedText<255>;
 
-// What ReadConfigLine does to a line once read: StripComment, then
+// What ReadSettingsLine does to a line once read: StripComment, then
 // UppercaseKeyword.
-void CleanConfigLine(ConfigLine& line);
+void CleanSettingsLine(SettingsLine& line);
 
 // Cuts the line before its first semicolon (no quoting rules).
-void StripComment(ConfigLine& line);
+void StripComment(SettingsLine& line);
 // Upper-cases everything before the second word: the leading blanks, the
 // first word and the blanks after it. Without a second word, the whole line.
-void UppercaseKeyword(ConfigLine& line);
+void UppercaseKeyword(SettingsLine& line);
 // Upper-cases the whole line.
-void UppercaseLine(ConfigLine& line);
+void UppercaseLine(SettingsLine& line);
 
 // The second word; empty when the line has fewer than two words.
-CountedText<255> SecondWord(const ConfigLine& line);
+CountedText<255> SecondWord(const SettingsLine& line);
 // NumberFromText of the second word.
-int32_t SecondWordNumber(const ConfigLine& line);
+int32_t SecondWordNumber(const SettingsLine& line);
 // The line from the first character of its second word to its end, later
 // words and trailing blanks included; empty without a second word.
-CountedText<255> RestOfLine(const ConfigLine& line);
+CountedText<255> RestOfLine(const SettingsLine& line);
 // 1 when an upper-cased copy of the whole line contains "YES", else 0.
-uint8_t YesFlag(const ConfigLine& line);
+uint8_t YesFlag(const SettingsLine& line);
 // The text after the first double quote up to the next one (or the end of
 // the line), at most 60 characters; empty when the line holds no quote.
-CountedText<60> QuotedText(const ConfigLine& line);
+CountedText<60> QuotedText(const SettingsLine& line);
 // Where that text stands in the line, before it is cut to 60 characters;
 // none when the line holds no double quote.
 std::optional<Place> QuotedPlace(std::string_view line);

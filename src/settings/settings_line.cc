@@ -1,4 +1,4 @@
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +16,7 @@ uint8_t UpperByte(uint8_t ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
 }
 
-void UppercasePrefix(ConfigLine& line, size_t length) {
+void UppercasePrefix(SettingsLine& line, size_t length) {
   std::span<uint8_t> chars = line.MutableChars().first(length);
   std::transform(chars.begin(), chars.end(), chars.begin(), UpperByte);
 }
@@ -62,42 +62,42 @@ std::optional<int32_t> DecimalNumber(std::string_view digits, bool negative) {
 
 }  // namespace
 
-void CleanConfigLine(ConfigLine& line) {
+void CleanSettingsLine(SettingsLine& line) {
   StripComment(line);
   UppercaseKeyword(line);
 }
 
-void StripComment(ConfigLine& line) {
+void StripComment(SettingsLine& line) {
   const size_t comment = line.View().find(kComment);
   if (comment != std::string_view::npos) line.Truncate(comment);
 }
 
-void UppercaseKeyword(ConfigLine& line) {
+void UppercaseKeyword(SettingsLine& line) {
   UppercasePrefix(line, SecondWordStart(line.View()));
 }
 
-void UppercaseLine(ConfigLine& line) { UppercasePrefix(line, line.Length()); }
+void UppercaseLine(SettingsLine& line) { UppercasePrefix(line, line.Length()); }
 
-CountedText<255> SecondWord(const ConfigLine& line) {
+CountedText<255> SecondWord(const SettingsLine& line) {
   size_t pos = SecondWordStart(line.View());
   return CountedText<255>(NextWord(line.View(), pos));
 }
 
-int32_t SecondWordNumber(const ConfigLine& line) {
+int32_t SecondWordNumber(const SettingsLine& line) {
   return NumberFromText(SecondWord(line).View());
 }
 
-CountedText<255> RestOfLine(const ConfigLine& line) {
+CountedText<255> RestOfLine(const SettingsLine& line) {
   return CountedText<255>(line.View().substr(SecondWordStart(line.View())));
 }
 
-uint8_t YesFlag(const ConfigLine& line) {
-  ConfigLine copy = line;
+uint8_t YesFlag(const SettingsLine& line) {
+  SettingsLine copy = line;
   UppercaseLine(copy);
   return copy.View().find("YES") != std::string_view::npos ? 1 : 0;
 }
 
-CountedText<60> QuotedText(const ConfigLine& line) {
+CountedText<60> QuotedText(const SettingsLine& line) {
   const std::optional<Place> quoted = QuotedPlace(line.View());
   if (!quoted) return {};
   return CountedText<60>(quoted->In(line.View()));

@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "settings/config_line.h"
+#include "settings/settings_line.h"
 
 namespace balvore::test {
 
-inline ConfigLine Cleaned(std::string_view text) {
-  ConfigLine line(text);
-  CleanConfigLine(line);
+inline SettingsLine Cleaned(std::string_view text) {
+  SettingsLine line(text);
+  CleanSettingsLine(line);
   return line;
 }
 
