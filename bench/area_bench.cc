@@ -65,10 +65,10 @@ std::vector<ImailAreaRecord> MixRecords() {
   return records;
 }
 
-ImailConfigImage SetupImage() {
+ImailCfImage SetupImage() {
   const test::Bytes bytes = sample::ImailCfFile(ImailCf());
-  ImailConfigImage image;
-  std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
+  ImailCfImage image;
+  std::copy_n(bytes.begin(), ImailCfImage::kSize, image.bytes.begin());
   return image;
 }
 
@@ -81,7 +81,7 @@ void BM_BuildAreaRecord(benchmark::State& state, AreaLayout layout) {
   std::erase_if(records, [&](const ImailAreaRecord& area) {
     return !AreaAccepted(area, setup.settings);
   });
-  const ImailConfigImage image = SetupImage();
+  const ImailCfImage image = SetupImage();
   AreaRecordBuilder builder(setup.templates, image.SharedBasePath(),
                             setup.settings.use_description);
   ConcordAreaRecord out(LayoutOf(layout));
@@ -129,7 +129,7 @@ BENCHMARK(BM_AreaAccepted)->ArgName("names")->Arg(5)->Arg(255);
 // All 50 addresses in use, each named by 50 records: the most work the
 // address-record builder can be given.
 void BM_BuildAkaRecords(benchmark::State& state) {
-  const ImailConfigImage image = SetupImage();
+  const ImailCfImage image = SetupImage();
   for (auto _ : state) {
     AkaRecordList list = BuildAkaRecords(image);
     benchmark::DoNotOptimize(list);

@@ -10,13 +10,13 @@
 #include "common/bytes.h"
 #include "concord/aka_records.h"
 #include "fuzz/invariant.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 
 namespace balvore::fuzz {
 namespace {
 
 using Aka = ConcordAkaRecord;
-using Image = ImailConfigImage;
+using Image = ImailCfImage;
 
 // The entries in use, read from the raw bytes: zone word not 0.
 std::vector<int> EntriesInUse(const Image& image) {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "imail/imail_area.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 
@@ -36,7 +36,7 @@ struct AreaInput {
   AreaInput();
 
   ImailAreaRecord area;
-  std::array<uint8_t, ImailConfigImage::kSharedBasePathSize> shared_base_path{};
+  std::array<uint8_t, ImailCfImage::kSharedBasePathSize> shared_base_path{};
   // Switches, ExcludedGroups and at most one ExcludedAreas entry.
   ConverterSettings settings;
   GroupTemplate group_template;

@@ -22,7 +22,7 @@
 #include "concord/concord_area.h"
 #include "fuzz/inspect_support.h"
 #include "imail/imail_area.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "inspect/decode.h"
 #include "inspect/secret_output.h"
 #include "inspect/inspect_error.h"
@@ -42,7 +42,7 @@ int ExpectedExitCode(FileKind kind, std::span<const uint8_t> file,
   const size_t size = file.size();
   switch (kind) {
     case FileKind::kImailCf:
-      return size < ImailConfigImage::kSize ? inspect::kExitBadFile : 0;
+      return size < ImailCfImage::kSize ? inspect::kExitBadFile : 0;
     case FileKind::kConfig:
       return size < Layout::kHeaderSize ? inspect::kExitBadFile : 0;
     case FileKind::kImailAr:
@@ -63,8 +63,8 @@ size_t ExpectedRecords(FileKind kind, std::span<const uint8_t> file,
   switch (kind) {
     case FileKind::kImailCf: {
       size_t in_use = 0;
-      for (int n = 1; n <= ImailConfigImage::kAddressCount; ++n) {
-        in_use += Get16At(file, ImailConfigImage::AddressOffset(n)) != 0;
+      for (int n = 1; n <= ImailCfImage::kAddressCount; ++n) {
+        in_use += Get16At(file, ImailCfImage::AddressOffset(n)) != 0;
       }
       return in_use;
     }

@@ -113,7 +113,7 @@ std::string SettingsText() {
 
 // IMAIL 1.75: a FidoNet node with one point, and one address in a second
 // network.
-ImailCf ImailConfig() {
+ImailCf SampleImailCf() {
   ImailCf cf;
   cf.version_major = 1;
   cf.version_minor = 75;
@@ -310,7 +310,7 @@ void MakeSampleInstallation(const fs::path& directory) {
   fs::remove_all(directory / "concord");
 
   Put(directory / "BALVORE.CFG", SettingsText());
-  Put(directory / "imail" / "IMAIL.CF", ImailCfFile(ImailConfig()));
+  Put(directory / "imail" / "IMAIL.CF", ImailCfFile(SampleImailCf()));
   Put(directory / "imail" / "IMAIL.AR", ImailArFile(ImailAreas()));
   Put(directory / "concord" / "CONFIG.DAT",
       ConfigDatFile(ConcordConfig()));

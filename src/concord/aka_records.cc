@@ -5,15 +5,15 @@
 namespace balvore {
 namespace {
 
-constexpr int kAddressCount = ImailConfigImage::kAddressCount;
+constexpr int kAddressCount = ImailCfImage::kAddressCount;
 
 // For each address number 1..50, the highest-numbered name record that lists
 // it in any slot, or 0 when none does. Records are scanned in ascending
 // order, so a later match overwrites an earlier one.
-std::array<int, kAddressCount + 1> NamingRecords(const ImailConfigImage& image) {
+std::array<int, kAddressCount + 1> NamingRecords(const ImailCfImage& image) {
   std::array<int, kAddressCount + 1> naming{};
   for (int n = 1; n <= kAddressCount; ++n) {
-    for (int k = 1; k <= ImailConfigImage::kAddressSlotCount; ++k) {
+    for (int k = 1; k <= ImailCfImage::kAddressSlotCount; ++k) {
       const uint8_t listed = image.AddressSlot(n, k);
       if (listed >= 1 && listed <= kAddressCount) naming[listed] = n;
     }
@@ -21,7 +21,7 @@ std::array<int, kAddressCount + 1> NamingRecords(const ImailConfigImage& image) 
   return naming;
 }
 
-ConcordAkaRecord AkaRecord(const ImailConfigImage& image, int entry,
+ConcordAkaRecord AkaRecord(const ImailCfImage& image, int entry,
                            int naming_record) {
   using Aka = ConcordAkaRecord;
   Aka record;
@@ -39,7 +39,7 @@ ConcordAkaRecord AkaRecord(const ImailConfigImage& image, int entry,
 
 }  // namespace
 
-AkaRecordList BuildAkaRecords(const ImailConfigImage& image) {
+AkaRecordList BuildAkaRecords(const ImailCfImage& image) {
   const auto naming = NamingRecords(image);
   AkaRecordList list;
   for (int entry = 1; entry <= kAddressCount; ++entry) {

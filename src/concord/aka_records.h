@@ -25,7 +25,7 @@
 
 #include "common/bytes.h"
 #include "common/record_field.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 
 namespace balvore {
 
@@ -96,7 +96,7 @@ struct ConcordConfigLayout {
 
 // The records for IMAIL's addresses in use, in AddressTable order.
 struct AkaRecordList {
-  static constexpr size_t kMaxRecords = ImailConfigImage::kAddressCount;
+  static constexpr size_t kMaxRecords = ImailCfImage::kAddressCount;
 
   // A view into the list, so only of a list that outlives it.
   std::span<const ConcordAkaRecord> View() const&& = delete;
@@ -114,6 +114,6 @@ struct AkaRecordList {
 // holds the entry's number: the first 15 bytes of that record's AddressName
 // as they stand (NUL bytes included) with length 15; with no such record the
 // name is empty (length 0, 15 zero bytes). The last 4 bytes are zero.
-AkaRecordList BuildAkaRecords(const ImailConfigImage& image);
+AkaRecordList BuildAkaRecords(const ImailCfImage& image);
 
 }  // namespace balvore

@@ -19,10 +19,10 @@ using sample::ImailCf;
 using sample::ImailCfFile;
 using sample::NodeAddressWords;
 
-ImailConfigImage ImageOf(const ImailCf& cf) {
+ImailCfImage ImageOf(const ImailCf& cf) {
   const Bytes file = ImailCfFile(cf);
-  ImailConfigImage image;
-  std::copy_n(file.begin(), ImailConfigImage::kSize, image.bytes.begin());
+  ImailCfImage image;
+  std::copy_n(file.begin(), ImailCfImage::kSize, image.bytes.begin());
   return image;
 }
 

@@ -172,7 +172,7 @@ template <bool kTell>
 void ConvertRecords(Console& console, CheckedFiles& files,
                     const ConverterSettings& settings,
                     const GroupTemplateTable& templates,
-                    const ImailConfigImage& image, File& imail_ar,
+                    const ImailCfImage& image, File& imail_ar,
                     uint16_t total, RecordWriter& mareas_tmp,
                     AreaObserver* observer) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
@@ -204,7 +204,7 @@ void ConvertRecords(Console& console, CheckedFiles& files,
 void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailConfigImage& image,
+                  const ImailCfImage& image,
                   AreaObserver* observer) {
   File mareas_tmp =
       files.CreateInPlaceOf(names.mareas.temporary, names.mareas.data);

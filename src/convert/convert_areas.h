@@ -7,7 +7,7 @@
 #include "concord/area_record.h"
 #include "console/console.h"
 #include "files/checked_files.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/run_files.h"
@@ -54,7 +54,7 @@ class AreaObserver {
 void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailConfigImage& image,
+                  const ImailCfImage& image,
                   AreaObserver* observer = nullptr);
 
 }  // namespace balvore

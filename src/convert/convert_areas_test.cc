@@ -62,7 +62,7 @@ class ConvertAreasTest : public ::testing::Test {
     fs_.MakeDirectory("IM");
     fs_.MakeDirectory("MA");
     std::copy(kSharedBase.begin(), kSharedBase.end(),
-              image_.bytes.begin() + ImailConfigImage::kSharedBasePath);
+              image_.bytes.begin() + ImailCfImage::kSharedBasePath);
     templates_[7].password.Assign("SEVEN");
   }
 
@@ -112,7 +112,7 @@ class ConvertAreasTest : public ::testing::Test {
   Console console_;
   ConverterSettings settings_;
   GroupTemplateTable templates_{};
-  ImailConfigImage image_;
+  ImailCfImage image_;
 };
 
 const ImailArea kEcho{.name = "FIDO.SYSOP",

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "files/checked_files.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "settings/run_files.h"
 
 namespace balvore {
@@ -24,6 +24,6 @@ namespace balvore {
 // old address records is no failure and simply has no tail. Every other failed
 // file operation ends the run through the checked file layer.
 void ImportAddresses(Console& console, CheckedFiles& files,
-                     const RunFiles& names, const ImailConfigImage& image);
+                     const RunFiles& names, const ImailCfImage& image);
 
 }  // namespace balvore

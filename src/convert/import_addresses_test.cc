@@ -50,10 +50,10 @@ std::vector<ConcordAka> ThreeRecords() {
   return {{name("Home"), kHome}, {"", kPoint}, {name("Other"), kOther}};
 }
 
-ImailConfigImage ImageOf(const ImailCf& cf) {
+ImailCfImage ImageOf(const ImailCf& cf) {
   const Bytes file = ImailCfFile(cf);
-  ImailConfigImage image;
-  std::copy_n(file.begin(), ImailConfigImage::kSize, image.bytes.begin());
+  ImailCfImage image;
+  std::copy_n(file.begin(), ImailCfImage::kSize, image.bytes.begin());
   return image;
 }
 

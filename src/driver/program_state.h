@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/counted_text.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/run_files.h"
@@ -21,8 +21,8 @@ struct ProgramState {
   RunFiles files;
   // Whether the presence checks found a MAREAS.DAT to replace.
   bool had_mareas = false;
-  ImailConfigHeader imail_header;
-  ImailConfigImage imail_image;
+  ImailCfHeader imail_header;
+  ImailCfImage imail_image;
 };
 
 }  // namespace balvore

@@ -156,7 +156,7 @@ void Driver::CheckPresence() {
 }
 
 void Driver::ReadImailHeader(File& imail_cf) {
-  ImailConfigHeader& header = state_->imail_header;
+  ImailCfHeader& header = state_->imail_header;
   imail_cf.Read(header.bytes);
   console_.MoveCursor(1, 8);
   console_.WriteText(Block("Detected IMAIL "));
@@ -169,13 +169,13 @@ void Driver::ReadImailHeader(File& imail_cf) {
 
 // Only revision 5 is read; the version numbers take no part in the gate.
 void Driver::ApplyRevisionGate() {
-  const ImailConfigHeader& header = state_->imail_header;
+  const ImailCfHeader& header = state_->imail_header;
   if (header.RevisionSupported()) return;
   console_.SetForeground(kLightRed);
   console_.WriteText(
       Block("This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !"));
   console_.EndLine();
-  if (header.ConfigRevision() < ImailConfigHeader::kSupportedRevision) {
+  if (header.ConfigRevision() < ImailCfHeader::kSupportedRevision) {
     console_.WriteText(
         Block("Maybe you should upgrade IMAIL to a newer version ?!?"));
   } else {

@@ -17,7 +17,7 @@
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "inspect/inspect_error.h"
 #include "inspect/text_output.h"
 #include "settings/security_spec.h"
@@ -260,24 +260,24 @@ FieldList MareasRecordFields(std::span<const uint8_t> r, size_t number) {
 namespace {
 
 // IMAIL.CF's version and revision, and the shared base path.
-void AddImailCfSummary(const ImailConfigHeader& header, const ImailConfigImage& image,
+void AddImailCfSummary(const ImailCfHeader& header, const ImailCfImage& image,
                        FieldList& summary) {
   summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
   summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
   summary.push_back(NumberField("ConfigRevision", header.ConfigRevision()));
   summary.push_back(FlagField(
-      "Supported", header.ConfigRevision() == ImailConfigHeader::kSupportedRevision));
+      "Supported", header.ConfigRevision() == ImailCfHeader::kSupportedRevision));
   summary.push_back(
       TextField("SharedBasePath", Utf8(CharFieldText(image.SharedBasePath()))));
 }
 
 // One record for each address entry in use, with the AkaName its CONFIG
 // record would get.
-std::vector<FieldList> ImailAddresses(const ImailConfigImage& image) {
+std::vector<FieldList> ImailAddresses(const ImailCfImage& image) {
   // BuildAkaRecords gives the records of the entries in use, in entry order.
   const AkaRecordList akas = BuildAkaRecords(image);
   std::vector<FieldList> records;
-  for (int entry = 1; entry <= ImailConfigImage::kAddressCount; ++entry) {
+  for (int entry = 1; entry <= ImailCfImage::kAddressCount; ++entry) {
     if (!image.AddressInUse(entry)) continue;
     FieldList fields;
     fields.push_back(NumberField("Entry", entry));
@@ -292,15 +292,15 @@ std::vector<FieldList> ImailAddresses(const ImailConfigImage& image) {
 }  // namespace
 
 Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
-  if (bytes.size() < ImailConfigImage::kSize) {
+  if (bytes.size() < ImailCfImage::kSize) {
     Refuse(file, fmt::format("{} bytes, shorter than the {} bytes balvore "
                              "reads (a run ends with run-time error 100)",
-                             bytes.size(), ImailConfigImage::kSize));
+                             bytes.size(), ImailCfImage::kSize));
   }
-  ImailConfigHeader header;
-  std::copy_n(bytes.begin(), ImailConfigHeader::kSize, header.bytes.begin());
-  ImailConfigImage image;
-  std::copy_n(bytes.begin(), ImailConfigImage::kSize, image.bytes.begin());
+  ImailCfHeader header;
+  std::copy_n(bytes.begin(), ImailCfHeader::kSize, header.bytes.begin());
+  ImailCfImage image;
+  std::copy_n(bytes.begin(), ImailCfImage::kSize, image.bytes.begin());
   Listing listing = EmptyListing(std::move(file), FileKind::kImailCf, "addresses");
   AddImailCfSummary(header, image, listing.summary);
   listing.records = ImailAddresses(image);
@@ -448,7 +448,7 @@ Listing DecodeFile(FileKind kind, const std::string& path,
   source = RecordSource();
   switch (kind) {
     case FileKind::kImailCf:
-      return DecodeImailCf(path, in->Head(ImailConfigImage::kSize));
+      return DecodeImailCf(path, in->Head(ImailCfImage::kSize));
     case FileKind::kConfig:
       return DecodeConfig(path, in->Head(kConfigBytesDecoded), size);
     case FileKind::kImailAr:

@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "driver/run.h"
 #include "imail/imail_area.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "inspect/inspection_files.h"
 #include "settings/run_files.h"
 
@@ -196,8 +196,8 @@ void ResultRecords::Decided(const AreaDecision& decision) {
 }
 
 std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings) {
-  constexpr size_t kOffset = ImailConfigImage::kSharedBasePath;
-  constexpr size_t kSize = ImailConfigImage::kSharedBasePathSize;
+  constexpr size_t kOffset = ImailCfImage::kSharedBasePath;
+  constexpr size_t kSize = ImailCfImage::kSharedBasePathSize;
   const std::vector<uint8_t> head =
       ReadHead(fs, RunFilesOf(settings).imail_cf, kOffset + kSize);
   if (head.size() < kOffset + kSize) return "";

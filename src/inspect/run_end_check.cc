@@ -10,7 +10,7 @@
 #include "concord/aka_records.h"
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "inspect/inspection_files.h"
 #include "inspect/run_end_text.h"
 #include "platform/dos_error.h"
@@ -72,7 +72,7 @@ class Forecaster {
   // The stages in the run's order.
   void Argument(const std::string& argument, const std::string& config);
   void Presence();
-  void ImailConfig();
+  void ImailCf();
   void Locks();
   void AddressImport();
   void AreaImport();
@@ -178,19 +178,19 @@ void Forecaster::Presence() {
 
 // The driver reads the header, applies the revision gate, then reads the
 // image: each read of a file too short fails with 100.
-void Forecaster::ImailConfig() {
+void Forecaster::ImailCf() {
   const InstallationFile& cf = installation_.imail_cf;
   if (!cf.usable || !cf.size) return;
   const std::optional<int> line = LineOf("IMAILPATH");
-  if (*cf.size < ImailConfigHeader::kSize) {
+  if (*cf.size < ImailCfHeader::kSize) {
     Add(line, kImailCfShort, RunTime(dos::kReadPastEnd),
         fmt::format("{} has {} bytes, fewer than its {}-byte header",
-                    cf.dos_name, *cf.size, ImailConfigHeader::kSize));
+                    cf.dos_name, *cf.size, ImailCfHeader::kSize));
     return;
   }
-  const auto head = ReadHead(fs_, cf.dos_name, ImailConfigHeader::kSize);
-  if (!head || head->size() < ImailConfigHeader::kSize) return;
-  ImailConfigHeader header;
+  const auto head = ReadHead(fs_, cf.dos_name, ImailCfHeader::kSize);
+  if (!head || head->size() < ImailCfHeader::kSize) return;
+  ImailCfHeader header;
   std::copy(head->begin(), head->end(), header.bytes.begin());
   if (!header.RevisionSupported()) {
     Add(line, kRevisionGate,
@@ -198,13 +198,13 @@ void Forecaster::ImailConfig() {
         fmt::format("{} is of configuration revision {} (IMAIL {}.{}); "
                     "balvore reads only revision {}",
                     cf.dos_name, header.ConfigRevision(), header.VersionMajor(),
-                    header.VersionMinor(), ImailConfigHeader::kSupportedRevision));
+                    header.VersionMinor(), ImailCfHeader::kSupportedRevision));
     return;
   }
-  if (*cf.size < ImailConfigImage::kSize) {
+  if (*cf.size < ImailCfImage::kSize) {
     Add(line, kImailCfShort, RunTime(dos::kReadPastEnd),
         fmt::format("{} has {} bytes, fewer than the {} that balvore reads",
-                    cf.dos_name, *cf.size, ImailConfigImage::kSize));
+                    cf.dos_name, *cf.size, ImailCfImage::kSize));
   }
 }
 
@@ -347,7 +347,7 @@ RunEndForecast ForecastRunEnd(const SettingsCheck& check,
   Forecaster forecaster(check, installation, files);
   forecaster.Argument(argument, config);
   forecaster.Presence();
-  forecaster.ImailConfig();
+  forecaster.ImailCf();
   forecaster.Locks();
   forecaster.AddressImport();
   forecaster.AreaImport();

@@ -16,7 +16,7 @@
 #include "convert/import_addresses.h"
 #include "driver/run.h"
 #include "files/checked_files.h"
-#include "imail/imail_config.h"
+#include "imail/imail_cf.h"
 #include "inspect/inspect_error.h"
 #include "inspect/settings_check.h"
 #include "inspect/text_output.h"
@@ -272,12 +272,12 @@ RunResult ConfigResult(HostFileSystem& host, const std::string& settings_file,
     if (!files.Exists(names.imail_cf)) {
       return {std::nullopt, fmt::format("{} cannot be used", Name(names.imail_cf))};
     }
-    ImailConfigImage image;
+    ImailCfImage image;
     File imail_cf = files.Open(names.imail_cf);
     imail_cf.Read(image.bytes);
     imail_cf.Close();
-    if (image.bytes[ImailConfigHeader::kConfigRevision] !=
-        ImailConfigHeader::kSupportedRevision) {
+    if (image.bytes[ImailCfHeader::kConfigRevision] !=
+        ImailCfHeader::kSupportedRevision) {
       return {std::nullopt,
               fmt::format("{} is not of revision 5", Name(names.imail_cf))};
     }

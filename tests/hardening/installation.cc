@@ -35,7 +35,7 @@ Bytes ImailAr(size_t area_count) {
   return ImailArFile(areas);
 }
 
-ImailCf ImailConfig() {
+ImailCf SampleImailCf() {
   ImailCf cf;
   cf.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
                   {5, {21, 1, 100, 0}}};
@@ -61,7 +61,7 @@ Installation MakeInstallation(size_t area_count) {
                      ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\n:END\r\n");
   installation.Write("CF/CONFIG.DAT", ConfigDatFile(OldConfig("current tail")));
   installation.Write("CF/CONFIG.BAK", ConfigDatFile(OldConfig("earlier tail")));
-  installation.Write("IM/IMAIL.CF", ImailCfFile(ImailConfig()));
+  installation.Write("IM/IMAIL.CF", ImailCfFile(SampleImailCf()));
   installation.Write("IM/IMAIL.AR", ImailAr(area_count));
   installation.Write("MA/MAREAS.DAT",
                      MareasFile(kOldMareasRecords, AreaLayout::kStandard, 1));

@@ -1,5 +1,5 @@
 // IMAIL.CF as the converter reads it: the 4-byte version header and the
-// ImailConfigImage, the first 12632 bytes of the file.
+// ImailCfImage, the first 12632 bytes of the file.
 //
 //   image offset  width  field
 //              0      4  version header again (not read from the image)
@@ -23,7 +23,7 @@
 
 namespace balvore {
 
-struct ImailConfigHeader {
+struct ImailCfHeader {
   static constexpr size_t kSize = 4;
   static constexpr size_t kVersionMajor = 0;
   static constexpr size_t kVersionMinor = 1;
@@ -42,7 +42,7 @@ struct ImailConfigHeader {
   std::array<uint8_t, kSize> bytes{};
 };
 
-struct ImailConfigImage {
+struct ImailCfImage {
   static constexpr size_t kSize = 12632;
   static constexpr int kAddressCount = 50;  // entries numbered 1..50
   static constexpr size_t kNodeAddressSize = 8;
