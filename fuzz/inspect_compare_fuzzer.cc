@@ -59,10 +59,11 @@ InspectRun Compare(const std::string& old_file, const std::string& new_file,
       colour);
 }
 
-// Whether a field of a changed record is shown as it is: all but a Password
-// when the secrets are not asked for.
+// Whether a field of a changed record, by its name or its JSON key, is
+// shown as it is: all but a Password when the secrets are not asked for.
 bool ShownAsItIs(const std::string& field, bool show_secrets) {
-  return show_secrets || field != ConcordAreaRecord::kPassword.name;
+  return show_secrets || (field != ConcordAreaRecord::kPassword.name &&
+                          field != inspect::JsonKey(ConcordAreaRecord::kPassword.name));
 }
 
 void RequireComparison(const Json& comparison, size_t old_records, size_t new_records,
@@ -133,9 +134,14 @@ Json PlainComparison(const inspect::Listing& old_listing, std::span<const uint8_
     for (const inspect::Field& old_field : old_listing.records[i]) {
       const inspect::Field* new_field = inspect::FindField(new_record, old_field.name);
       if (old_field.name != "Record" && new_field->value != old_field.value) {
-        fields.push_back({{"field", old_field.name},
-                          {"old", shown(old_field)},
-                          {"new", shown(*new_field)}});
+        Json item = {{"field", inspect::JsonKey(old_field.name)},
+                     {"old", shown(old_field)},
+                     {"new", shown(*new_field)}};
+        if (old_field.number) {
+          item["old_value"] = *old_field.number;
+          item["new_value"] = *new_field->number;
+        }
+        fields.push_back(std::move(item));
       }
     }
     if (fields.empty()) {
@@ -186,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (json) {
     const inspect::Json comparison = inspect::Json::parse(run.out, nullptr, false);
     Require(!comparison.is_discarded(), "compare --json gives JSON");
+    Require(comparison.begin().key() == "schema" && comparison["schema"] == inspect::kJsonSchema,
+            "the document starts with its schema");
     RequireComparison(comparison, Records(old_size, layout),
                       Records(new_bytes.size(), layout), run.exit_code, show_secrets);
     const Json plain = PlainComparison(

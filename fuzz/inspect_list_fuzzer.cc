@@ -142,6 +142,7 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     const Json decoded = inspect::ListingJson(listing);
     Require(listed == decoded, "the file lists as its bytes decode");
     Json whole = Json::object();
+    whole["schema"] = inspect::kJsonSchema;
     whole["files"] = Json::array({decoded});
     std::ostringstream printed;
     inspect::PrintJson(printed, whole);

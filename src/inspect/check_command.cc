@@ -105,10 +105,13 @@ TemplateDiff Shown(TemplateDiff diff, bool show) {
   return diff;
 }
 
-Json DiffJson(const TemplateDiff& diff) {
-  Json object = Json::object();
-  for (const auto& [name, value] : diff) object[name] = Utf8(value);
-  return object;
+// The fields of `group_template` that `diff` names, a password masked
+// unless `show`.
+Json DiffJson(const GroupTemplate& group_template, const TemplateDiff& diff,
+              bool show) {
+  std::vector<std::string> keywords;
+  for (const auto& [name, value] : diff) keywords.push_back(name);
+  return TemplateJson(group_template, show, &keywords);
 }
 
 Json LineJson(const SettingsLine& line) {
@@ -156,12 +159,11 @@ Json FilesJson(const Installation& installation) {
 // Group 0 whole, then each group that differs from it.
 Json GroupsJson(const GroupTemplateTable& templates, bool show) {
   Json groups = Json::array();
-  groups.push_back(
-      {{"group", 0}, {"template", DiffJson(Shown(TemplateFields(templates[0]), show))}});
+  groups.push_back({{"group", 0}, {"template", TemplateJson(templates[0], show)}});
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      groups.push_back({{"group", g}, {"differs", DiffJson(Shown(diff, show))}});
+      groups.push_back({{"group", g}, {"differs", DiffJson(templates[g], diff, show)}});
     }
   }
   return groups;
@@ -170,7 +172,7 @@ Json GroupsJson(const GroupTemplateTable& templates, bool show) {
 Json SettingsJson(const CheckReport& report) {
   const ConverterSettings& settings = report.check.settings;
   Json switches = Json::object();
-  for (const auto& [name, on] : Switches(settings)) switches[name] = on;
+  for (const auto& [name, on] : Switches(settings)) switches[KeywordKey(name)] = on;
   return {{"paths", PathsJson(report.check, report.host)},
           {"files", FilesJson(report.installation)},
           {"originals", report.installation.originals},
@@ -187,7 +189,8 @@ Json CheckJson(const CheckReport& report) {
   for (const SettingsLine& line : report.check.lines) {
     lines.push_back(LineJson(line));
   }
-  return {{"config", report.options.config},
+  return {{"schema", kJsonSchema},
+          {"config", report.options.config},
           {"argument", report.options.argument},
           {"end", RunEndJson(report.end)},
           {"lines", lines},

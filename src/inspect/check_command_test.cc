@@ -12,6 +12,7 @@
 #include "sample/imail_ar_writer.h"
 #include "support/inspect_run.h"
 #include "support/scratch_dir.h"
+#include "settings/group_template.h"
 
 namespace balvore::inspect {
 namespace {
@@ -62,8 +63,9 @@ TEST_F(CheckTest, TheSampleHasNoWarnings) {
   EXPECT_EQ(settings["keep_area"], 2);
   EXPECT_EQ(settings["excluded_groups"], Json::array({9}));
   EXPECT_EQ(settings["excluded_areas"], Json::array({"BADNEWS.ECHO"}));
-  EXPECT_EQ(settings["switches"]["IMPORTAKA"], true);
-  EXPECT_EQ(settings["switches"]["NONET"], false);
+  EXPECT_EQ(document.begin().key(), "schema");
+  EXPECT_EQ(settings["switches"]["importaka"], true);
+  EXPECT_EQ(settings["switches"]["nonet"], false);
   EXPECT_EQ(settings["paths"][1]["written"], "concord\\msgs");
   EXPECT_EQ(settings["paths"][1]["value"], "concord\\msgs\\");
   for (const Json& file : settings["files"]) {
@@ -73,9 +75,25 @@ TEST_F(CheckTest, TheSampleHasNoWarnings) {
   }
   // Groups 1, 2 and 3 have blocks of their own; the rest equal group 0.
   ASSERT_EQ(settings["groups"].size(), 4u);
-  EXPECT_EQ(settings["groups"][0]["template"]["ACTIVE"], "YES");
+  // Each setting by its kind: numbers, YES options, words with their
+  // numbers, security specifications by their parts.
+  const Json& group0 = settings["groups"][0]["template"];
+  EXPECT_EQ(group0["active"], true);
+  EXPECT_EQ(group0["tagline"], false);
+  EXPECT_EQ(group0["daysold"], 60);
+  EXPECT_EQ(group0["aka"], 1);
+  EXPECT_EQ(group0["group"], "GEN");
+  EXPECT_EQ(group0["status"], "PUBLIC");
+  EXPECT_EQ(group0["status_value"], balvore::kStatusPublic);
+  EXPECT_EQ(group0["readsec"]["level"], 65535);
+  EXPECT_EQ(group0["readsec"]["level_from_imail"], true);
+  EXPECT_EQ(group0["readsec"]["x_marks"], "X" + std::string(79, '-'));
+  EXPECT_EQ(group0["sysopsec"]["level_from_imail"], false);
   EXPECT_EQ(settings["groups"][2]["group"], 2);
-  EXPECT_EQ(settings["groups"][2]["differs"]["STATUS"], "PRIVATE");
+  EXPECT_EQ(settings["groups"][2]["differs"]["status"], "PRIVATE");
+  EXPECT_EQ(settings["groups"][2]["differs"]["status_value"], balvore::kStatusPrivate);
+  EXPECT_EQ(settings["groups"][2]["differs"]["reply"], "NET");
+  EXPECT_FALSE(settings["groups"][2]["differs"].contains("users"));
   // Each line with what acted on it.
   const Json& line = document["lines"][17];
   EXPECT_EQ(line["line"], 18);
@@ -226,10 +244,10 @@ TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
   EXPECT_EQ(document["lines"][kPathLines + 4]["text"], "PASSWORD ******");
   EXPECT_EQ(document["lines"][kPathLines + 6]["text"], "PASSWORD ******");
   const Json& groups = document["settings"]["groups"];
-  EXPECT_EQ(groups[0]["template"]["PASSWORD"], "******");
+  EXPECT_EQ(groups[0]["template"]["password"], "******");
   ASSERT_GE(groups.size(), 2u);
   EXPECT_EQ(groups[1]["group"], 2);
-  EXPECT_EQ(groups[1]["differs"]["PASSWORD"], "******");
+  EXPECT_EQ(groups[1]["differs"]["password"], "******");
 }
 
 TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {

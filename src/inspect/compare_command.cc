@@ -11,6 +11,7 @@
 #include "inspect/json_output.h"
 #include "inspect/secret_output.h"
 #include "inspect/table_output.h"
+#include "inspect/value_names.h"
 
 namespace balvore::inspect {
 namespace {
@@ -209,9 +210,15 @@ Json RefJson(const Ref& ref, const Pairing& pairing) {
 Json ChangedJson(const ChangedRecord& record, const Pairing& pairing) {
   Json fields = Json::array();
   for (const FieldChange& change : record.changes) {
-    fields.push_back({{"field", change.field},
-                      {"old", change.old_value->value},
-                      {"new", change.new_value->value}});
+    Json item = {{"field", JsonKey(change.field)},
+                 {"old", change.old_value->value},
+                 {"new", change.new_value->value}};
+    // A field shown by its words keeps its numbers beside them.
+    if (change.old_value->number && change.new_value->number) {
+      item["old_value"] = *change.old_value->number;
+      item["new_value"] = *change.new_value->number;
+    }
+    fields.push_back(std::move(item));
   }
   const std::string position(pairing.position_json);
   return {{std::string(pairing.key_json), record.key},
@@ -226,6 +233,7 @@ void PrintComparisonJson(const Side& old_side, const Side& new_side,
                          bool show, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
+  json.Member("schema", kJsonSchema);
   json.Member("old", SideJson(old_side, pairing));
   json.Member("new", SideJson(new_side, pairing));
   const auto ref = [&json, &pairing](const Ref& ref) { json.Value(RefJson(ref, pairing)); };

@@ -59,14 +59,16 @@ TEST_F(CompareTest, PairsByNameAndShowsEachChangedField) {
   const InspectResult result = Compare(old_file, new_file, {"--json"});
   ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
   const Json document = result.JsonOut();
+  EXPECT_EQ(document.begin().key(), "schema");
   EXPECT_EQ(document["added"], (Json::parse(R"([{"name": "D", "record": 3}])")));
   EXPECT_EQ(document["removed"], (Json::parse(R"([{"name": "C", "record": 3}])")));
   EXPECT_EQ(document["changed"], Json::parse(R"([
       {"name": "B", "old_record": 2, "new_record": 1,
-       "fields": [{"field": "Status", "old": 0, "new": 2},
-                  {"field": "DaysOld", "old": 10, "new": 20}]},
+       "fields": [{"field": "status", "old": "BOTH", "new": "PUBLIC",
+                   "old_value": 0, "new_value": 2},
+                  {"field": "days_old", "old": 10, "new": 20}]},
       {"name": "A", "old_record": 4, "new_record": 4,
-       "fields": [{"field": "DaysOld", "old": 2, "new": 3}]}])"));
+       "fields": [{"field": "days_old", "old": 2, "new": 3}]}])"));
   EXPECT_EQ(document["unchanged"], 1);
   EXPECT_EQ(document["old"]["records"], 4);
   EXPECT_EQ(document["new"]["layout"], "standard");
@@ -112,7 +114,7 @@ TEST_F(CompareTest, AChangedPasswordIsShownMasked) {
   const Json document = json.JsonOut();
   const Json& fields = document["changed"][0]["fields"];
   ASSERT_EQ(fields.size(), 1u) << fields.dump();
-  EXPECT_EQ(fields[0]["field"], "Password");
+  EXPECT_EQ(fields[0]["field"], "password");
   EXPECT_EQ(fields[0]["old"], "******");
   EXPECT_EQ(fields[0]["new"], "******");
   const std::string text = Compare(File({old_area}), File({new_area})).out;
@@ -143,7 +145,7 @@ TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
   EXPECT_EQ(document["removed"], Json::parse(R"([{"address": "1:2/3.0", "number": 2}])"));
   EXPECT_EQ(document["changed"], Json::parse(R"([
       {"address": "2:280/1.0", "old_number": 1, "new_number": 2,
-       "fields": [{"field": "AkaName", "old": "Main", "new": "Renamed"}]}])"));
+       "fields": [{"field": "aka_name", "old": "Main", "new": "Renamed"}]}])"));
   EXPECT_EQ(document["unchanged"], 1);
 
   // The same files under names that tell nothing, with --type.

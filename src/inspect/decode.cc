@@ -101,11 +101,11 @@ void RecordDecoder::Security(std::string_view name, std::span<const uint8_t> rec
   const auto third =
       static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100));
   sink.BeginParts(name);
-  sink.Number("Level", level);
-  sink.Number("SecondNumber", second);
-  sink.Number("ThirdNumberDiv100", third);
-  sink.Text("XMarks", x_);
-  sink.Text("OMarks", o_);
+  sink.Number("level", level);
+  sink.Number("second_number", second);
+  sink.Number("third_number_div100", third);
+  sink.Text("x_marks", x_);
+  sink.Text("o_marks", o_);
   text_.clear();
   fmt::format_to(std::back_inserter(text_), "{} {} {}", level, second, third);
   for (size_t p = 0; p < 80; ++p) {
@@ -191,12 +191,18 @@ void RecordDecoder::ImailArea(std::span<const uint8_t> bytes, size_t number,
   Char<Area::kAreaOrigin>(area, sink);
   Number<Area::kAreaGroup>(area, sink);
   Number<Area::kAreaAka>(area, sink);
-  Number<Area::kAreaAttributes>(area, sink);
-  sink.Text("Kind", AreaKindName(AreaKind(area)));
+  const uint8_t attributes = GetField<Area::kAreaAttributes>(area.bytes);
+  ImailAttributeNames(attributes, words_);
+  sink.Words(Area::kAreaAttributes.name, attributes, words_);
+  const uint8_t kind = AreaKind(area);
+  text_ = AreaKindName(kind);
+  sink.Word("Kind", kind, text_);
   sink.Number("BaseType", area.ImailBaseType());
   Number<Area::kAreaBoard>(area, sink);
   Char<Area::kAreaPath>(area, sink);
-  Number<Area::kAreaOptions>(area, sink);
+  const uint8_t options = GetField<Area::kAreaOptions>(area.bytes);
+  ImailOptionNames(options, words_);
+  sink.Words(Area::kAreaOptions.name, options, words_);
   sink.Flag("Hidden", area.Hidden());
   Number<Area::kAreaDayLimit>(area, sink);
   Number<Area::kAreaMessageLimit>(area, sink);
@@ -211,8 +217,8 @@ FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
   return fields;
 }
 
-// One field of a MAREAS record, decoded by its kind. AttributeFlags shows
-// in hexadecimal and AreaKind by its name.
+// One field of a MAREAS record, decoded by its kind. AttributeFlags,
+// AreaKind, Status, Reply and Users show by their words.
 void RecordDecoder::MareasField(std::span<const uint8_t> r, const RecordField& field,
                                 FieldSink& sink) {
   switch (field.kind) {
@@ -231,12 +237,22 @@ void RecordDecoder::MareasField(std::span<const uint8_t> r, const RecordField& f
       break;
   }
   const uint32_t value = FieldValue(r, field);
+  const auto byte = static_cast<uint8_t>(value);
   if (field.offset == Record::kAttributeFlags.offset) {
-    text_.clear();
-    fmt::format_to(std::back_inserter(text_), "0x{:08X}", value);
-    sink.Number(field.name, value, text_);
+    AttributeFlagNames(value, words_);
+    sink.Words(field.name, value, words_);
   } else if (field.offset == Record::kAreaKind.offset) {
-    sink.Number(field.name, value, AreaKindName(static_cast<uint8_t>(value)));
+    text_ = AreaKindName(byte);
+    sink.Word(field.name, value, text_);
+  } else if (field.offset == Record::kStatus.offset) {
+    text_ = StatusName(byte);
+    sink.Word(field.name, value, text_);
+  } else if (field.offset == Record::kReply.offset) {
+    text_ = ReplyName(byte);
+    sink.Word(field.name, value, text_);
+  } else if (field.offset == Record::kUsers.offset) {
+    text_ = UsersName(byte);
+    sink.Word(field.name, value, text_);
   } else {
     sink.Number(field.name, value);
   }
@@ -327,7 +343,7 @@ namespace {
 Listing ImailArSummary(std::string file, uint64_t size) {
   Listing listing = EmptyListing(std::move(file), FileKind::kImailAr, "areas");
   const uint64_t count = size / ImailAreaRecord::kSize;
-  listing.summary.push_back(NumberField("Areas", static_cast<int64_t>(count)));
+  listing.summary.push_back(NumberField("AreaCount", static_cast<int64_t>(count)));
   listing.summary.push_back(NumberField(
       "TrailingBytes", static_cast<int64_t>(size % ImailAreaRecord::kSize)));
   return listing;
@@ -339,7 +355,7 @@ Listing MareasSummary(std::string file, uint64_t file_size, AreaLayout layout) {
   const uint64_t count = file_size / size;
   listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
   listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
-  listing.summary.push_back(NumberField("Records", static_cast<int64_t>(count)));
+  listing.summary.push_back(NumberField("RecordCount", static_cast<int64_t>(count)));
   listing.summary.push_back(
       NumberField("TrailingBytes", static_cast<int64_t>(file_size % size)));
   return listing;

@@ -76,6 +76,7 @@ class RecordDecoder {
                    FieldSink& sink);
 
   std::string text_, x_, o_;
+  std::vector<std::string> words_;
 };
 
 // A file named on the command line, open for reading (defined in

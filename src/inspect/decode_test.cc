@@ -80,22 +80,28 @@ TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
   file.push_back(0);  // a partial record is counted, not listed
 
   const Listing listing = DecodeImailAr("IMAIL.AR", file);
-  EXPECT_EQ(FieldsJson(listing.summary), (Json{{"Areas", 4}, {"TrailingBytes", 1}}));
+  EXPECT_EQ(FieldsJson(listing.summary),
+            (Json{{"area_count", 4}, {"trailing_bytes", 1}}));
   ASSERT_EQ(listing.records.size(), 4u);
   EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"Number", 1}, {"AreaName", "FIDO.ECHO"},
-                  {"AreaDescription", "An echo"}, {"AreaOrigin", "Origin text"},
-                  {"AreaGroup", 7}, {"AreaAka", 3}, {"AreaAttributes", 0x83},
-                  {"Kind", "echo"}, {"BaseType", 3}, {"AreaBoard", 12},
-                  {"AreaPath", "msgs\\fido"}, {"AreaOptions", 8},
-                  {"Hidden", true}, {"AreaDayLimit", 30},
-                  {"AreaMessageLimit", 500}, {"AreaReadLevel", 10},
-                  {"AreaWriteLevel", 20}}));
-  std::vector<std::string> kinds;
+            (Json{{"number", 1}, {"area_name", "FIDO.ECHO"},
+                  {"area_description", "An echo"}, {"area_origin", "Origin text"},
+                  {"area_group", 7}, {"area_aka", 3},
+                  {"area_attributes", {"echo"}}, {"area_attributes_value", 0x83},
+                  {"kind", "echo"}, {"kind_value", 1}, {"base_type", 3},
+                  {"area_board", 12}, {"area_path", "msgs\\fido"},
+                  {"area_options", {"hidden"}}, {"area_options_value", 8},
+                  {"hidden", true}, {"area_day_limit", 30},
+                  {"area_message_limit", 500}, {"area_read_level", 10},
+                  {"area_write_level", 20}}));
+  std::vector<std::string> kinds, attributes;
   for (const FieldList& record : listing.records) {
     kinds.push_back(FindField(record, "Kind")->text);
+    attributes.push_back(FindField(record, "AreaAttributes")->text);
   }
   EXPECT_THAT(kinds, ElementsAre("echo", "local", "net", "local"));
+  EXPECT_THAT(attributes, ElementsAre("echo", "echo local", "echo net", ""));
+  EXPECT_EQ(FindField(listing.records[1], "AreaOptions")->text, "");
   EXPECT_EQ(FindField(listing.records[3], "BaseType")->value, 15);
 }
 
@@ -142,32 +148,40 @@ TEST(DecodeMareasTest, EveryFieldOfARecordByItsName) {
     const Bytes record = sample::ConcordAreaBytes(DistinctArea(), size);
     const FieldList fields = MareasRecordFields(record, 4);
     Json values = Values(fields);
-    EXPECT_EQ(values["ReadSecurity"],
-              (Json{{"Level", 10}, {"SecondNumber", 4}, {"ThirdNumberDiv100", 2},
-                    {"XMarks", "X" + std::string(79, '-')},
-                    {"OMarks", std::string(8, '-') + "O" + std::string(71, '-')}}));
+    EXPECT_EQ(values["read_security"],
+              (Json{{"level", 10}, {"second_number", 4}, {"third_number_div100", 2},
+                    {"x_marks", "X" + std::string(79, '-')},
+                    {"o_marks", std::string(8, '-') + "O" + std::string(71, '-')}}));
     EXPECT_EQ(FindField(fields, "ReadSecurity")->text,
               "10 4 2 X------- O------- -------- -------- -------- -------- "
               "-------- -------- -------- --------");
-    EXPECT_EQ(values["SysopSecurity"]["ThirdNumberDiv100"], -1);
-    EXPECT_EQ(values["WriteSecurity"]["Level"], 20);
-    for (const char* security : {"ReadSecurity", "WriteSecurity", "SysopSecurity"}) {
+    EXPECT_EQ(values["sysop_security"]["third_number_div100"], -1);
+    EXPECT_EQ(values["write_security"]["level"], 20);
+    for (const char* security : {"read_security", "write_security", "sysop_security"}) {
       values.erase(security);
     }
     EXPECT_EQ(values,
-              (Json{{"Record", 4}, {"RecordMark1", 6814}, {"RecordMark2", 1283},
-                    {"AttributeFlags", 0x1801}, {"BaseType", 2},
-                    {"Path", "msgs\\area"}, {"Name", "AREA.NAME"},
-                    {"ShortName", "AREA.SHORT"}, {"GroupText", "GEN"},
-                    {"Password", "secret"}, {"BoardNumber", 9}, {"AreaKind", 2},
-                    {"Status", 1}, {"Reply", 3}, {"Users", 2}, {"DaysOld", 60},
-                    {"DaysReceived", 44}, {"MaxMessages", 1000}, {"Unused", 0},
-                    {"AkaNumber", 5}, {"CharTable", 6}, {"Origin", "The origin"},
-                    {"OpenFrom", 7}, {"OpenTo", 8},
-                    {"Tail", std::string(2 * (size - 338), '0')}}))
+              (Json{{"record", 4}, {"record_mark1", 6814}, {"record_mark2", 1283},
+                    {"attribute_flags", {"ACTIVE", "FOLLOW", "RECEIPT"}},
+                    {"attribute_flags_value", 0x1801}, {"base_type", 2},
+                    {"path", "msgs\\area"}, {"name", "AREA.NAME"},
+                    {"short_name", "AREA.SHORT"}, {"group_text", "GEN"},
+                    {"password", "secret"}, {"board_number", 9},
+                    {"area_kind", "net"}, {"area_kind_value", 2},
+                    {"status", "PRIVATE"}, {"status_value", 1},
+                    {"reply", "NONE"}, {"reply_value", 3},
+                    {"users", "REALNAME"}, {"users_value", 2}, {"days_old", 60},
+                    {"days_received", 44}, {"max_messages", 1000}, {"unused", 0},
+                    {"aka_number", 5}, {"char_table", 6}, {"origin", "The origin"},
+                    {"open_from", 7}, {"open_to", 8},
+                    {"tail", std::string(2 * (size - 338), '0')}}))
         << size;
+    // Tables and CSV show the same words.
     EXPECT_EQ(FindField(fields, "AreaKind")->text, "net");
-    EXPECT_EQ(FindField(fields, "AttributeFlags")->text, "0x00001801");
+    EXPECT_EQ(FindField(fields, "AttributeFlags")->text, "ACTIVE FOLLOW RECEIPT");
+    EXPECT_EQ(FindField(fields, "Status")->text, "PRIVATE");
+    EXPECT_EQ(FindField(fields, "Reply")->text, "NONE");
+    EXPECT_EQ(FindField(fields, "Users")->text, "REALNAME");
   }
 }
 
@@ -181,8 +195,8 @@ TEST(DecodeMareasTest, TheLayoutTellsTheRecordSize) {
   }
   const Listing listing = Decode(FileKind::kMareas, "MAREAS.DAT", file, std::nullopt);
   EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"Layout", "gamma2"}, {"RecordSize", 340}, {"Records", 3},
-                  {"TrailingBytes", 0}}));
+            (Json{{"layout", "gamma2"}, {"record_size", 340}, {"record_count", 3},
+                  {"trailing_bytes", 0}}));
   ASSERT_EQ(listing.records.size(), 3u);
   EXPECT_EQ(FindField(listing.records[2], "Name")->text, "AREA3");
   EXPECT_EQ(FindField(listing.records[2], "Record")->value, 3);
@@ -203,15 +217,15 @@ TEST(DecodeImailCfTest, VersionSharedPathAndTheAddressesInUseWithTheirNames) {
   cf.shared_base_path = "msgs\\shared";
   const Listing listing = DecodeImailCf("IMAIL.CF", ImailCfFile(cf));
   EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"VersionMajor", 1}, {"VersionMinor", 70}, {"ConfigRevision", 5},
-                  {"Supported", true}, {"SharedBasePath", "msgs\\shared"}}));
+            (Json{{"version_major", 1}, {"version_minor", 70}, {"config_revision", 5},
+                  {"supported", true}, {"shared_base_path", "msgs\\shared"}}));
   ASSERT_EQ(listing.records.size(), 2u);
   EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"Entry", 1}, {"Address", "2:280/5555.0"}, {"Zone", 2},
-                  {"Net", 280}, {"Node", 5555}, {"Point", 0}, {"AkaName", "Low"}}));
+            (Json{{"entry", 1}, {"address", "2:280/5555.0"}, {"zone", 2},
+                  {"net", 280}, {"node", 5555}, {"point", 0}, {"aka_name", "Low"}}));
   EXPECT_EQ(Values(listing.records[1]),
-            (Json{{"Entry", 4}, {"Address", "21:1/100.7"}, {"Zone", 21},
-                  {"Net", 1}, {"Node", 100}, {"Point", 7}, {"AkaName", "High"}}));
+            (Json{{"entry", 4}, {"address", "21:1/100.7"}, {"zone", 21},
+                  {"net", 1}, {"node", 100}, {"point", 7}, {"aka_name", "High"}}));
 }
 
 TEST(DecodeImailCfTest, OtherRevisionsAreMarkedAndShortFilesRefused) {
@@ -231,14 +245,14 @@ TEST(DecodeConfigTest, LayoutCheckCountsAndTheAddressList) {
   dat.tail = Bytes{'T', 'A', 'I', 'L'};
   const Listing listing = DecodeConfig("CONFIG.DAT", ConfigDatFile(dat));
   EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"FixedBlockLength", 10369}, {"KnownLayout", true},
-                  {"ArraysLength", 2 * 64 + 2 * 28}, {"LeadingArrayCount", 2},
-                  {"AkaCount", 2}, {"ArraysLengthMatches", true},
-                  {"TailLength", 4}, {"Truncated", false}}));
+            (Json{{"fixed_block_length", 10369}, {"known_layout", true},
+                  {"arrays_length", 2 * 64 + 2 * 28}, {"leading_array_count", 2},
+                  {"aka_count", 2}, {"arrays_length_matches", true},
+                  {"tail_length", 4}, {"truncated", false}}));
   ASSERT_EQ(listing.records.size(), 2u);
   EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"Number", 1}, {"AkaName", "Home"}, {"Address", "2:280/5555.0"},
-                  {"Zone", 2}, {"Net", 280}, {"Node", 5555}, {"Point", 0}}));
+            (Json{{"number", 1}, {"aka_name", "Home"}, {"address", "2:280/5555.0"},
+                  {"zone", 2}, {"net", 280}, {"node", 5555}, {"point", 0}}));
   EXPECT_EQ(FindField(listing.records[1], "Address")->text, "21:1/100.3");
   EXPECT_EQ(FindField(listing.records[1], "AkaName")->text, "");
 }

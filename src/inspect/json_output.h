@@ -15,6 +15,12 @@ namespace balvore::inspect {
 // Members keep the order they were added in.
 using Json = nlohmann::ordered_json;
 
+// The version of the shape of balvore-inspect's JSON documents, their first
+// member "schema": a script can tell from it which keys and words to expect.
+// It counts up when a document changes in a way an older reader would
+// misread; the schema files of that version describe the documents.
+inline constexpr int kJsonSchema = 1;
+
 // Writes `document` as one JSON document, indented by two, ended by a line
 // feed. Bytes that are no UTF-8 (a file name) come out as U+FFFD.
 void PrintJson(std::ostream& out, const Json& document);

@@ -123,6 +123,15 @@ class CsvCells : public FieldSink {
   void Number(std::string_view, int64_t, std::string_view text) override { Cell(text); }
   void Text(std::string_view, std::string_view utf8) override { Cell(utf8); }
   void Flag(std::string_view, bool on) override { Cell(on ? "yes" : "no"); }
+  void Word(std::string_view, int64_t, std::string_view word) override { Cell(word); }
+  void Words(std::string_view, int64_t, std::span<const std::string> words) override {
+    joined_.clear();
+    for (const std::string& word : words) {
+      if (!joined_.empty()) joined_ += ' ';
+      joined_ += word;
+    }
+    Cell(joined_);
+  }
   void BeginParts(std::string_view) override { ++parts_; }
   void EndParts(std::string_view text) override {
     --parts_;
@@ -135,6 +144,7 @@ class CsvCells : public FieldSink {
   }
   CsvWriter& csv_;
   int parts_ = 0;
+  std::string joined_;
 };
 
 // The header cells: each field's name.
@@ -145,6 +155,10 @@ class CsvNames : public FieldSink {
   void Number(std::string_view name, int64_t, std::string_view) override { Cell(name); }
   void Text(std::string_view name, std::string_view) override { Cell(name); }
   void Flag(std::string_view name, bool) override { Cell(name); }
+  void Word(std::string_view name, int64_t, std::string_view) override { Cell(name); }
+  void Words(std::string_view name, int64_t, std::span<const std::string>) override {
+    Cell(name);
+  }
   void BeginParts(std::string_view name) override {
     Cell(name);
     ++parts_;
@@ -187,7 +201,11 @@ void WriteListingJson(const Listed& listed, bool show, JsonWriter& json) {
   json.BeginObject();
   json.Member("file", listing.file);
   json.Member("kind", listing.kind);
-  for (const Field& field : listing.summary) json.Member(field.name, field.value);
+  for (const Field& field : listing.summary) {
+    const std::string key = JsonKey(field.name);
+    json.Member(key, field.value);
+    if (field.number) json.Member(ValueKey(key), *field.number);
+  }
   json.Key(listing.records_name);
   json.BeginArray();
   JsonFieldSink fields(json);
@@ -200,10 +218,11 @@ void WriteListingJson(const Listed& listed, bool show, JsonWriter& json) {
   json.End();
 }
 
-// {"files": [listing...]}.
+// {"schema": N, "files": [listing...]}.
 void PrintListJson(const ListedFiles& files, bool show, Output& output) {
   JsonWriter json(output.out);
   json.BeginObject();
+  json.Member("schema", kJsonSchema);
   json.Key("files");
   json.BeginArray();
   for (const auto& listed : files) WriteListingJson(*listed, show, json);

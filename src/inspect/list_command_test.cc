@@ -45,13 +45,17 @@ TEST_F(ListTest, JsonHoldsEveryFileWithItsRecords) {
   const InspectResult result = RunInspect({"list", ar, cf, "--json"});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   const Json document = result.JsonOut();
+  EXPECT_EQ(document.begin().key(), "schema");
+  EXPECT_EQ(document["schema"], kJsonSchema);
   ASSERT_EQ(document["files"].size(), 2u);
   const Json& areas = document["files"][0];
   EXPECT_EQ(areas["file"], ar);
   EXPECT_EQ(areas["kind"], "imail-ar");
-  EXPECT_EQ(areas["areas"][0]["AreaGroup"], 3);
-  EXPECT_EQ(areas["areas"][1]["AreaName"], "TWO");
-  EXPECT_EQ(areas["areas"][1]["Kind"], "net");
+  EXPECT_EQ(areas["areas"][0]["area_group"], 3);
+  EXPECT_EQ(areas["areas"][1]["area_name"], "TWO");
+  EXPECT_EQ(areas["areas"][1]["kind"], "net");
+  EXPECT_EQ(areas["areas"][1]["kind_value"], 2);
+  EXPECT_EQ(areas["areas"][1]["area_attributes"], (Json{"echo", "net"}));
   EXPECT_EQ(document["files"][1]["kind"], "imail-cf");
   EXPECT_EQ(document["files"][1]["addresses"], Json::array());
 }
@@ -81,8 +85,8 @@ TEST_F(ListTest, PasswordsAreMaskedUnlessAsked) {
   }
   const Json document = RunInspect({"list", mareas, "--json"}).JsonOut();
   const Json& records = document["files"][0]["records"];
-  EXPECT_EQ(records[0]["Password"], "******");
-  EXPECT_EQ(records[1]["Password"], "");
+  EXPECT_EQ(records[0]["password"], "******");
+  EXPECT_EQ(records[1]["password"], "");
 }
 
 TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
@@ -225,9 +229,9 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
   const test::ProgramResult listed = limited({"list", "--json", config, imail_cf});
   ASSERT_EQ(listed.exit_code, kExitClean) << listed.output;
   const Json files = Json::parse(listed.output)["files"];
-  EXPECT_EQ(files[0]["TailLength"], kHuge - ConfigDatTailStart(dat));
-  EXPECT_EQ(files[0]["addresses"][0]["AkaName"], "Home");
-  EXPECT_EQ(files[1]["addresses"][0]["Address"], "2:280/5555.0");
+  EXPECT_EQ(files[0]["tail_length"], kHuge - ConfigDatTailStart(dat));
+  EXPECT_EQ(files[0]["addresses"][0]["aka_name"], "Home");
+  EXPECT_EQ(files[1]["addresses"][0]["address"], "2:280/5555.0");
 
   const test::ProgramResult compared =
       limited({"compare", "--layout", "standard", mareas, mareas});

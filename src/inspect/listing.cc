@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "inspect/value_names.h"
+
 namespace balvore::inspect {
 
 Field NumberField(std::string name, int64_t value) {
@@ -17,6 +19,18 @@ Field FlagField(std::string name, bool on) {
   return {std::move(name), on, on ? "yes" : "no"};
 }
 
+namespace {
+
+// The members of `field` in a JSON object: its value under its key in
+// snake_case, and its number, if any, under KEY_value.
+void AddFieldJson(Json& object, const Field& field) {
+  const std::string key = JsonKey(field.name);
+  object[key] = field.value;
+  if (field.number) object[ValueKey(key)] = *field.number;
+}
+
+}  // namespace
+
 const Field* FindField(const FieldList& fields, std::string_view name) {
   for (const Field& field : fields) {
     if (field.name == name) return &field;
@@ -26,16 +40,17 @@ const Field* FindField(const FieldList& fields, std::string_view name) {
 
 Json FieldsJson(const FieldList& fields) {
   Json object = Json::object();
-  for (const Field& field : fields) object[field.name] = field.value;
+  for (const Field& field : fields) AddFieldJson(object, field);
   return object;
 }
 
-void FieldCollector::Add(std::string_view name, Json value, std::string text) {
+void FieldCollector::Add(std::string_view name, Json value, std::string text,
+                         std::optional<int64_t> number) {
   if (in_parts_) {
-    fields_.back().value[std::string(name)] = std::move(value);
+    fields_.back().value[JsonKey(name)] = std::move(value);
     return;
   }
-  fields_.push_back({std::string(name), std::move(value), std::move(text)});
+  fields_.push_back({std::string(name), std::move(value), std::move(text), number});
 }
 
 void FieldCollector::Number(std::string_view name, int64_t value) {
@@ -52,6 +67,17 @@ void FieldCollector::Text(std::string_view name, std::string_view utf8) {
 
 void FieldCollector::Flag(std::string_view name, bool on) {
   Add(name, on, on ? "yes" : "no");
+}
+
+void FieldCollector::Word(std::string_view name, int64_t value, std::string_view word) {
+  Add(name, std::string(word), std::string(word), value);
+}
+
+void FieldCollector::Words(std::string_view name, int64_t value,
+                           std::span<const std::string> words) {
+  Json array = Json::array();
+  for (const std::string& word : words) array.push_back(word);
+  Add(name, std::move(array), JoinedNames(words), value);
 }
 
 void FieldCollector::BeginParts(std::string_view name) {
@@ -91,14 +117,41 @@ void SendValue(std::string_view name, const Json& value, std::string_view text,
   }
 }
 
+// A field shown by its word or words.
+void SendWords(const Field& field, FieldSink& sink) {
+  if (!field.value.is_array()) {
+    return sink.Word(field.name, *field.number, field.value.get_ref<const std::string&>());
+  }
+  std::vector<std::string> words;
+  for (const Json& word : field.value) words.push_back(word.get<std::string>());
+  sink.Words(field.name, *field.number, words);
+}
+
 }  // namespace
 
 void SendFields(const FieldList& fields, FieldSink& sink) {
-  for (const Field& field : fields) SendValue(field.name, field.value, field.text, sink);
+  for (const Field& field : fields) {
+    if (field.number) {
+      SendWords(field, sink);
+    } else {
+      SendValue(field.name, field.value, field.text, sink);
+    }
+  }
+}
+
+void JsonFieldSink::Key(std::string_view name) {
+  SetJsonKey(key_, name);
+  json_.Key(key_);
+}
+
+void JsonFieldSink::ValueOf(int64_t value) {
+  key_ += "_value";
+  json_.Key(key_);
+  json_.Number(value);
 }
 
 void JsonFieldSink::Number(std::string_view name, int64_t value) {
-  json_.Key(name);
+  Key(name);
   json_.Number(value);
 }
 
@@ -107,17 +160,32 @@ void JsonFieldSink::Number(std::string_view name, int64_t value, std::string_vie
 }
 
 void JsonFieldSink::Text(std::string_view name, std::string_view utf8) {
-  json_.Key(name);
+  Key(name);
   json_.String(utf8);
 }
 
 void JsonFieldSink::Flag(std::string_view name, bool on) {
-  json_.Key(name);
+  Key(name);
   json_.Bool(on);
 }
 
+void JsonFieldSink::Word(std::string_view name, int64_t value, std::string_view word) {
+  Key(name);
+  json_.String(word);
+  ValueOf(value);
+}
+
+void JsonFieldSink::Words(std::string_view name, int64_t value,
+                          std::span<const std::string> words) {
+  Key(name);
+  json_.BeginArray();
+  for (const std::string& word : words) json_.String(word);
+  json_.End();
+  ValueOf(value);
+}
+
 void JsonFieldSink::BeginParts(std::string_view name) {
-  json_.Key(name);
+  Key(name);
   json_.BeginObject();
 }
 
@@ -127,7 +195,7 @@ Json ListingJson(const Listing& listing) {
   Json object = Json::object();
   object["file"] = listing.file;
   object["kind"] = listing.kind;
-  for (const Field& field : listing.summary) object[field.name] = field.value;
+  for (const Field& field : listing.summary) AddFieldJson(object, field);
   Json records = Json::array();
   for (const FieldList& record : listing.records) {
     records.push_back(FieldsJson(record));

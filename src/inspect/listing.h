@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,11 +15,14 @@
 namespace balvore::inspect {
 
 // One named value: `value` is what JSON shows and what a comparison
-// compares, `text` what a table or a CSV cell shows.
+// compares, `text` what a table or a CSV cell shows. A value shown by its
+// word or words (a Status, a set of flags) keeps its number in `number`,
+// which JSON shows beside it under the key KEY_value.
 struct Field {
   std::string name;
   Json value;
   std::string text;
+  std::optional<int64_t> number = std::nullopt;
 };
 
 using FieldList = std::vector<Field>;
@@ -29,7 +34,8 @@ Field FlagField(std::string name, bool on);
 // The field of `fields` with that name, or nullptr.
 const Field* FindField(const FieldList& fields, std::string_view name);
 
-// The fields as one JSON object, in their order.
+// The fields as one JSON object, in their order, each under its name in
+// snake_case (JsonKey), one with a number also under KEY_value.
 Json FieldsJson(const FieldList& fields);
 
 // Where a decoder puts the fields of a record one by one, so that a view
@@ -44,6 +50,13 @@ class FieldSink {
   virtual void Number(std::string_view name, int64_t value, std::string_view text) = 0;
   virtual void Text(std::string_view name, std::string_view utf8) = 0;
   virtual void Flag(std::string_view name, bool on) = 0;
+  // A number shown by its word: the word in a table, a CSV cell and JSON,
+  // which also keeps the number beside it.
+  virtual void Word(std::string_view name, int64_t value, std::string_view word) = 0;
+  // A set of flags shown by their words: in JSON an array, in a table or a
+  // CSV cell separated by spaces; JSON also keeps the number beside them.
+  virtual void Words(std::string_view name, int64_t value,
+                     std::span<const std::string> words) = 0;
   // A field of parts, sent between BeginParts and EndParts: JSON shows them
   // as one object, a table or a CSV cell `text` alone.
   virtual void BeginParts(std::string_view name) = 0;
@@ -59,11 +72,15 @@ class FieldCollector : public FieldSink {
   void Number(std::string_view name, int64_t value, std::string_view text) override;
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override;
+  void Word(std::string_view name, int64_t value, std::string_view word) override;
+  void Words(std::string_view name, int64_t value,
+             std::span<const std::string> words) override;
   void BeginParts(std::string_view name) override;
   void EndParts(std::string_view text) override;
 
  private:
-  void Add(std::string_view name, Json value, std::string text);
+  void Add(std::string_view name, Json value, std::string text,
+           std::optional<int64_t> number = std::nullopt);
   FieldList& fields_;
   bool in_parts_ = false;
 };
@@ -80,11 +97,18 @@ class JsonFieldSink : public FieldSink {
   void Number(std::string_view name, int64_t value, std::string_view text) override;
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override;
+  void Word(std::string_view name, int64_t value, std::string_view word) override;
+  void Words(std::string_view name, int64_t value,
+             std::span<const std::string> words) override;
   void BeginParts(std::string_view name) override;
   void EndParts(std::string_view text) override;
 
  private:
+  // Writes the key of `name`, and with `value` the key of its number.
+  void Key(std::string_view name);
+  void ValueOf(int64_t value);
   JsonWriter& json_;
+  std::string key_;  // the last key written, kept for its room
 };
 
 struct Listing {
@@ -95,7 +119,8 @@ struct Listing {
   std::vector<FieldList> records;
 };
 
-// {"file", "kind", the summary fields, records_name: [records]}.
+// {"file", "kind", the summary fields, records_name: [records]}, each
+// field under its key in snake_case.
 Json ListingJson(const Listing& listing);
 
 }  // namespace balvore::inspect

@@ -242,6 +242,7 @@ Json AreaJson(const AreaFate& area, const std::vector<WrittenField>& fields) {
                {"name", Utf8(area.name)},
                {"group", area.group},
                {"kind", AreaKindName(area.kind)},
+               {"kind_value", area.kind},
                {"base_type", area.base_type},
                {"fate", FateName(area.fate())}};
   if (area.record) {
@@ -301,6 +302,7 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
                       std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
+  json.Member("schema", kJsonSchema);
   if (options.area) json.Member("area", *options.area);
   json.Member("exit_code", preview.exit_code);
   json.Member("end", RunEndJson(preview.end));

@@ -123,21 +123,6 @@ std::string RecordName(const Bytes& file, size_t index) {
       reinterpret_cast<const char*>(record + kNameOffset + 1), length));
 }
 
-// A record field's name as a JSON key: "ShortName" as "short_name" (a key
-// in that form already stays as it is).
-std::string SnakeKey(const std::string& name) {
-  std::string key;
-  for (const char ch : name) {
-    if (ch >= 'A' && ch <= 'Z') {
-      if (!key.empty()) key += '_';
-      key += static_cast<char>(ch - 'A' + 'a');
-    } else {
-      key += ch;
-    }
-  }
-  return key;
-}
-
 // The fields preview gives each written area (it was run with
 // --show-secrets) are those of its record in the MAREAS.DAT the run wrote,
 // as list decodes that file, field by field.
@@ -157,12 +142,15 @@ void ExpectFieldsAsWritten(const Json& preview, const std::filesystem::path& mar
     ++written;
     SCOPED_TRACE(area["name"].get<std::string>());
     const Json& record = records.at(area["record"].get<size_t>() - 1);
-    Json decoded = Json::object();
-    for (const auto& [name, value] : record.items()) decoded[SnakeKey(name)] = value;
     ASSERT_EQ(area["fields"].size(), 23u) << area["fields"].dump();
+    // The same keys, words and numbers as list's.
     for (const auto& [key, field] : area["fields"].items()) {
-      ASSERT_TRUE(decoded.contains(key)) << key;
-      EXPECT_EQ(field["value"], decoded[key]) << key;
+      ASSERT_TRUE(record.contains(key)) << key;
+      EXPECT_EQ(field["value"], record[key]) << key;
+      EXPECT_EQ(field.contains("number"), record.contains(key + "_value")) << key;
+      if (field.contains("number")) {
+        EXPECT_EQ(field["number"], record[key + "_value"]) << key;
+      }
       EXPECT_FALSE(field["from"].empty()) << key;
     }
   }

@@ -235,20 +235,6 @@ std::string FlagsText(uint32_t flags) {
   return text;
 }
 
-// "ShortName" as "short_name".
-std::string SnakeCase(std::string_view name) {
-  std::string key;
-  for (const char ch : name) {
-    if (ch >= 'A' && ch <= 'Z') {
-      if (!key.empty()) key += '_';
-      key += static_cast<char>(ch - 'A' + 'a');
-    } else {
-      key += ch;
-    }
-  }
-  return key;
-}
-
 // The field as a table shows it, where the decoder's text is not the word.
 void Describe(WrittenField& field, const RecordField& layout,
               std::span<const uint8_t> record, bool show_secrets) {
@@ -260,12 +246,6 @@ void Describe(WrittenField& field, const RecordField& layout,
     field.value = field.text;
   } else if (at == Record::kAttributeFlags.offset) {
     field.text = FlagsText(GetField<Record::kAttributeFlags>(record));
-  } else if (at == Record::kStatus.offset) {
-    field.text = StatusName(GetField<Record::kStatus>(record));
-  } else if (at == Record::kReply.offset) {
-    field.text = ReplyName(GetField<Record::kReply>(record));
-  } else if (at == Record::kUsers.offset) {
-    field.text = UsersName(GetField<Record::kUsers>(record));
   }
 }
 
@@ -297,7 +277,7 @@ size_t LayoutIndex(const RecordField& field) {
 
 std::vector<std::string> WrittenFieldKeys() {
   std::vector<std::string> keys;
-  for (const RecordField* layout : kShownFields) keys.push_back(SnakeCase(layout->name));
+  for (const RecordField* layout : kShownFields) keys.push_back(JsonKey(layout->name));
   return keys;
 }
 
@@ -314,8 +294,9 @@ std::vector<WrittenField> WrittenFields(const AreaFate& area,
     const RecordField& layout = *shown;
     Field& field = decoded[LayoutIndex(layout) + 1];
     assert(field.name == layout.name);
-    WrittenField written{layout.name, SnakeCase(layout.name), std::move(field.value),
-                         std::move(field.text), SourcesOf(layout, area, sources)};
+    WrittenField written{layout.name, JsonKey(layout.name), std::move(field.value),
+                         std::move(field.text), field.number,
+                         SourcesOf(layout, area, sources)};
     Describe(written, layout, record, show_secrets);
     fields.push_back(std::move(written));
   }
@@ -389,7 +370,11 @@ Json WrittenFieldsJson(const std::vector<WrittenField>& fields) {
   for (const WrittenField& field : fields) {
     Json from = Json::array();
     for (const SourcePart& part : field.sources) from.push_back(PartJson(part));
-    json[field.key] = {{"value", field.value}, {"text", field.text}, {"from", from}};
+    Json item = {{"value", field.value}};
+    if (field.number) item["number"] = *field.number;
+    item["text"] = field.text;
+    item["from"] = std::move(from);
+    json[field.key] = std::move(item);
   }
   return json;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,8 +47,9 @@ struct SourcePart {
 struct WrittenField {
   std::string_view name;  // as the record layout names it (ShortName)
   std::string key;        // snake_case (short_name)
-  Json value;             // a number, a text or a security object
+  Json value;             // a number, a text, words or a security object
   std::string text;       // UTF-8, as a table shows it
+  std::optional<int64_t> number;  // behind a value shown by its words
   std::vector<SourcePart> sources;
 };
 
@@ -126,7 +128,8 @@ std::vector<std::string> WrittenFieldKeys();
 // "line 37 (block at 25)").
 std::string SourcesText(const std::vector<SourcePart>& sources);
 
-// {key: {"value", "text", "from": [...]}, ...} in the fields' order.
+// {key: {"value", "number" (of a value shown by its words), "text",
+// "from": [...]}, ...} in the fields' order.
 Json WrittenFieldsJson(const std::vector<WrittenField>& fields);
 
 }  // namespace balvore::inspect

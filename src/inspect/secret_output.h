@@ -40,6 +40,13 @@ class SecretMaskingSink : public FieldSink {
   }
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override { sink_.Flag(name, on); }
+  void Word(std::string_view name, int64_t value, std::string_view word) override {
+    sink_.Word(name, value, word);
+  }
+  void Words(std::string_view name, int64_t value,
+             std::span<const std::string> words) override {
+    sink_.Words(name, value, words);
+  }
   void BeginParts(std::string_view name) override { sink_.BeginParts(name); }
   void EndParts(std::string_view text) override { sink_.EndParts(text); }
 

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
+#include "imail/imail_area.h"
 #include "inspect/area_fates.h"
 #include "inspect/record_fields.h"
 #include "platform/host_file_system.h"
@@ -107,6 +109,21 @@ inline constexpr auto kAttributeFlagNames = [] {
   return names;
 }();
 
+// The kind patterns of an IMAIL area's AreaAttributes (bits 7, 5 and 4; the
+// low four bits are its base type), by the kind each gives. They are mask
+// tests: a byte that matches the local or the net pattern also matches the
+// echo pattern.
+inline constexpr Named<uint8_t> kImailPatternNames[] = {
+    {ImailAreaLayout::kEchoMask, "echo"},
+    {ImailAreaLayout::kLocalMask, "local"},
+    {ImailAreaLayout::kNetMask, "net"},
+};
+
+// The bits of an IMAIL area's AreaOptions that the conversion reads.
+inline constexpr Named<uint8_t> kImailOptionNames[] = {
+    {ImailAreaLayout::kHiddenMask, "hidden"},
+};
+
 // The filters of the area import, by the keyword that sets each (base types
 // 2 and 15 have none).
 inline constexpr Named<AreaFilter> kFilterNames[] = {
@@ -179,6 +196,31 @@ std::string UsersName(uint8_t users);
 // The names of the bits set in an AttributeFlags word, in the options'
 // order; a bit no option sets as its hexadecimal value (0x00000100).
 std::vector<std::string> AttributeFlagNames(uint32_t flags);
+// The patterns an IMAIL AreaAttributes byte matches, then each of its bits
+// 4 to 7 that no matching pattern holds as its hexadecimal value (0x40); the
+// base type (the low four bits) is not among them.
+std::vector<std::string> ImailAttributeNames(uint8_t attributes);
+// The names of the bits set in an IMAIL AreaOptions byte; a bit without one
+// as its hexadecimal value (0x02).
+std::vector<std::string> ImailOptionNames(uint8_t options);
+// The same into `names`, which keeps its room from one record to the next.
+void AttributeFlagNames(uint32_t flags, std::vector<std::string>& names);
+void ImailAttributeNames(uint8_t attributes, std::vector<std::string>& names);
+void ImailOptionNames(uint8_t options, std::vector<std::string>& names);
+// Words as one text, separated by spaces; "" for none.
+std::string JoinedNames(std::span<const std::string> names);
+
+// The key of a JSON member for a field of a record layout: its name in
+// snake_case (AreaName gives area_name, RecordMark1 record_mark1, XMarks
+// x_marks); a name in snake_case already stays as it is.
+std::string JsonKey(std::string_view name);
+// The same, written into `key`.
+void SetJsonKey(std::string& key, std::string_view name);
+// The key of a JSON member for a BALVORE.CFG keyword: the keyword in lower
+// case (READSEC gives readsec).
+std::string KeywordKey(std::string_view keyword);
+// The key of the number behind a member shown by its word or words.
+inline std::string ValueKey(std::string_view key) { return std::string(key) + "_value"; }
 
 std::optional<FileKind> FileKindFromName(std::string_view name);
 std::optional<AreaLayout> LayoutFromName(std::string_view name);
