@@ -44,7 +44,9 @@ if(NOT found STREQUAL installed)
 endif()
 set(programs balvore.exe balvore-inspect.exe balvore-make-sample.exe)
 foreach(file ${programs} README.md doc/balvore.txt doc/balvore.cfg.txt
-             doc/balvore-inspect.txt doc/balvore-make-sample.txt)
+             doc/balvore-inspect.txt doc/balvore-make-sample.txt
+             schema/check.schema.json schema/preview.schema.json
+             schema/list.schema.json schema/compare.schema.json)
   if(NOT file IN_LIST found)
     message(FATAL_ERROR "the ZIP holds no ${file}:\n  ${found}")
   endif()

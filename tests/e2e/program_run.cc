@@ -1,5 +1,6 @@
 #include "e2e/program_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -7,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/json_documents.h"
 
 namespace balvore::test {
 namespace {
@@ -88,6 +91,13 @@ ProgramResult RunProgram(const std::filesystem::path& program,
   result.errors = ReadFromStart(errors);
   std::fclose(errors);
   std::fwrite(result.errors.data(), 1, result.errors.size(), stderr);
+  // balvore-inspect's JSON, also when a shell starts it, for the schema test.
+  const auto inspect = [](const std::string& word) {
+    return word.find("balvore-inspect") != std::string::npos;
+  };
+  if (inspect(program_text) || std::any_of(arguments.begin(), arguments.end(), inspect)) {
+    KeepJsonDocument(arguments, result.output);
+  }
   return result;
 }
 

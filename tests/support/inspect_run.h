@@ -1,4 +1,5 @@
-// Runs balvore-inspect's command line in-process, capturing what it writes.
+// Runs balvore-inspect's command line in-process, capturing what it writes;
+// a JSON document is kept for the schema test when it asks.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "inspect/inspect.h"
 #include "inspect/listing.h"
+#include "support/json_documents.h"
 
 namespace balvore::inspect {
 
@@ -29,6 +31,7 @@ inline InspectResult RunInspect(const std::vector<std::string>& arguments,
   result.exit_code = Inspect(arguments, output);
   result.out = out.str();
   result.err = err.str();
+  test::KeepJsonDocument(arguments, result.out);
   return result;
 }
 
