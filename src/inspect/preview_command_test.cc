@@ -332,7 +332,7 @@ std::string TrapSettings(const std::vector<std::string>& switches) {
 }
 
 // A field's value as text and where it came from, in a few words:
-// "imail AreaName", "block 7 at 6", "imail AreaDayLimit 15 at 11".
+// "imail area_name", "block 7 at 6", "imail area_day_limit 15 at 11".
 std::string FieldSummary(const Json& field) {
   std::string text = field["text"].get<std::string>() + " <-";
   for (const Json& part : field["from"]) {
@@ -357,10 +357,10 @@ TEST(PreviewFieldsTest, EachFieldSaysWhereItCameFrom) {
       RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
   const std::map<std::string, std::vector<std::pair<std::string, std::string>>> expected = {
       {"LOCAL.CHAT",
-       {{"name", "LOCAL.CHAT <- imail AreaName"},
+       {{"name", "LOCAL.CHAT <- imail area_name"},
         {"password", "secret <- block 7 at 6"},
         {"read_security",
-         "level 10, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail AreaReadLevel"},
+         "level 10, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail area_read_level"},
         {"write_security", "level 0, numbers 0 0, X none, O none <- unset"},
         {"attribute_flags",
          "ACTIVE <- ACTIVE:block 8 at 6 DELETE:unset TAGLINE:unset ATTACHES:unset "
@@ -370,20 +370,20 @@ TEST(PreviewFieldsTest, EachFieldSaysWhereItCameFrom) {
       {"NET.MAIL",
        {{"password", "secret <- block 7 at 6"},
         {"status", "PRIVATE <- block 19 at 18"},
-        {"origin", "not used <- imail AreaOrigin 20 at 18"},
+        {"origin", "not used <- imail area_origin 20 at 18"},
         {"max_messages", "0 <- unset"},
-        {"area_kind", "net <- imail AreaAttributes"}}},
+        {"area_kind", "net <- imail area_attributes"}}},
       {"SHARED.ECHO.AREA",
        {{"password", "secret <- block 7 at 6"},
-        {"path", "msgs\\shared <- imail_cf SharedBasePath"},
-        {"board_number", "17 <- imail AreaBoard"},
+        {"path", "msgs\\shared <- imail_cf shared_base_path"},
+        {"board_number", "17 <- imail area_board"},
         {"max_messages", "4464 <- block 12 at 11"},
         {"days_received", "44 <- block 13 at 11"},
         {"aka_number", "44 <- block 14 at 11"},
-        {"days_old", "0 <- imail AreaDayLimit 15 at 11"},
-        {"group_text", "001 <- imail AreaGroup 16 at 11"},
+        {"days_old", "0 <- imail area_day_limit 15 at 11"},
+        {"group_text", "001 <- imail area_group 16 at 11"},
         {"read_security",
-         "level 30, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail AreaReadLevel"}}},
+         "level 30, numbers 5 2, X 1-2, O 9 <- block 9 at 6 level:imail area_read_level"}}},
   };
   size_t seen = 0;
   for (const Json& area : preview["areas"]) {
@@ -411,8 +411,8 @@ TEST(PreviewFieldsTest, OtherLayoutAndNamesFromTheDescription) {
       RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
   for (const Json& area : preview["areas"]) {
     if (area["name"] != "NET.MAIL") continue;
-    EXPECT_EQ(FieldSummary(area["fields"]["name"]), "Netmail <- imail AreaDescription");
-    EXPECT_EQ(FieldSummary(area["fields"]["short_name"]), "NET.MAIL <- imail AreaName");
+    EXPECT_EQ(FieldSummary(area["fields"]["name"]), "Netmail <- imail area_description");
+    EXPECT_EQ(FieldSummary(area["fields"]["short_name"]), "NET.MAIL <- imail area_name");
     EXPECT_EQ(area["record"], 3);
   }
   ASSERT_EQ(RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir).exit_code, 0);

@@ -355,7 +355,8 @@ Json PartJson(const SourcePart& part) {
   Json json = Json::object();
   if (!part.part.empty()) json["part"] = part.part;
   json["from"] = SourceKindName(part.kind);
-  if (!part.field.empty()) json["field"] = part.field;
+  // The field by its key in list's document of the file.
+  if (!part.field.empty()) json["field"] = JsonKey(part.field);
   if (part.line != 0) {
     json["line"] = part.line;
     json["block_line"] = part.block;

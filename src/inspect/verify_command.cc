@@ -32,6 +32,13 @@ Json ReadPlan(const std::string& file) {
   if (!in) throw InspectError(kExitBadFile, "cannot read " + file);
   Json document = Json::parse(in, nullptr, false);
   if (document.is_discarded()) NotAPlan(file, "it is not one JSON document");
+  // A plan of another shape of document would be misread.
+  if (document.is_object() && document.contains("schema") &&
+      document["schema"] != kJsonSchema) {
+    NotAPlan(file, fmt::format("it is of schema {}, and this balvore-inspect reads "
+                               "schema {}",
+                               document["schema"].dump(), kJsonSchema));
+  }
   if (!document.is_object() || !document.contains("plan") ||
       !document["plan"].is_object()) {
     NotAPlan(file, "it has no member \"plan\"");

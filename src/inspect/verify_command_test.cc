@@ -267,8 +267,8 @@ TEST(VerifyTest, SaysWhenThePlanWasMadeOnOtherFiles) {
   }
 }
 
-// Only a plan can be verified: a file that cannot be read or is no plan is
-// exit code 3, no plan at all wrong usage; a plan of a run that fails has
+// Only a plan can be verified: a file that cannot be read or is no plan (or
+// a document of another schema) is exit code 3, no plan at all wrong usage; a plan of a run that fails has
 // nothing to hold a run to.
 TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
   Installation installation;
@@ -284,10 +284,14 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
   const Case cases[] = {
       {"Missing", std::nullopt, 3, "cannot read"},
       {"NotJson", "exit code 0\n", 3, "it is not one JSON document"},
-      {"NoPlan", "{\"exit_code\": 0}\n", 3, "it has no member \"plan\""},
-      {"NoOutputs", "{\"plan\": {\"exit_code\": 0, \"inputs\": []}}\n", 3,
+      {"NoPlan", "{\"schema\": 1, \"exit_code\": 0}\n", 3, "it has no member \"plan\""},
+      {"OtherSchema",
+       "{\"schema\": 2, \"plan\": {\"exit_code\": 0, \"inputs\": [], \"outputs\": []}}\n",
+       3, "it is of schema 2, and this balvore-inspect reads schema 1"},
+      {"NoOutputs", "{\"schema\": 1, \"plan\": {\"exit_code\": 0, \"inputs\": []}}\n", 3,
        "\"outputs\" is missing or not of its kind"},
-      {"PlanOfAFailingRun", "{\"plan\": {\"exit_code\": 1, \"inputs\": [], \"outputs\": []}}\n",
+      {"PlanOfAFailingRun",
+       "{\"schema\": 1, \"plan\": {\"exit_code\": 1, \"inputs\": [], \"outputs\": []}}\n",
        1, "the plan is of a run that would end with exit code 1"},
   };
   for (const Case& c : cases) {
