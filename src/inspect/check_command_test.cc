@@ -10,6 +10,7 @@
 
 #include "e2e/program_run.h"
 #include "sample/imail_ar_writer.h"
+#include "support/case_name.h"
 #include "support/inspect_run.h"
 #include "support/scratch_dir.h"
 #include "settings/group_template.h"
@@ -184,7 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"\r\n:BEGINGROUP 1\r\nACTIVE YES\r\n", 2, "block-not-closed"},
         LineCase{kLongLine + "\r\n", 1, "line-too-long"},
         LineCase{"\r\nexcludearea badnews.echo\r\n", 2, "exclude-matches-nothing"},
-        LineCase{"EXCLUDEAREA NO.SUCH.AREA\r\n", 1, "exclude-matches-nothing"}));
+        LineCase{"EXCLUDEAREA NO.SUCH.AREA\r\n", 1, "exclude-matches-nothing"}),
+    // The code and its line, then the case's place: a code may be tested
+    // on the same line more than once ("BadNumberLine1_8").
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+      return test::TestNameOf(info.param.code + " line " +
+                              std::to_string(info.param.line)) +
+             "_" + std::to_string(info.index);
+    });
 
 // Each EXCLUDEAREA name that no area has is named once per line; one that
 // differs from an area's only in letter case names the first such area.
