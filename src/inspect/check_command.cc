@@ -51,7 +51,9 @@ std::vector<PathSetting> Paths(const SettingsCheck& check) {
   return paths;
 }
 
-std::vector<const InstallationFile*> Files(const Installation& installation) {
+// The installation's files, in the order check shows them.
+std::vector<const InstallationFile*> InstallationFiles(
+    const Installation& installation) {
   return {&installation.imail_cf, &installation.imail_ar,
           &installation.config_dat, &installation.mareas_dat,
           &installation.mareas_bak, &installation.config_bak};
@@ -145,7 +147,7 @@ Json PathsJson(const SettingsCheck& check, const HostFileSystem& host) {
 
 Json FilesJson(const Installation& installation) {
   Json files = Json::array();
-  for (const InstallationFile* file : Files(installation)) {
+  for (const InstallationFile* file : InstallationFiles(installation)) {
     files.push_back({{"file", file->role},
                      {"name", Utf8(file->dos_name)},
                      {"host", file->host.path},
@@ -277,7 +279,7 @@ void AddInstallation(const CheckReport& report, std::vector<Row>& pairs) {
                      fmt::format("{}  ->  {}", Utf8(path.value),
                                  DirectoryHostPath(report.host, path.value))});
   }
-  for (const InstallationFile* file : Files(report.installation)) {
+  for (const InstallationFile* file : InstallationFiles(report.installation)) {
     pairs.push_back({file->role,
                      fmt::format("{}  {}{}", file->host.path,
                                  EntryKindName(file->host.kind),
