@@ -30,13 +30,15 @@ void AreaFates::Decided(const AreaDecision& decision) {
 void AreaFates::AddNotReached(FileSystem& fs, const ConverterSettings& settings) {
   const AreaFilters filters(settings);
   const size_t reached = fates_.size();
-  ForEachImailArea(
+  // An IMAIL.AR that does not open has no area left to list.
+  static_cast<void>(ForEachImailArea(
       fs, RunFilesOf(settings).imail_ar,
       [&](const ImailAreaView& area) {
         const int number = static_cast<int>(fates_.size()) + 1;
-        fates_.push_back(FateOf(number, area, false, filters.FirstHolding(area)));
+        fates_.push_back(
+            FateOf(number, area, false, filters.FirstHolding(area)));
       },
-      reached);
+      reached));
 }
 
 }  // namespace balvore::inspect

@@ -17,6 +17,6 @@ struct CheckOptions {
 
 // Prints the check, ending with how a run would end; returns 0 without
 // warnings, 1 with any, 3 when the settings file cannot be read.
-int CheckCommand(const CheckOptions& options, Output& output);
+[[nodiscard]] int CheckCommand(const CheckOptions& options, Output& output);
 
 }  // namespace balvore::inspect

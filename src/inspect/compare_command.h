@@ -66,6 +66,6 @@ KeyPairs PairByKey(size_t old_count, const KeyAt& old_key, size_t new_count,
 
 // Exit code 1 when anything was added, removed or changed; 2 when the two
 // files are not of one kind, or of a kind compare does not take.
-int CompareCommand(const CompareOptions& options, Output& output);
+[[nodiscard]] int CompareCommand(const CompareOptions& options, Output& output);
 
 }  // namespace balvore::inspect

@@ -24,7 +24,7 @@ namespace balvore::inspect {
 
 // The kind a file's name tells, in any letter case: IMAIL.CF, IMAIL.AR,
 // MAREAS.DAT/.BAK/.TMP, CONFIG.DAT/.BAK/.TMP (the directory does not count).
-std::optional<FileKind> FileKindOfPath(std::string_view path);
+[[nodiscard]] std::optional<FileKind> FileKindOfPath(std::string_view path);
 
 // The layout of a MAREAS file of `size` bytes: `given` when there is one,
 // else the one layout of which the size is a whole number of records. Sizes

@@ -16,8 +16,8 @@ namespace balvore::inspect {
 // records at a time; a partial record at the end is passed over. False when
 // the file cannot be opened; a seek or read that fails after it opened
 // throws InspectError (exit code 3).
-bool ForEachImailArea(FileSystem& fs, const std::string& name,
-                      const std::function<void(const ImailAreaView&)>& each,
-                      size_t first = 0);
+[[nodiscard]] bool ForEachImailArea(
+    FileSystem& fs, const std::string& name,
+    const std::function<void(const ImailAreaView&)>& each, size_t first = 0);
 
 }  // namespace balvore::inspect

@@ -231,8 +231,9 @@ void AddVerify(CLI::App& app, VerifyOptions& options, std::function<int()>& comm
 
 // Parses the command line; the exit code when it is no command to run (a
 // request for help or the version, wrong usage).
-std::optional<int> Parse(CLI::App& app, std::span<const std::string> arguments,
-                         Output& output) {
+[[nodiscard]] std::optional<int> Parse(CLI::App& app,
+                                       std::span<const std::string> arguments,
+                                       Output& output) {
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {

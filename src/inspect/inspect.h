@@ -14,6 +14,7 @@ namespace balvore::inspect {
 // command and returns the exit code: 0 nothing to report (undo: done), 1
 // findings (undo: refused), 2 wrong usage, 3 a file that cannot be read (or
 // by undo written) or is not of the kind given.
-int Inspect(std::span<const std::string> arguments, Output& output);
+[[nodiscard]] int Inspect(std::span<const std::string> arguments,
+                          Output& output);
 
 }  // namespace balvore::inspect

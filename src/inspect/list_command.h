@@ -24,6 +24,6 @@ struct ListOptions {
 // when they have few fields, else one block of fields per record). JSON:
 // {"files": [listing...]}. CSV: one header row, then one row per record,
 // the file name first; every file must then be of one kind (else exit 2).
-int ListCommand(const ListOptions& options, Output& output);
+[[nodiscard]] int ListCommand(const ListOptions& options, Output& output);
 
 }  // namespace balvore::inspect

@@ -81,11 +81,12 @@ struct FileDigest {
   std::string sha256;
   friend bool operator==(const FileDigest&, const FileDigest&) = default;
 };
-std::optional<FileDigest> DigestOf(FileSystem& fs, const std::string& name,
-                                   bool follow_link = false);
+[[nodiscard]] std::optional<FileDigest> DigestOf(FileSystem& fs,
+                                                 const std::string& name,
+                                                 bool follow_link = false);
 
 // A name of the plan (UTF-8) as the code page 437 DOS name it stands for;
 // nothing when a character has no code page 437 byte.
-std::optional<std::string> Cp437Name(std::string_view utf8);
+[[nodiscard]] std::optional<std::string> Cp437Name(std::string_view utf8);
 
 }  // namespace balvore::inspect

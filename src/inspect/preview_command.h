@@ -26,6 +26,6 @@ struct PreviewOptions {
 // no warning, 1 otherwise (also when no IMAIL area has the name --area
 // gives), 3 when the settings file cannot be read or the files cannot be
 // written where `write` says.
-int PreviewCommand(const PreviewOptions& options, Output& output);
+[[nodiscard]] int PreviewCommand(const PreviewOptions& options, Output& output);
 
 }  // namespace balvore::inspect

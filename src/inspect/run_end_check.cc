@@ -89,7 +89,8 @@ class Forecaster {
                std::optional<uint8_t> fatal);
   // The lock a run takes on the directory of `name`, only tested; false
   // when it fails.
-  bool Lock(const std::string& name, std::string_view path_keyword);
+  [[nodiscard]] bool Lock(const std::string& name,
+                          std::string_view path_keyword);
   // The first file a run creates in a directory, made in memory only.
   void Create(const std::string& name, std::string_view path_keyword);
   std::string DirectoryText(std::string_view path_keyword) const;

@@ -44,6 +44,6 @@ inline void ReadAsLeft(FileSystem& overlay, const std::string& name,
 // Bytes as lower-case hexadecimal digits, and back; FromHex fails on an odd
 // length or a character that is no digit.
 std::string ToHex(std::span<const uint8_t> bytes);
-bool FromHex(std::string_view hex, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool FromHex(std::string_view hex, std::vector<uint8_t>& bytes);
 
 }  // namespace balvore::inspect

@@ -48,6 +48,6 @@ struct UndoOptions {
 // would go ahead), 1 when it refuses, having changed nothing, and 3 when the
 // settings file or a data file cannot be read, another run holds a
 // directory's lock, or a file operation fails (the message names it).
-int UndoCommand(const UndoOptions& options, Output& output);
+[[nodiscard]] int UndoCommand(const UndoOptions& options, Output& output);
 
 }  // namespace balvore::inspect

@@ -222,7 +222,7 @@ std::string KeywordKey(std::string_view keyword);
 // The key of the number behind a member shown by its word or words.
 inline std::string ValueKey(std::string_view key) { return std::string(key) + "_value"; }
 
-std::optional<FileKind> FileKindFromName(std::string_view name);
-std::optional<AreaLayout> LayoutFromName(std::string_view name);
+[[nodiscard]] std::optional<FileKind> FileKindFromName(std::string_view name);
+[[nodiscard]] std::optional<AreaLayout> LayoutFromName(std::string_view name);
 
 }  // namespace balvore::inspect

@@ -25,6 +25,6 @@ struct VerifyOptions {
 // Prints what agrees and every difference; returns 0 when everything
 // agrees, 1 when something differs, 3 when the plan or a file cannot be
 // read (or the plan is none).
-int VerifyCommand(const VerifyOptions& options, Output& output);
+[[nodiscard]] int VerifyCommand(const VerifyOptions& options, Output& output);
 
 }  // namespace balvore::inspect
