@@ -154,8 +154,8 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   AreaFates fates;
-  ResultRecords results(SharedBasePath(files.host(), check.settings),
-                        check.settings.use_description, &fates);
+  ResultRecords results(check, SharedBasePath(files.host(), check.settings), &fates);
+  results.CarriedOver(CarriedOverRecords(files.host(), check, installation));
   Preview preview = RunOnOverlay(options.argument, files, results);
   preview.written = WrittenRecords(files.overlay(), check.settings);
   preview.sources.emplace(check);
@@ -177,9 +177,7 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   if (preview.reached_areas) {
     preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
-    for (Warning& warning :
-         ResultWarnings(check, CarriedOverRecords(files.host(), check, installation),
-                        results.written())) {
+    for (Warning& warning : results.TakeWarnings()) {
       preview.warnings.push_back(std::move(warning));
     }
   }

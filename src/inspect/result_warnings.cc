@@ -1,10 +1,11 @@
 #include "inspect/result_warnings.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include <fmt/core.h>
 
@@ -15,7 +16,9 @@
 #include "driver/run.h"
 #include "imail/imail_area.h"
 #include "imail/imail_cf.h"
+#include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
+#include "inspect/result_store.h"
 #include "settings/run_files.h"
 
 namespace balvore::inspect {
@@ -103,7 +106,73 @@ std::string BaseKey(const ResultRecord& r) {
   return key + '\0' + std::to_string(r.board);
 }
 
-class Finder {
+// The records looked at so far, by their index from 0, kept in SpilledBytes and
+// read back one at a time.
+class RecordTexts {
+ public:
+  uint32_t Add(const ResultRecord& r) {
+    if (starts_.size() >= kMost || bytes_.size() >= kMost) throw std::bad_alloc();
+    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+    piece_.clear();
+    Put32(static_cast<uint32_t>(r.record));
+    Put32(static_cast<uint32_t>(r.area));
+    piece_.push_back(r.board);
+    piece_.push_back(static_cast<uint8_t>((r.name_from_description ? 1 : 0) |
+                                          (r.shared_base ? 2 : 0)));
+    for (const std::string* text : {&r.name, &r.short_name, &r.path, &r.name_from,
+                                    &r.short_name_from, &r.path_from}) {
+      // Each a field of a record, none longer than 255.
+      piece_.push_back(static_cast<uint8_t>(std::min<size_t>(text->size(), 255)));
+      piece_.insert(piece_.end(), text->begin(),
+                    text->begin() + std::min<ptrdiff_t>(std::ssize(*text), 255));
+    }
+    bytes_.Append(piece_);
+    return static_cast<uint32_t>(starts_.size() - 1);
+  }
+
+  ResultRecord Get(uint32_t index) {
+    const uint64_t start = starts_[index];
+    const uint64_t end = index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
+    piece_.resize(end - start);
+    bytes_.Read(start, piece_);
+    size_t at = 0;
+    const auto get32 = [&] {
+      uint32_t value = 0;
+      for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(piece_[at++]) << (8 * i);
+      return value;
+    };
+    ResultRecord r{};
+    r.record = static_cast<int>(get32());
+    r.area = static_cast<int>(get32());
+    r.board = piece_[at++];
+    const uint8_t flags = piece_[at++];
+    r.name_from_description = (flags & 1) != 0;
+    r.shared_base = (flags & 2) != 0;
+    for (std::string* text : {&r.name, &r.short_name, &r.path, &r.name_from,
+                              &r.short_name_from, &r.path_from}) {
+      const size_t length = piece_[at++];
+      text->assign(piece_.begin() + static_cast<ptrdiff_t>(at),
+                   piece_.begin() + static_cast<ptrdiff_t>(at + length));
+      at += length;
+    }
+    return r;
+  }
+
+ private:
+  static constexpr uint64_t kMost = std::numeric_limits<uint32_t>::max();
+
+  void Put32(uint32_t value) {
+    for (int i = 0; i < 4; ++i) piece_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  }
+
+  std::vector<uint32_t> starts_;
+  SpilledBytes bytes_;
+  std::vector<uint8_t> piece_;
+};
+
+}  // namespace
+
+class ResultRecords::Finder {
  public:
   explicit Finder(const SettingsCheck& check)
       : keep_line_(LineOf(check, "KEEPAREA")),
@@ -111,13 +180,14 @@ class Finder {
 
   // Every record in turn, each held against those before it.
   void Look(const ResultRecord& r) {
+    const uint32_t index = texts_.Add(r);
     if (r.path.size() < r.path_from.size()) PathCut(r);
-    const bool same_name = Equal(kNameFields[0], r);
-    if (!same_name) Equal(kNameFields[1], r);
-    if (!r.path.empty()) SameBase(r);
+    const bool same_name = Equal(0, r, index);
+    if (!same_name) Equal(1, r, index);
+    if (!r.path.empty()) SameBase(r, index);
   }
 
-  std::vector<Warning> warnings() && { return std::move(warnings_); }
+  std::vector<Warning> TakeWarnings() { return std::move(warnings_); }
 
  private:
   // The line that made a record of `a` and `b` hold what it holds.
@@ -130,11 +200,16 @@ class Finder {
 
   // Whether `r` has the name (or short name) of a record before it, and the
   // warning if it has.
-  bool Equal(const NameField& field, const ResultRecord& r) {
-    auto& seen = field.word == kNameFields[0].word ? names_ : short_names_;
-    const auto [first, added] = seen.try_emplace(r.*field.value, r);
-    if (added) return false;
-    const ResultRecord& before = first->second;
+  bool Equal(size_t which, const ResultRecord& r, uint32_t index) {
+    const NameField& field = kNameFields[which];
+    const std::string& key = r.*field.value;
+    ResultRecord before;
+    const std::optional<uint32_t> first =
+        (which == 0 ? names_ : short_names_).Find(key, index, [&](uint32_t i) {
+          before = texts_.Get(i);
+          return before.*field.value == key;
+        });
+    if (!first) return false;
     if (before.area == 0 && r.area == 0) return true;  // the old file's own
     if (before.*field.from == r.*field.from) {
       Add(LineFor(before, r, &field), WarningCode::kDuplicateName,
@@ -150,10 +225,14 @@ class Finder {
     return true;
   }
 
-  void SameBase(const ResultRecord& r) {
-    const auto [first, added] = bases_.try_emplace(BaseKey(r), r);
-    const ResultRecord& before = first->second;
-    if (added || (before.area == 0 && r.area == 0)) return;
+  void SameBase(const ResultRecord& r, uint32_t index) {
+    const std::string key = BaseKey(r);
+    ResultRecord before;
+    const std::optional<uint32_t> first = bases_.Find(key, index, [&](uint32_t i) {
+      before = texts_.Get(i);
+      return BaseKey(before) == key;
+    });
+    if (!first || (before.area == 0 && r.area == 0)) return;
     std::string base = fmt::format("path \"{}\"", r.path);
     if (r.board != 0) base += fmt::format(", board {}", r.board);
     Add(LineFor(before, r, nullptr), WarningCode::kDuplicatePath,
@@ -174,11 +253,25 @@ class Finder {
   }
 
   std::optional<int> keep_line_, description_line_;
-  std::unordered_map<std::string, ResultRecord> names_, short_names_, bases_;
+  RecordTexts texts_;
+  FirstOfKey names_, short_names_, bases_;
   std::vector<Warning> warnings_;
 };
 
-}  // namespace
+ResultRecords::ResultRecords(const SettingsCheck& check, std::string shared_base_path,
+                             AreaObserver* next)
+    : shared_base_path_(std::move(shared_base_path)),
+      use_description_(check.settings.use_description),
+      next_(next),
+      finder_(std::make_unique<Finder>(check)) {}
+
+ResultRecords::~ResultRecords() = default;
+
+void ResultRecords::CarriedOver(const std::vector<ResultRecord>& kept) {
+  for (const ResultRecord& r : kept) finder_->Look(r);
+}
+
+std::vector<Warning> ResultRecords::TakeWarnings() { return finder_->TakeWarnings(); }
 
 void ResultRecords::Decided(const AreaDecision& decision) {
   if (next_ != nullptr) next_->Decided(decision);
@@ -192,7 +285,8 @@ void ResultRecords::Decided(const AreaDecision& decision) {
   r.short_name_from = field(Area::kAreaName);
   r.shared_base = decision.area.ImailBaseType() == 3;
   r.path_from = r.shared_base ? shared_base_path_ : field(Area::kAreaPath);
-  written_.push_back(std::move(r));
+  wrote_ = true;
+  finder_->Look(r);
 }
 
 std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings) {
@@ -221,29 +315,19 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
   return kept;
 }
 
-std::vector<Warning> ResultWarnings(const SettingsCheck& check,
-                                    const std::vector<ResultRecord>& kept,
-                                    const std::vector<ResultRecord>& written) {
-  Finder finder(check);
-  for (const ResultRecord& r : kept) finder.Look(r);
-  for (const ResultRecord& r : written) finder.Look(r);
-  return std::move(finder).warnings();
-}
-
 std::vector<Warning> ResultWarningsOfARun(const SettingsCheck& check,
                                           const Installation& installation,
                                           const std::string& config,
                                           const std::string& argument) {
   InspectionFiles files(config);
-  ResultRecords results(SharedBasePath(files.host(), check.settings),
-                        check.settings.use_description);
+  ResultRecords results(check, SharedBasePath(files.host(), check.settings));
+  results.CarriedOver(CarriedOverRecords(files.host(), check, installation));
   Console console;
   RunEnd end{0, RunEndKind::kSuccess};
   const std::vector<std::string> arguments = {argument};
   Run(arguments, console, files.overlay(), &results, &end);
-  if (end.kind != RunEndKind::kSuccess && results.written().empty()) return {};
-  return ResultWarnings(check, CarriedOverRecords(files.host(), check, installation),
-                        results.written());
+  if (end.kind != RunEndKind::kSuccess && !results.wrote()) return {};
+  return results.TakeWarnings();
 }
 
 }  // namespace balvore::inspect

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,24 +33,40 @@ struct ResultRecord {
   bool shared_base;            // the path is IMAIL.CF's shared base path
 };
 
-// Given to Run, keeps each record the area import writes, and passes every
-// decision on to `next` when there is one.
+// Given to Run, holds each record the area import writes against the
+// records before it as the run writes it, and passes every decision on to
+// `next` when there is one. Of each record it keeps in memory only the
+// hashes of its name, short name and message base and its place in a
+// temporary file of the records' texts, which it reads back when a later
+// record has one of them too.
 class ResultRecords : public AreaObserver {
  public:
   // `shared_base_path`: IMAIL.CF's, as its character field holds it.
-  ResultRecords(std::string shared_base_path, bool use_description,
-                AreaObserver* next = nullptr)
-      : shared_base_path_(std::move(shared_base_path)),
-        use_description_(use_description),
-        next_(next) {}
+  ResultRecords(const SettingsCheck& check, std::string shared_base_path,
+                AreaObserver* next = nullptr);
+  ~ResultRecords() override;
+  ResultRecords(const ResultRecords&) = delete;
+  ResultRecords& operator=(const ResultRecords&) = delete;
+
+  // The records the run carries over, held before any record it writes
+  // (CarriedOverRecords).
+  void CarriedOver(const std::vector<ResultRecord>& kept);
   void Decided(const AreaDecision& decision) override;
-  const std::vector<ResultRecord>& written() const { return written_; }
+
+  // Whether the area import wrote any record.
+  bool wrote() const { return wrote_; }
+  // The warnings about the records, in record order; each names the records
+  // and IMAIL areas it is about, and the line of KEEPAREA or USEDESCRIPTION
+  // when that line made a record what it is.
+  std::vector<Warning> TakeWarnings();
 
  private:
+  class Finder;
   std::string shared_base_path_;
   bool use_description_;
   AreaObserver* next_;
-  std::vector<ResultRecord> written_;
+  std::unique_ptr<Finder> finder_;
+  bool wrote_ = false;
 };
 
 // IMAIL.CF's shared base path as `settings` name the file, read from `fs`;
@@ -61,13 +78,6 @@ std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings);
 std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
                                              const SettingsCheck& check,
                                              const Installation& installation);
-
-// The warnings about the records `kept` followed by `written`, in record
-// order; each names the records and IMAIL areas it is about, and the line of
-// KEEPAREA or USEDESCRIPTION when that line made a record what it is.
-std::vector<Warning> ResultWarnings(const SettingsCheck& check,
-                                    const std::vector<ResultRecord>& kept,
-                                    const std::vector<ResultRecord>& written);
 
 // For check, which does not show the run: the run made on an overlay of its
 // own (every write kept in memory), and the warnings about what it writes;
