@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,11 @@ struct AreaFate {
   }
 };
 
-// Given to Run, keeps the fate of each area its area import reaches.
+// Given to Run, keeps the fate of each area its area import reaches: its
+// number, filter and record, 12 bytes an area. What the listing shows of
+// an area besides (name, group, kind, base type) is read again from IMAIL.AR
+// as the fates are gone through, so nothing of an area's texts stays in
+// memory.
 class AreaFates : public AreaObserver {
  public:
   void Decided(const AreaDecision& decision) override;
@@ -47,10 +52,31 @@ class AreaFates : public AreaObserver {
   // be opened; a read that fails is an InspectError (exit code 3).
   void AddNotReached(FileSystem& fs, const ConverterSettings& settings);
 
-  const std::vector<AreaFate>& fates() const { return fates_; }
+  size_t size() const { return fates_.size(); }
+  bool empty() const { return fates_.empty(); }
+
+  // Calls `each` with the fate of every area in turn, the area's record of
+  // IMAIL.AR (as `settings` name it, read from `fs`) read again for what the
+  // fate shows of it. A read that fails is an InspectError (exit code 3).
+  void ForEach(FileSystem& fs, const ConverterSettings& settings,
+               const std::function<void(const AreaFate&)>& each) const;
+
+  // The same without IMAIL.AR: the fates' numbers, filters and records
+  // alone (the other members empty or 0).
+  void ForEachBare(const std::function<void(const AreaFate&)>& each) const;
+
+  // The number of the area written as `record`, 0 for none, for records
+  // asked for in increasing order: `cursor` (0 at first) keeps the place.
+  int AreaWrittenAs(int record, size_t& cursor) const;
 
  private:
-  std::vector<AreaFate> fates_;
+  struct Compact {
+    uint32_t number;
+    int32_t record;  // 0: none
+    AreaFilter filter;
+    bool reached;
+  };
+  std::vector<Compact> fates_;
 };
 
 }  // namespace balvore::inspect

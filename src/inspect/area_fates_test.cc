@@ -57,7 +57,10 @@ class AreaFatesTest : public ::testing::Test {
     const inspect::SettingsCheck check =
         inspect::CheckSettings(files.overlay(), kSettingsFile);
     fates.AddNotReached(files.host(), check.settings);
-    return fates.fates();
+    std::vector<AreaFate> all;
+    fates.ForEach(files.host(), check.settings,
+                  [&all](const AreaFate& fate) { all.push_back(fate); });
+    return all;
   }
 
   Installation installation_;

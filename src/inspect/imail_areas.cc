@@ -1,5 +1,6 @@
 #include "inspect/imail_areas.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -48,6 +49,41 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
                                                  DosErrorText(error)));
   }
   return true;
+}
+
+RecordWindow::RecordWindow(FileSystem& fs, const std::string& name,
+                           size_t record_size)
+    : record_size_(record_size) {
+  if (record_size == 0 || fs.OpenForReading(name, file_)) return;
+  uint32_t size = 0;
+  if (fs.Size(file_, size)) {
+    IgnoreDosError(fs.Close(file_));  // only read from: nothing to lose
+    return;
+  }
+  fs_ = &fs;
+  size_ = size;
+}
+
+RecordWindow::~RecordWindow() {
+  if (fs_ != nullptr) IgnoreDosError(fs_->Close(file_));  // only read from
+}
+
+std::span<const uint8_t> RecordWindow::At(size_t index) {
+  if (fs_ == nullptr || (static_cast<uint64_t>(index) + 1) * record_size_ > size_) {
+    return {};
+  }
+  if (index < first_ || index >= first_ + window_.size() / record_size_) {
+    const uint64_t start = static_cast<uint64_t>(index) * record_size_;
+    window_.resize(static_cast<size_t>(
+        std::min<uint64_t>(kWindow * record_size_, (size_ - start) / record_size_ * record_size_)));
+    first_ = index;
+    if (fs_->Seek(file_, static_cast<uint32_t>(start)) || fs_->Read(file_, window_)) {
+      window_.clear();
+      return {};
+    }
+  }
+  return std::span<const uint8_t>(window_).subspan((index - first_) * record_size_,
+                                                   record_size_);
 }
 
 }  // namespace balvore::inspect

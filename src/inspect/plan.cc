@@ -60,7 +60,6 @@ Json OutputHead(const RunOutput& output, OverlayFileSystem& overlay) {
 
 // Where each record of the new MAREAS.DAT comes from, by its place.
 Json RecordJson(const PlanSource& source, size_t index,
-                const std::map<int, const PlannedArea*>& areas,
                 std::span<const uint8_t> bytes) {
   const int record = static_cast<int>(index) + 1;
   Json item = {{"record", record}};
@@ -68,10 +67,11 @@ Json RecordJson(const PlanSource& source, size_t index,
     item["from"] = kFromKept;
     item["old_record"] = record;
     item["name"] = Utf8(source.kept[index]);
-  } else if (const auto area = areas.find(record); area != areas.end()) {
+  } else if (const std::optional<PlannedArea> area =
+                 source.written ? source.written(record) : std::nullopt) {
     item["from"] = kFromArea;
-    item["area"] = area->second->area;
-    item["name"] = Utf8(area->second->name);
+    item["area"] = area->area;
+    item["name"] = Utf8(area->name);
   }
   item["bytes"] = ToHex(bytes);
   return item;
@@ -83,8 +83,6 @@ void WriteRecords(JsonWriter& json, const PlanSource& source,
   const size_t size = LayoutOf(source.layout).record_size;
   json.Member("layout", LayoutName(source.layout));
   json.Member("record_size", size);
-  std::map<int, const PlannedArea*> areas;
-  for (const PlannedArea& area : source.written) areas[area.record] = &area;
   json.Key("records");
   json.BeginArray();
   std::vector<uint8_t> record;
@@ -95,7 +93,7 @@ void WriteRecords(JsonWriter& json, const PlanSource& source,
       record.insert(record.end(), piece.begin(), piece.begin() + take);
       piece = piece.subspan(take);
       if (record.size() < size) continue;
-      json.Value(RecordJson(source, index++, areas, record));
+      json.Value(RecordJson(source, index++, record));
       record.clear();
     }
   });

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ struct PlanSource {
   std::vector<RunOutput> outputs;  // those of a run that ends with 0
   // The carried-over records' names (code page 437), the first first.
   std::vector<std::string> kept;
-  std::vector<PlannedArea> written;
+  // The area a record is written from, asked for record by record in
+  // order; nothing for a record that is not (or when not given).
+  std::function<std::optional<PlannedArea>(int record)> written;
 };
 
 // Writes the member "plan" of a JSON object: the inputs read from `host`

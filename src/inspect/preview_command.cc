@@ -1,6 +1,8 @@
 #include "inspect/preview_command.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "imail/imail_area.h"
 #include "inspect/area_fates.h"
 #include "inspect/csv_output.h"
+#include "inspect/imail_areas.h"
 #include "inspect/inspect_error.h"
 #include "inspect/inspection_files.h"
 #include "inspect/installation_check.h"
@@ -49,28 +52,54 @@ struct Preview {
   std::vector<std::string> busy;
   std::vector<std::string> screen;
   std::vector<KeptRecord> kept;
-  std::vector<AreaFate> areas;
+  AreaFates areas;
+  // IMAIL.AR as the settings name it, read again for what the areas show.
+  FileSystem* host = nullptr;
+  ConverterSettings settings;
   std::vector<OverlayFileSystem::Change> files;
   std::vector<Warning> warnings;
   // The files a run that ends with 0 leaves for CONCORD.
   std::vector<RunOutput> outputs;
   std::optional<Staged> staged;  // with --write, when the run ends with 0
-  // The records as the run wrote them, and what their fields came from.
-  WrittenRecords written;
+  // What the fields of the records the run wrote came from.
   std::optional<FieldSources> sources;
   PlanSource plan;  // for JSON's "plan", which verify reads
 };
 
+// The IMAIL area each record of the new MAREAS.DAT is written from, asked
+// for in record order: its number from the fates, its name read again from
+// IMAIL.AR.
+class PlannedAreas {
+ public:
+  PlannedAreas(const Preview& preview)
+      : fates_(preview.areas),
+        imail_(std::make_shared<RecordWindow>(
+            *preview.host, RunFilesOf(preview.settings).imail_ar, ImailAreaView::kSize)) {}
+
+  std::optional<PlannedArea> operator()(int record) {
+    const int area = fates_.AreaWrittenAs(record, cursor_);
+    if (area == 0) return std::nullopt;
+    const std::span<const uint8_t> bytes = imail_->At(static_cast<size_t>(area) - 1);
+    if (bytes.empty()) return PlannedArea{record, area, {}};
+    const ImailAreaView view(bytes.first<ImailAreaView::kSize>());
+    return PlannedArea{
+        record, area,
+        std::string(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(view.bytes)))};
+  }
+
+ private:
+  const AreaFates& fates_;
+  std::shared_ptr<RecordWindow> imail_;  // a std::function is copied
+  size_t cursor_ = 0;
+};
+
 // What the plan takes from the preview.
-PlanSource PlanOf(const Preview& preview, const std::string& settings_file,
-                  const ConverterSettings& settings) {
-  PlanSource plan{preview.exit_code, settings_file,        RunFilesOf(settings),
-                  settings.layout,   preview.outputs,      {},
+PlanSource PlanOf(const Preview& preview, const std::string& settings_file) {
+  const ConverterSettings& settings = preview.settings;
+  PlanSource plan{preview.exit_code, settings_file,   RunFilesOf(settings),
+                  settings.layout,   preview.outputs, {},
                   {}};
   for (const KeptRecord& record : preview.kept) plan.kept.push_back(record.name);
-  for (const AreaFate& area : preview.areas) {
-    if (area.record) plan.written.push_back({*area.record, area.number, area.name});
-  }
   return plan;
 }
 
@@ -157,7 +186,6 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   ResultRecords results(check, SharedBasePath(files.host(), check.settings), &fates);
   results.CarriedOver(CarriedOverRecords(files.host(), check, installation));
   Preview preview = RunOnOverlay(options.argument, files, results);
-  preview.written = WrittenRecords(files.overlay(), check.settings);
   preview.sources.emplace(check);
   // The ends a run would meet first, in the run's order; then the others,
   // after the run, which knows whether it replaced a backup.
@@ -171,7 +199,7 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   // A run that ends before its area import reaches an area carries
   // nothing over: no MAREAS.DAT is replaced.
   preview.reached_areas =
-      preview.end.kind == RunEndKind::kSuccess || !fates.fates().empty();
+      preview.end.kind == RunEndKind::kSuccess || !fates.empty();
   // The driver carries nothing over when MAREAS.DAT is not there.
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
@@ -182,33 +210,52 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
     }
   }
   fates.AddNotReached(files.host(), settings);
-  preview.areas = fates.fates();
+  preview.areas = std::move(fates);
+  preview.host = &files.host();
   preview.outputs = RunOutputs(settings);
-  preview.plan = PlanOf(preview, options.config, settings);
+  preview.settings = std::move(settings);
+  preview.plan = PlanOf(preview, options.config);
   return preview;
 }
 
-// The areas of that name (UTF-8), or all.
-std::vector<const AreaFate*> AreasNamed(const Preview& preview,
-                                        const std::optional<std::string>& name) {
-  std::vector<const AreaFate*> shown;
-  for (const AreaFate& area : preview.areas) {
-    if (!name || Utf8(area.name) == *name) shown.push_back(&area);
+// Calls `each` with the areas of that name (UTF-8), or all.
+void ForEachNamed(const Preview& preview, const std::optional<std::string>& name,
+                  const std::function<void(const AreaFate&)>& each) {
+  preview.areas.ForEach(*preview.host, preview.settings, [&](const AreaFate& area) {
+    if (!name || Utf8(area.name) == *name) each(area);
+  });
+}
+
+// The same with the areas the preview shows: all, or those --area names.
+void ForEachShown(const Preview& preview, const PreviewOptions& options,
+                  const std::function<void(const AreaFate&)>& each) {
+  ForEachNamed(preview, options.area, each);
+}
+
+bool NoneShown(const Preview& preview, const PreviewOptions& options) {
+  bool none = true;
+  ForEachShown(preview, options, [&none](const AreaFate&) { none = false; });
+  return none;
+}
+
+// Whether any area the preview shows was written.
+bool AnyWrittenShown(const Preview& preview, const PreviewOptions& options) {
+  bool any = false;
+  if (!options.area) {
+    preview.areas.ForEachBare([&any](const AreaFate& area) { any |= area.record.has_value(); });
+    return any;
   }
-  return shown;
+  ForEachShown(preview, options,
+               [&any](const AreaFate& area) { any |= area.record.has_value(); });
+  return any;
 }
 
-// The areas the preview shows: all, or those --area names.
-std::vector<const AreaFate*> ShownAreas(const Preview& preview,
-                                        const PreviewOptions& options) {
-  return AreasNamed(preview, options.area);
-}
-
-// The fields of the record written for `area`; none when it is not written.
-std::vector<WrittenField> FieldsOf(const Preview& preview, const AreaFate& area,
-                                   const PreviewOptions& options) {
+// The fields of the record written for `area`, read from `written`; none
+// when it is not written.
+std::vector<WrittenField> FieldsOf(const Preview& preview, WrittenRecords& written,
+                                   const AreaFate& area, const PreviewOptions& options) {
   if (!area.record) return {};
-  return WrittenFields(area, preview.written.Record(*area.record), *preview.sources,
+  return WrittenFields(area, written.Record(*area.record), *preview.sources,
                        options.show_secrets);
 }
 
@@ -220,10 +267,10 @@ Totals Count(const Preview& preview) {
   Totals totals;
   totals.read = preview.areas.size();
   totals.kept = preview.kept.size();
-  for (const AreaFate& area : preview.areas) {
+  preview.areas.ForEachBare([&totals](const AreaFate& area) {
     ++(!area.reached ? totals.not_reached
                      : area.record ? totals.written : totals.left_out);
-  }
+  });
   return totals;
 }
 
@@ -235,23 +282,36 @@ std::string FateText(const AreaFate& area) {
   return fmt::format("not reached; {} would hold", FilterName(area.filter));
 }
 
-Json AreaJson(const AreaFate& area, const std::vector<WrittenField>& fields) {
-  Json item = {{"number", area.number},
-               {"name", Utf8(area.name)},
-               {"group", area.group},
-               {"kind", AreaKindName(area.kind)},
-               {"kind_value", area.kind},
-               {"base_type", area.base_type},
-               {"fate", FateName(area.fate())}};
+void WriteArea(JsonWriter& json, const AreaFate& area,
+               const std::vector<WrittenField>& fields) {
+  json.BeginObject();
+  json.Key("number");
+  json.Number(area.number);
+  json.Key("name");
+  json.String(Utf8(area.name));
+  json.Key("group");
+  json.Number(area.group);
+  json.Key("kind");
+  json.String(AreaKindName(area.kind));
+  json.Key("kind_value");
+  json.Number(area.kind);
+  json.Key("base_type");
+  json.Number(area.base_type);
+  json.Key("fate");
+  json.String(FateName(area.fate()));
   if (area.record) {
-    item["record"] = *area.record;
-    item["fields"] = WrittenFieldsJson(fields);
+    json.Key("record");
+    json.Number(*area.record);
+    json.Key("fields");
+    WriteWrittenFields(json, fields);
   } else if (area.reached) {
-    item["reason"] = FilterName(area.filter);
+    json.Key("reason");
+    json.String(FilterName(area.filter));
   } else if (area.filter != AreaFilter::kNone) {
-    item["filter"] = FilterName(area.filter);  // the one that would hold
+    json.Key("filter");
+    json.String(FilterName(area.filter));  // the one that would hold
   }
-  return item;
+  json.End();
 }
 
 Json TotalsJson(const Totals& totals) {
@@ -310,15 +370,20 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
   json.Member("kept", KeptJson(preview.kept));
   json.Key("areas");
   json.BeginArray();
-  for (const AreaFate* area : ShownAreas(preview, options)) {
-    json.Value(AreaJson(*area, FieldsOf(preview, *area, options)));
+  {
+    WrittenRecords written(files.overlay(), preview.settings);
+    ForEachShown(preview, options, [&](const AreaFate& area) {
+      WriteArea(json, area, FieldsOf(preview, written, area, options));
+    });
   }
   json.End();
   json.Member("totals", TotalsJson(Count(preview)));
   json.Member("files", FilesJson(preview.files));
   json.Member("warnings", WarningsJson(preview.warnings));
   if (preview.staged) json.Member("staged", StagedJson(*preview.staged));
-  WritePlan(json, preview.plan, files.host(), files.overlay());
+  PlanSource plan = preview.plan;
+  plan.written = PlannedAreas(preview);
+  WritePlan(json, plan, files.host(), files.overlay());
   json.End();
 }
 
@@ -371,19 +436,23 @@ std::string TotalsText(const Totals& totals) {
   return text;
 }
 
-// The fate of every area of `areas`.
-void PrintAreaTable(const std::vector<const AreaFate*>& areas, Output& output) {
-  std::vector<Row> rows;
-  std::vector<Tone> tones;
-  for (const AreaFate* shown : areas) {
-    const AreaFate& area = *shown;
-    rows.push_back({std::to_string(area.number), Utf8(area.name),
-                    std::to_string(area.group), AreaKindName(area.kind),
-                    std::to_string(area.base_type), FateText(area)});
-    tones.push_back(area.record ? Tone::kPlain : Tone::kDim);
-  }
-  PrintTable(output.out, output.style,
-             {"No", "Name", "Group", "Kind", "Base", "Fate"}, rows, tones);
+Row AreaRow(const AreaFate& area) {
+  return {std::to_string(area.number), Utf8(area.name),
+          std::to_string(area.group),  std::string(AreaKindName(area.kind)),
+          std::to_string(area.base_type), FateText(area)};
+}
+
+// The fate of every area of that name, or of all: the rows measured in one
+// reading of IMAIL.AR and printed in a second.
+void PrintAreaTable(const Preview& preview, const std::optional<std::string>& name,
+                    Output& output) {
+  TablePrinter table({"No", "Name", "Group", "Kind", "Base", "Fate"});
+  ForEachNamed(preview, name, [&table](const AreaFate& area) { table.Measure(AreaRow(area)); });
+  table.PrintHeaders(output.out, output.style);
+  ForEachNamed(preview, name, [&](const AreaFate& area) {
+    table.Print(output.out, output.style, AreaRow(area),
+                area.record ? Tone::kPlain : Tone::kDim);
+  });
 }
 
 // The areas of a run that reaches them, with the totals; of one that ends
@@ -395,14 +464,14 @@ void PrintAreas(const Preview& preview, Output& output) {
                   "IMAIL.AR: it carries no record\n  over and converts none.\n";
     if (preview.areas.empty()) return;
     output.out << "  What the filters would decide:\n";
-    PrintAreaTable(AreasNamed(preview, std::nullopt), output);
+    PrintAreaTable(preview, std::nullopt, output);
     return;
   }
   if (preview.exit_code != 0 && !preview.areas.empty()) {
     output.out << "  (what the filters decide; the run would end before "
                   "MAREAS.DAT is replaced)\n";
   }
-  PrintAreaTable(AreasNamed(preview, std::nullopt), output);
+  PrintAreaTable(preview, std::nullopt, output);
   output.out << "\n  " << TotalsText(Count(preview)) << '\n';
 }
 
@@ -436,49 +505,46 @@ void PrintStaged(const PreviewOptions& options, const Preview& preview,
   }
 }
 
-// The record written for each of `areas`, field by field, with where each
-// field came from.
-void PrintRecords(const Preview& preview, const std::vector<const AreaFate*>& areas,
-                  const PreviewOptions& options, Output& output) {
-  for (const AreaFate* area : areas) {
-    if (!area->record) continue;
+// The record written for each area the preview shows, field by field, with
+// where each field came from.
+void PrintRecords(const Preview& preview, const PreviewOptions& options,
+                  FileSystem& overlay, Output& output) {
+  WrittenRecords written(overlay, preview.settings);
+  ForEachShown(preview, options, [&](const AreaFate& area) {
+    if (!area.record) return;
     output.out << '\n'
                << output.style.Paint(Tone::kHeading,
                                      fmt::format("Record {}: {} (IMAIL area {})",
-                                                 *area->record, Utf8(area->name),
-                                                 area->number))
+                                                 *area.record, Utf8(area.name),
+                                                 area.number))
                << '\n';
-    const std::vector<WrittenField> fields = FieldsOf(preview, *area, options);
+    const std::vector<WrittenField> fields = FieldsOf(preview, written, area, options);
     if (fields.empty()) {
       output.out << "  not in the file the run left: it ended before writing it\n";
-      continue;
+      return;
     }
     std::vector<Row> rows;
     for (const WrittenField& field : fields) {
       rows.push_back({std::string(field.name), field.text, SourcesText(field.sources)});
     }
     PrintTable(output.out, output.style, {"Field", "Value", "From"}, rows);
-  }
+  });
 }
 
 void PrintWrittenRecords(const Preview& preview, const PreviewOptions& options,
-                         Output& output) {
-  const std::vector<const AreaFate*> areas = ShownAreas(preview, options);
-  if (std::none_of(areas.begin(), areas.end(),
-                   [](const AreaFate* area) { return area->record.has_value(); })) {
-    return;
-  }
+                         FileSystem& overlay, Output& output) {
+  if (!AnyWrittenShown(preview, options)) return;
   PrintHeading(output, "Written records");
-  PrintRecords(preview, areas, options, output);
+  PrintRecords(preview, options, overlay, output);
 }
 
 void PrintPreview(const PreviewOptions& options, const Preview& preview,
-                  Output& output) {
+                  FileSystem& overlay, Output& output) {
   PrintEnd(preview, output);
   PrintScreen(preview, output);
   PrintKept(preview.kept, output);
   PrintAreas(preview, output);
-  PrintWrittenRecords(preview, options, output);
+  PrintWrittenRecords(preview, options, overlay, output);
   PrintFiles(preview.files, output);
   PrintStaged(options, preview, output);
   output.out << '\n';
@@ -491,15 +557,14 @@ std::string NoAreaText(const std::string& name) {
 
 // --area: the areas of that name alone, each with its record.
 void PrintOneArea(const Preview& preview, const PreviewOptions& options,
-                  Output& output) {
+                  FileSystem& overlay, Output& output) {
   PrintEnd(preview, output);
-  const std::vector<const AreaFate*> areas = ShownAreas(preview, options);
-  if (areas.empty()) {
+  if (NoneShown(preview, options)) {
     output.out << '\n' << NoAreaText(*options.area) << '\n';
   } else {
     PrintHeading(output, "IMAIL areas named " + *options.area);
-    PrintAreaTable(areas, output);
-    PrintRecords(preview, areas, options, output);
+    PrintAreaTable(preview, options.area, output);
+    PrintRecords(preview, options, overlay, output);
   }
   PrintStaged(options, preview, output);
   output.out << '\n';
@@ -509,7 +574,7 @@ void PrintOneArea(const Preview& preview, const PreviewOptions& options,
 // One row per area: its fate, then each field of its record and where the
 // field came from (empty for an area not written).
 void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
-                     std::ostream& out) {
+                     FileSystem& overlay, std::ostream& out) {
   std::vector<std::string> header = {"number", "imail_name", "group", "kind",
                                      "imail_base_type", "fate", "filter", "record"};
   for (const std::string& key : WrittenFieldKeys()) {
@@ -517,19 +582,20 @@ void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
     header.push_back(key + "_from");
   }
   PrintCsvRow(out, header);
-  for (const AreaFate* area : ShownAreas(preview, options)) {
+  WrittenRecords written(overlay, preview.settings);
+  ForEachShown(preview, options, [&](const AreaFate& area) {
     std::vector<std::string> row = {
-        std::to_string(area->number), Utf8(area->name), std::to_string(area->group),
-        AreaKindName(area->kind),     std::to_string(area->base_type),
-        std::string(FateName(area->fate())), std::string(FilterName(area->filter)),
-        area->record ? std::to_string(*area->record) : ""};
-    for (const WrittenField& field : FieldsOf(preview, *area, options)) {
+        std::to_string(area.number), Utf8(area.name), std::to_string(area.group),
+        std::string(AreaKindName(area.kind)), std::to_string(area.base_type),
+        std::string(FateName(area.fate())), std::string(FilterName(area.filter)),
+        area.record ? std::to_string(*area.record) : ""};
+    for (const WrittenField& field : FieldsOf(preview, written, area, options)) {
       row.push_back(field.text);
       row.push_back(SourcesText(field.sources));
     }
     row.resize(header.size());
     PrintCsvRow(out, row);
-  }
+  });
 }
 
 }  // namespace
@@ -542,15 +608,15 @@ int PreviewCommand(const PreviewOptions& options, Output& output) {
   if (!options.write.empty() && preview.exit_code == 0) {
     preview.staged = Stage(files.overlay(), preview.outputs, options.write);
   }
-  const bool area_missing = options.area && ShownAreas(preview, options).empty();
+  const bool area_missing = options.area && NoneShown(preview, options);
   if (options.json) {
     PrintPreviewJson(preview, options, files, output.out);
   } else if (options.csv) {
-    PrintPreviewCsv(preview, options, output.out);
+    PrintPreviewCsv(preview, options, files.overlay(), output.out);
   } else if (options.area) {
-    PrintOneArea(preview, options, output);
+    PrintOneArea(preview, options, files.overlay(), output);
   } else {
-    PrintPreview(options, preview, output);
+    PrintPreview(options, preview, files.overlay(), output);
   }
   if (area_missing && (options.json || options.csv)) {
     output.err << "balvore-inspect: " << Printable(NoAreaText(*options.area)) << '\n';

@@ -64,27 +64,16 @@ TemplateLines::Origin TemplateLines::Of(int group, const KeywordRow& row) const 
   return origins_[static_cast<size_t>(group) * rows_ + BlockRowIndex(row)];
 }
 
-WrittenRecords::WrittenRecords(FileSystem& fs, const ConverterSettings& settings)
-    : record_size_(LayoutOf(settings.layout).record_size) {
+WrittenRecords::WrittenRecords(FileSystem& fs, const ConverterSettings& settings) {
   const TargetFiles names = RunFilesOf(settings).mareas;
-  FileHandle file;
-  if (fs.OpenForReading(names.temporary, file) &&
-      fs.OpenForReading(names.data, file)) {
-    return;
-  }
-  uint32_t size = 0;
-  if (!fs.Size(file, size)) {
-    bytes_.resize(size);
-    if (fs.Read(file, bytes_)) bytes_.clear();
-  }
-  IgnoreDosError(fs.Close(file));  // only read from: nothing to lose
+  const size_t size = LayoutOf(settings.layout).record_size;
+  window_ = std::make_unique<RecordWindow>(fs, names.temporary, size);
+  if (!window_->opened()) window_ = std::make_unique<RecordWindow>(fs, names.data, size);
 }
 
-std::span<const uint8_t> WrittenRecords::Record(int record) const {
-  if (record < 1 || record_size_ == 0) return {};
-  const size_t start = static_cast<size_t>(record - 1) * record_size_;
-  if (start + record_size_ > bytes_.size()) return {};
-  return std::span<const uint8_t>(bytes_).subspan(start, record_size_);
+std::span<const uint8_t> WrittenRecords::Record(int record) {
+  if (record < 1) return {};
+  return window_->At(static_cast<size_t>(record - 1));
 }
 
 namespace {
@@ -351,33 +340,48 @@ std::string SourcesText(const std::vector<SourcePart>& sources) {
 
 namespace {
 
-Json PartJson(const SourcePart& part) {
-  Json json = Json::object();
-  if (!part.part.empty()) json["part"] = part.part;
-  json["from"] = SourceKindName(part.kind);
-  // The field by its key in list's document of the file.
-  if (!part.field.empty()) json["field"] = JsonKey(part.field);
-  if (part.line != 0) {
-    json["line"] = part.line;
-    json["block_line"] = part.block;
+void WritePart(JsonWriter& json, const SourcePart& part) {
+  json.BeginObject();
+  if (!part.part.empty()) {
+    json.Key("part");
+    json.String(part.part);
   }
-  return json;
+  json.Key("from");
+  json.String(SourceKindName(part.kind));
+  if (!part.field.empty()) {
+    json.Key("field");
+    json.String(JsonKey(part.field));  // by its key in list's document of the file
+  }
+  if (part.line != 0) {
+    json.Key("line");
+    json.Number(part.line);
+    json.Key("block_line");
+    json.Number(part.block);
+  }
+  json.End();
 }
 
 }  // namespace
 
-Json WrittenFieldsJson(const std::vector<WrittenField>& fields) {
-  Json json = Json::object();
+void WriteWrittenFields(JsonWriter& json, const std::vector<WrittenField>& fields) {
+  json.BeginObject();
   for (const WrittenField& field : fields) {
-    Json from = Json::array();
-    for (const SourcePart& part : field.sources) from.push_back(PartJson(part));
-    Json item = {{"value", field.value}};
-    if (field.number) item["number"] = *field.number;
-    item["text"] = field.text;
-    item["from"] = std::move(from);
-    json[field.key] = std::move(item);
+    json.Key(field.key);
+    json.BeginObject();
+    json.Member("value", field.value);
+    if (field.number) {
+      json.Key("number");
+      json.Number(*field.number);
+    }
+    json.Key("text");
+    json.String(field.text);
+    json.Key("from");
+    json.BeginArray();
+    for (const SourcePart& part : field.sources) WritePart(json, part);
+    json.End();
+    json.End();
   }
-  return json;
+  json.End();
 }
 
 }  // namespace balvore::inspect

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "inspect/area_fates.h"
+#include "inspect/imail_areas.h"
 #include "inspect/json_output.h"
 #include "inspect/settings_check.h"
 #include "platform/file_system.h"
@@ -97,17 +99,17 @@ class FieldSources {
 // MAREAS.DAT.
 class WrittenRecords {
  public:
-  WrittenRecords() = default;
-  // Reads the file through `fs`, the file system the run wrote on. Nothing
-  // when neither can be read.
+  // Reads the file through `fs`, the file system the run wrote on, a
+  // window of records at a time (RecordWindow). Nothing when neither can be
+  // read.
   WrittenRecords(FileSystem& fs, const ConverterSettings& settings);
 
-  // Record `record` (from 1); empty when the file does not hold it whole.
-  std::span<const uint8_t> Record(int record) const;
+  // Record `record` (from 1), valid until the next call; empty when the
+  // file does not hold it whole.
+  std::span<const uint8_t> Record(int record);
 
  private:
-  std::vector<uint8_t> bytes_;
-  size_t record_size_ = 0;
+  std::unique_ptr<RecordWindow> window_;
 };
 
 // The fields of `record`, the bytes the run wrote for `area`: names, path,
@@ -129,7 +131,8 @@ std::vector<std::string> WrittenFieldKeys();
 std::string SourcesText(const std::vector<SourcePart>& sources);
 
 // {key: {"value", "number" (of a value shown by its words), "text",
-// "from": [...]}, ...} in the fields' order.
-Json WrittenFieldsJson(const std::vector<WrittenField>& fields);
+// "from": [...]}, ...} in the fields' order, written as the value `json`
+// stands at.
+void WriteWrittenFields(JsonWriter& json, const std::vector<WrittenField>& fields);
 
 }  // namespace balvore::inspect
