@@ -28,7 +28,7 @@ struct CheckReport {
   const SettingsCheck& check;
   const Installation& installation;
   const HostFileSystem& host;
-  const std::vector<Warning>& warnings;
+  const WarningList& warnings;
   const RunEnd& end;  // as the forecast foresees it
 };
 
@@ -186,18 +186,22 @@ Json SettingsJson(const CheckReport& report) {
           {"groups", GroupsJson(report.check.templates, report.options.show_secrets)}};
 }
 
-Json CheckJson(const CheckReport& report) {
-  Json lines = Json::array();
-  for (const SettingsLine& line : report.check.lines) {
-    lines.push_back(LineJson(line));
-  }
-  return {{"schema", kJsonSchema},
-          {"config", report.options.config},
-          {"argument", report.options.argument},
-          {"end", RunEndJson(report.end)},
-          {"lines", lines},
-          {"settings", SettingsJson(report)},
-          {"warnings", WarningsJson(report.warnings)}};
+// The document piece by piece: the warnings may be many.
+void PrintCheckJson(const CheckReport& report, std::ostream& out) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Member("schema", kJsonSchema);
+  json.Member("config", report.options.config);
+  json.Member("argument", report.options.argument);
+  json.Member("end", RunEndJson(report.end));
+  json.Key("lines");
+  json.BeginArray();
+  for (const SettingsLine& line : report.check.lines) json.Value(LineJson(line));
+  json.End();
+  json.Member("settings", SettingsJson(report));
+  json.Key("warnings");
+  WriteWarningsJson(json, report.warnings);
+  json.End();
 }
 
 std::string BlockText(const SettingsCheck& check, int line) {
@@ -364,19 +368,16 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   const RunEndForecast forecast =
       ForecastRunEnd(check, installation, options.config, options.argument);
   // The ends a run would meet first, in the run's order.
-  std::vector<Warning> warnings = forecast.warnings;
-  for (Warning& warning : AllWarnings(check, installation, files.overlay())) {
-    warnings.push_back(std::move(warning));
-  }
-  for (Warning& warning : ResultWarningsOfARun(check, installation, options.config,
-                                               options.argument)) {
-    warnings.push_back(std::move(warning));
-  }
+  WarningList warnings;
+  warnings.Add(forecast.warnings);
+  warnings.Add(AllWarnings(check, installation, files.overlay()));
+  AddResultWarningsOfARun(check, installation, options.config, options.argument,
+                          warnings);
   if (!options.show_secrets) MaskLineSecrets(check);
   const CheckReport report{options, check,    installation, files.host(),
                            warnings, forecast.end};
   if (options.json) {
-    PrintJson(output.out, CheckJson(report));
+    PrintCheckJson(report, output.out);
   } else {
     PrintCheck(report, output);
   }

@@ -57,7 +57,7 @@ struct Preview {
   FileSystem* host = nullptr;
   ConverterSettings settings;
   std::vector<OverlayFileSystem::Change> files;
-  std::vector<Warning> warnings;
+  WarningList warnings;
   // The files a run that ends with 0 leaves for CONCORD.
   std::vector<RunOutput> outputs;
   std::optional<Staged> staged;  // with --write, when the run ends with 0
@@ -189,13 +189,10 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   preview.sources.emplace(check);
   // The ends a run would meet first, in the run's order; then the others,
   // after the run, which knows whether it replaced a backup.
-  preview.warnings =
-      ForecastRunEnd(check, installation, options.config, options.argument)
-          .warnings;
-  for (Warning& warning :
-       AllWarnings(check, installation, files.overlay(), &files.overlay())) {
-    preview.warnings.push_back(std::move(warning));
-  }
+  preview.warnings.Add(
+      ForecastRunEnd(check, installation, options.config, options.argument).warnings);
+  preview.warnings.Add(
+      AllWarnings(check, installation, files.overlay(), &files.overlay()));
   // A run that ends before its area import reaches an area carries
   // nothing over: no MAREAS.DAT is replaced.
   preview.reached_areas =
@@ -205,9 +202,7 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   if (preview.reached_areas) {
     preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
-    for (Warning& warning : results.TakeWarnings()) {
-      preview.warnings.push_back(std::move(warning));
-    }
+    results.AddWarnings(preview.warnings);
   }
   fates.AddNotReached(files.host(), settings);
   preview.areas = std::move(fates);
@@ -379,7 +374,8 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
   json.End();
   json.Member("totals", TotalsJson(Count(preview)));
   json.Member("files", FilesJson(preview.files));
-  json.Member("warnings", WarningsJson(preview.warnings));
+  json.Key("warnings");
+  WriteWarningsJson(json, preview.warnings);
   if (preview.staged) json.Member("staged", StagedJson(*preview.staged));
   PlanSource plan = preview.plan;
   plan.written = PlannedAreas(preview);

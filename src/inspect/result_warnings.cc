@@ -187,7 +187,7 @@ class ResultRecords::Finder {
     if (!r.path.empty()) SameBase(r, index);
   }
 
-  std::vector<Warning> TakeWarnings() { return std::move(warnings_); }
+  const WarningList& warnings() const { return warnings_; }
 
  private:
   // The line that made a record of `a` and `b` hold what it holds.
@@ -249,13 +249,13 @@ class ResultRecords::Finder {
   }
 
   void Add(std::optional<int> line, WarningCode code, std::string message) {
-    warnings_.push_back({line, code, std::move(message)});
+    warnings_.Add({line, code, std::move(message)});
   }
 
   std::optional<int> keep_line_, description_line_;
   RecordTexts texts_;
   FirstOfKey names_, short_names_, bases_;
-  std::vector<Warning> warnings_;
+  WarningList warnings_;
 };
 
 ResultRecords::ResultRecords(const SettingsCheck& check, std::string shared_base_path,
@@ -271,7 +271,9 @@ void ResultRecords::CarriedOver(const std::vector<ResultRecord>& kept) {
   for (const ResultRecord& r : kept) finder_->Look(r);
 }
 
-std::vector<Warning> ResultRecords::TakeWarnings() { return finder_->TakeWarnings(); }
+void ResultRecords::AddWarnings(WarningList& warnings) const {
+  finder_->warnings().ForEach([&warnings](const Warning& warning) { warnings.Add(warning); });
+}
 
 void ResultRecords::Decided(const AreaDecision& decision) {
   if (next_ != nullptr) next_->Decided(decision);
@@ -315,10 +317,9 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
   return kept;
 }
 
-std::vector<Warning> ResultWarningsOfARun(const SettingsCheck& check,
-                                          const Installation& installation,
-                                          const std::string& config,
-                                          const std::string& argument) {
+void AddResultWarningsOfARun(const SettingsCheck& check, const Installation& installation,
+                             const std::string& config, const std::string& argument,
+                             WarningList& warnings) {
   InspectionFiles files(config);
   ResultRecords results(check, SharedBasePath(files.host(), check.settings));
   results.CarriedOver(CarriedOverRecords(files.host(), check, installation));
@@ -326,8 +327,8 @@ std::vector<Warning> ResultWarningsOfARun(const SettingsCheck& check,
   RunEnd end{0, RunEndKind::kSuccess};
   const std::vector<std::string> arguments = {argument};
   Run(arguments, console, files.overlay(), &results, &end);
-  if (end.kind != RunEndKind::kSuccess && !results.wrote()) return {};
-  return results.TakeWarnings();
+  if (end.kind != RunEndKind::kSuccess && !results.wrote()) return;
+  results.AddWarnings(warnings);
 }
 
 }  // namespace balvore::inspect

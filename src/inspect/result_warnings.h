@@ -15,6 +15,7 @@
 #include "inspect/installation_check.h"
 #include "inspect/settings_check.h"
 #include "inspect/warning_codes.h"
+#include "inspect/warnings_output.h"
 #include "platform/file_system.h"
 
 namespace balvore::inspect {
@@ -55,10 +56,10 @@ class ResultRecords : public AreaObserver {
 
   // Whether the area import wrote any record.
   bool wrote() const { return wrote_; }
-  // The warnings about the records, in record order; each names the records
-  // and IMAIL areas it is about, and the line of KEEPAREA or USEDESCRIPTION
-  // when that line made a record what it is.
-  std::vector<Warning> TakeWarnings();
+  // Adds the warnings about the records to `warnings`, in record order;
+  // each names the records and IMAIL areas it is about, and the line of
+  // KEEPAREA or USEDESCRIPTION when that line made a record what it is.
+  void AddWarnings(WarningList& warnings) const;
 
  private:
   class Finder;
@@ -80,11 +81,10 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
                                              const Installation& installation);
 
 // For check, which does not show the run: the run made on an overlay of its
-// own (every write kept in memory), and the warnings about what it writes;
-// none when it ends before its area import.
-std::vector<Warning> ResultWarningsOfARun(const SettingsCheck& check,
-                                          const Installation& installation,
-                                          const std::string& config,
-                                          const std::string& argument);
+// own, and the warnings about what it writes added to `warnings`; none when
+// it ends before its area import.
+void AddResultWarningsOfARun(const SettingsCheck& check, const Installation& installation,
+                             const std::string& config, const std::string& argument,
+                             WarningList& warnings);
 
 }  // namespace balvore::inspect

@@ -25,33 +25,69 @@ std::vector<Warning> AllWarnings(const SettingsCheck& check,
   return warnings;
 }
 
-Json WarningsJson(const std::vector<Warning>& warnings) {
-  Json list = Json::array();
-  for (const Warning& warning : warnings) {
-    list.push_back({{"line", warning.line ? Json(*warning.line) : Json(nullptr)},
-                    {"code", warning.Name()},
-                    {"fails_run", warning.RunFails()},
-                    {"message", Utf8(warning.message)}});
-  }
-  return list;
+void WarningList::Add(const Warning& warning) {
+  entries_.push_back({bytes_.size(), static_cast<int32_t>(warning.line.value_or(0)),
+                      warning.line.has_value(), warning.code});
+  bytes_.Append(std::span(reinterpret_cast<const uint8_t*>(warning.message.data()),
+                          warning.message.size()));
 }
 
-void PrintWarnings(const std::vector<Warning>& warnings, Output& output) {
+void WarningList::ForEach(const std::function<void(const Warning&)>& each) const {
+  Warning warning;
+  std::vector<uint8_t> message;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    const uint64_t end = i + 1 < entries_.size() ? entries_[i + 1].offset : bytes_.size();
+    message.resize(static_cast<size_t>(end - entry.offset));
+    bytes_.Read(entry.offset, message);
+    warning.line = entry.has_line ? std::optional<int>(entry.line) : std::nullopt;
+    warning.code = entry.code;
+    warning.message.assign(message.begin(), message.end());
+    each(warning);
+  }
+}
+
+void WriteWarningsJson(JsonWriter& json, const WarningList& warnings) {
+  json.BeginArray();
+  warnings.ForEach([&json](const Warning& warning) {
+    json.BeginObject();
+    json.Key("line");
+    if (warning.line) {
+      json.Number(*warning.line);
+    } else {
+      json.Value(nullptr);
+    }
+    json.Key("code");
+    json.String(warning.Name());
+    json.Key("fails_run");
+    json.Bool(warning.RunFails());
+    json.Key("message");
+    json.String(Utf8(warning.message));
+    json.End();
+  });
+  json.End();
+}
+
+Row WarningRow(const Warning& warning) {
+  return {warning.line ? fmt::format("line {}", *warning.line) : std::string("installation"),
+          std::string(warning.Name()), Utf8(warning.message)};
+}
+
+// Measured in one reading of the warnings and printed in a second.
+void PrintWarnings(const WarningList& warnings, Output& output) {
   std::ostream& out = output.out;
   if (warnings.empty()) {
     out << output.style.Paint(Tone::kGood, "No warnings.") << '\n';
     return;
   }
   out << output.style.Paint(Tone::kHeading, "Warnings") << '\n';
-  std::vector<Row> rows;
-  std::vector<Tone> tones;
-  for (const Warning& warning : warnings) {
-    rows.push_back({warning.line ? fmt::format("line {}", *warning.line)
-                                 : std::string("installation"),
-                    std::string(warning.Name()), Utf8(warning.message)});
-    tones.push_back(warning.RunFails() ? Tone::kBad : Tone::kWarning);
-  }
-  PrintTable(out, output.style, {"Where", "Code", "Warning"}, rows, tones, {2});
+  TablePrinter table({"Where", "Code", "Warning"}, {2});
+  warnings.ForEach([&table](const Warning& warning) { table.Measure(WarningRow(warning)); });
+  table.PrintHeaders(out, output.style);
+  warnings.ForEach([&](const Warning& warning) {
+    table.Print(out, output.style, WarningRow(warning),
+                warning.RunFails() ? Tone::kBad : Tone::kWarning);
+  });
 }
 
 }  // namespace balvore::inspect

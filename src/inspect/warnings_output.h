@@ -2,10 +2,13 @@
 // text and JSON.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "inspect/installation_check.h"
 #include "inspect/json_output.h"
+#include "inspect/result_store.h"
 #include "inspect/settings_check.h"
 #include "inspect/text_output.h"
 #include "inspect/warning_codes.h"
@@ -22,11 +25,39 @@ std::vector<Warning> AllWarnings(const SettingsCheck& check,
                                  FileSystem& fs,
                                  const OverlayFileSystem* after_run = nullptr);
 
-// {"line": n or null, "code", "fails_run", "message"} for each warning.
-Json WarningsJson(const std::vector<Warning>& warnings);
+// The warnings of one check or preview, in the order they are added. Their
+// messages are kept in SpilledBytes (a temporary file once they pass a
+// MiB), so that a run that warns of every record of 262,140 holds 16 bytes a
+// warning in memory.
+class WarningList {
+ public:
+  void Add(const Warning& warning);
+  void Add(const std::vector<Warning>& warnings) {
+    for (const Warning& warning : warnings) Add(warning);
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // Calls `each` with every warning in turn, its message read back.
+  void ForEach(const std::function<void(const Warning&)>& each) const;
+
+ private:
+  struct Entry {
+    uint64_t offset;  // of the message in bytes_; its end is the next one's
+    int32_t line;
+    bool has_line;
+    WarningCode code;
+  };
+  std::vector<Entry> entries_;
+  mutable SpilledBytes bytes_;
+};
+
+// {"line": n or null, "code", "fails_run", "message"} for each warning, as
+// the array `json` stands at.
+void WriteWarningsJson(JsonWriter& json, const WarningList& warnings);
 
 // "line 12  code  message" rows; a warning that means the run would fail in
 // the tone of failure, the others in the warning tone.
-void PrintWarnings(const std::vector<Warning>& warnings, Output& output);
+void PrintWarnings(const WarningList& warnings, Output& output);
 
 }  // namespace balvore::inspect
