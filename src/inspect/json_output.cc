@@ -15,6 +15,10 @@ constexpr size_t kFlushAt = 64 * 1024;
 
 bool IsUtf8(std::string_view text) {
   while (!text.empty()) {
+    if (static_cast<uint8_t>(text.front()) < 0x80) {  // the usual case, alone
+      text.remove_prefix(1);
+      continue;
+    }
     const size_t length = Utf8CharacterLength(text);
     if (length == 0) return false;
     text.remove_prefix(length);
@@ -23,12 +27,18 @@ bool IsUtf8(std::string_view text) {
 }
 
 // `text`, valid UTF-8, as a JSON string the way nlohmann's dump writes it:
-// quotes, backslashes and control characters escaped, all else as it is.
+// quotes, backslashes and control characters escaped, all else as it is,
+// each run of bytes between them appended at once.
 void AppendEscaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : text) {
+  size_t plain = 0;  // the start of the bytes not yet appended
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto byte = static_cast<uint8_t>(ch);
+    if (byte >= 0x20 && ch != '"' && ch != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
     switch (ch) {
       case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
@@ -39,14 +49,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; continue;
       default: break;
     }
-    if (byte < 0x20) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += ch;
-    }
+    out += "\\u00";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
   }
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
 }
 

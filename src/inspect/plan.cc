@@ -58,23 +58,33 @@ Json OutputHead(const RunOutput& output, OverlayFileSystem& overlay) {
   return item;
 }
 
-// Where each record of the new MAREAS.DAT comes from, by its place.
-Json RecordJson(const PlanSource& source, size_t index,
-                std::span<const uint8_t> bytes) {
+// Where each record of the new MAREAS.DAT comes from, by its place, written
+// through the writer's own calls: there is one for each record.
+void WriteRecord(JsonWriter& json, const PlanSource& source, size_t index,
+                 std::span<const uint8_t> bytes) {
   const int record = static_cast<int>(index) + 1;
-  Json item = {{"record", record}};
+  json.BeginObject();
+  json.Key("record");
+  json.Number(record);
   if (index < source.kept.size()) {
-    item["from"] = kFromKept;
-    item["old_record"] = record;
-    item["name"] = Utf8(source.kept[index]);
+    json.Key("from");
+    json.String(kFromKept);
+    json.Key("old_record");
+    json.Number(record);
+    json.Key("name");
+    json.String(Utf8(source.kept[index]));
   } else if (const std::optional<PlannedArea> area =
                  source.written ? source.written(record) : std::nullopt) {
-    item["from"] = kFromArea;
-    item["area"] = area->area;
-    item["name"] = Utf8(area->name);
+    json.Key("from");
+    json.String(kFromArea);
+    json.Key("area");
+    json.Number(area->area);
+    json.Key("name");
+    json.String(Utf8(area->name));
   }
-  item["bytes"] = ToHex(bytes);
-  return item;
+  json.Key("bytes");
+  json.String(ToHex(bytes));
+  json.End();
 }
 
 // The records of the new MAREAS.DAT, read as the run left it, one by one.
@@ -93,7 +103,7 @@ void WriteRecords(JsonWriter& json, const PlanSource& source,
       record.insert(record.end(), piece.begin(), piece.begin() + take);
       piece = piece.subspan(take);
       if (record.size() < size) continue;
-      json.Value(RecordJson(source, index++, record));
+      WriteRecord(json, source, index++, record);
       record.clear();
     }
   });

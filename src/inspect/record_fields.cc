@@ -368,7 +368,14 @@ void WriteWrittenFields(JsonWriter& json, const std::vector<WrittenField>& field
   for (const WrittenField& field : fields) {
     json.Key(field.key);
     json.BeginObject();
-    json.Member("value", field.value);
+    json.Key("value");
+    if (field.value.is_number_integer()) {
+      json.Number(field.value.get<int64_t>());
+    } else if (field.value.is_string()) {
+      json.String(field.value.get_ref<const std::string&>());
+    } else {
+      json.Value(field.value);  // words, a security specification's parts
+    }
     if (field.number) {
       json.Key("number");
       json.Number(*field.number);
