@@ -202,7 +202,7 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   if (preview.reached_areas) {
     preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
-    results.AddWarnings(preview.warnings);
+    results.MoveWarnings(preview.warnings);
   }
   fates.AddNotReached(files.host(), settings);
   preview.areas = std::move(fates);

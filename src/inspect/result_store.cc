@@ -1,6 +1,7 @@
 #include "inspect/result_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "inspect/inspect_error.h"
@@ -34,22 +35,6 @@ void SpilledBytes::MoveToFile() {
 
 uint32_t FirstOfKey::DefaultHash(std::string_view key) {
   return static_cast<uint32_t>(std::hash<std::string_view>{}(key));
-}
-
-std::optional<uint32_t> FirstOfKey::Find(std::string_view key, uint32_t index,
-                                         const std::function<bool(uint32_t)>& has_key) {
-  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-  const uint32_t hash = hash_(key);
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.index == kEmpty) {
-      slot = {hash, index};
-      ++count_;
-      return std::nullopt;
-    }
-    if (slot.hash == hash && has_key(slot.index)) return slot.index;
-  }
 }
 
 void FirstOfKey::Grow() {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,8 +51,21 @@ class FirstOfKey {
 
   // The index of the first record that had `key`; nothing when none did,
   // and then `index` is its first. `has_key(i)`: whether record i has it.
-  std::optional<uint32_t> Find(std::string_view key, uint32_t index,
-                               const std::function<bool(uint32_t)>& has_key);
+  template <typename HasKey>
+  std::optional<uint32_t> Find(std::string_view key, uint32_t index, HasKey&& has_key) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    const uint32_t hash = hash_(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = {hash, index};
+        ++count_;
+        return std::nullopt;
+      }
+      if (slot.hash == hash && has_key(slot.index)) return slot.index;
+    }
+  }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;

@@ -187,7 +187,7 @@ class ResultRecords::Finder {
     if (!r.path.empty()) SameBase(r, index);
   }
 
-  const WarningList& warnings() const { return warnings_; }
+  WarningList TakeWarnings() { return std::move(warnings_); }
 
  private:
   // The line that made a record of `a` and `b` hold what it holds.
@@ -271,8 +271,8 @@ void ResultRecords::CarriedOver(const std::vector<ResultRecord>& kept) {
   for (const ResultRecord& r : kept) finder_->Look(r);
 }
 
-void ResultRecords::AddWarnings(WarningList& warnings) const {
-  finder_->warnings().ForEach([&warnings](const Warning& warning) { warnings.Add(warning); });
+void ResultRecords::MoveWarnings(WarningList& warnings) {
+  warnings.Append(finder_->TakeWarnings());
 }
 
 void ResultRecords::Decided(const AreaDecision& decision) {
@@ -328,7 +328,7 @@ void AddResultWarningsOfARun(const SettingsCheck& check, const Installation& ins
   const std::vector<std::string> arguments = {argument};
   Run(arguments, console, files.overlay(), &results, &end);
   if (end.kind != RunEndKind::kSuccess && !results.wrote()) return;
-  results.AddWarnings(warnings);
+  results.MoveWarnings(warnings);
 }
 
 }  // namespace balvore::inspect

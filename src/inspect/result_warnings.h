@@ -56,10 +56,10 @@ class ResultRecords : public AreaObserver {
 
   // Whether the area import wrote any record.
   bool wrote() const { return wrote_; }
-  // Adds the warnings about the records to `warnings`, in record order;
-  // each names the records and IMAIL areas it is about, and the line of
-  // KEEPAREA or USEDESCRIPTION when that line made a record what it is.
-  void AddWarnings(WarningList& warnings) const;
+  // Moves the warnings about the records behind `warnings`, in record
+  // order; each names the records and IMAIL areas it is about, and the line
+  // of KEEPAREA or USEDESCRIPTION when that line made a record what it is.
+  void MoveWarnings(WarningList& warnings);
 
  private:
   class Finder;

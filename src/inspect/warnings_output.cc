@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -26,24 +27,38 @@ std::vector<Warning> AllWarnings(const SettingsCheck& check,
 }
 
 void WarningList::Add(const Warning& warning) {
-  entries_.push_back({bytes_.size(), static_cast<int32_t>(warning.line.value_or(0)),
-                      warning.line.has_value(), warning.code});
-  bytes_.Append(std::span(reinterpret_cast<const uint8_t*>(warning.message.data()),
-                          warning.message.size()));
+  if (parts_.empty()) parts_.push_back(std::make_unique<Part>());
+  Part& part = *parts_.back();
+  part.entries.push_back({part.bytes.size(),
+                          static_cast<int32_t>(warning.line.value_or(0)),
+                          warning.line.has_value(), warning.code});
+  part.bytes.Append(std::span(reinterpret_cast<const uint8_t*>(warning.message.data()),
+                              warning.message.size()));
+  ++size_;
+}
+
+void WarningList::Append(WarningList&& more) {
+  for (std::unique_ptr<Part>& part : more.parts_) parts_.push_back(std::move(part));
+  size_ += std::exchange(more.size_, 0);
+  more.parts_.clear();
 }
 
 void WarningList::ForEach(const std::function<void(const Warning&)>& each) const {
   Warning warning;
   std::vector<uint8_t> message;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    const uint64_t end = i + 1 < entries_.size() ? entries_[i + 1].offset : bytes_.size();
-    message.resize(static_cast<size_t>(end - entry.offset));
-    bytes_.Read(entry.offset, message);
-    warning.line = entry.has_line ? std::optional<int>(entry.line) : std::nullopt;
-    warning.code = entry.code;
-    warning.message.assign(message.begin(), message.end());
-    each(warning);
+  for (const std::unique_ptr<Part>& part : parts_) {
+    const std::vector<Entry>& entries = part->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
+      const uint64_t end =
+          i + 1 < entries.size() ? entries[i + 1].offset : part->bytes.size();
+      message.resize(static_cast<size_t>(end - entry.offset));
+      part->bytes.Read(entry.offset, message);
+      warning.line = entry.has_line ? std::optional<int>(entry.line) : std::nullopt;
+      warning.code = entry.code;
+      warning.message.assign(message.begin(), message.end());
+      each(warning);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "inspect/installation_check.h"
@@ -36,20 +37,28 @@ class WarningList {
     for (const Warning& warning : warnings) Add(warning);
   }
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Moves the warnings of `more` behind these, without copying them.
+  void Append(WarningList&& more);
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   // Calls `each` with every warning in turn, its message read back.
   void ForEach(const std::function<void(const Warning&)>& each) const;
 
  private:
   struct Entry {
-    uint64_t offset;  // of the message in bytes_; its end is the next one's
+    uint64_t offset;  // of the message in `bytes`; its end is the next one's
     int32_t line;
     bool has_line;
     WarningCode code;
   };
-  std::vector<Entry> entries_;
-  mutable SpilledBytes bytes_;
+  // Warnings added one after another; a list appended keeps its own.
+  struct Part {
+    std::vector<Entry> entries;
+    SpilledBytes bytes;
+  };
+  std::vector<std::unique_ptr<Part>> parts_;
+  size_t size_ = 0;
 };
 
 // {"line": n or null, "code", "fails_run", "message"} for each warning, as
