@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <iterator>
-#include <fstream>
 
 #include <fmt/core.h>
 
@@ -20,6 +18,8 @@
 #include "imail/imail_cf.h"
 #include "inspect/inspect_error.h"
 #include "inspect/text_output.h"
+#include "platform/dos_error.h"
+#include "platform/host_file_reader.h"
 #include "settings/security_spec.h"
 
 namespace balvore::inspect {
@@ -124,7 +124,7 @@ Field SecurityField(std::string name, std::span<const uint8_t> record,
 }
 
 std::optional<FileKind> FileKindOfPath(std::string_view path) {
-  const std::string name = Upper(std::filesystem::path(path).filename().string());
+  const std::string name = Upper(HostFileName(path));
   if (name == "IMAIL.CF") return FileKind::kImailCf;
   if (name == "IMAIL.AR") return FileKind::kImailAr;
   for (std::string_view ext : {".DAT", ".BAK", ".TMP"}) {
@@ -376,44 +376,39 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
 }
 
 // A file named on the command line, open for reading: its size, and the
-// bytes of it that a decoder asks for, read when they are asked for.
+// bytes of it that a decoder asks for, read when they are asked for. Every
+// read is one whole window or record, straight into the caller's bytes.
 class InputFile {
  public:
   explicit InputFile(std::string path) : path_(std::move(path)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) {
-      Refuse(path_, error ? error.message() : "not a regular file");
+    if (const DosError error = file_.Open(path_)) {
+      Refuse(path_, file_.not_a_file() ? "it is not a regular file" : DosErrorText(error));
     }
-    size_ = std::filesystem::file_size(path_, error);
-    if (error) Refuse(path_, error.message());
-    // Unbuffered: every read is one whole window or record, straight into
-    // the caller's bytes, and a seek costs no refill.
-    in_.rdbuf()->pubsetbuf(nullptr, 0);
-    in_.open(path_, std::ios::binary);
-    if (!in_) Refuse(path_, "cannot be opened for reading");
   }
 
   const std::string& path() const { return path_; }
-  uint64_t size() const { return size_; }
+  uint64_t size() const { return file_.size(); }
 
   // The bytes from `offset` on that fill `bytes`; they lie within the file.
   void Read(uint64_t offset, std::span<uint8_t> bytes) {
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(reinterpret_cast<char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-    if (!in_) Refuse(path_, "cannot be read");
+    if (const DosError error = file_.ReadAt(offset, bytes)) {
+      Refuse(path_, DosErrorText(error));
+    }
   }
   // The first `most` bytes, or the whole file when it is shorter.
   std::vector<uint8_t> Head(size_t most) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(size_, most)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(size(), most)));
     Read(0, bytes);
     return bytes;
   }
 
  private:
+  [[noreturn]] static void Refuse(const std::string& path, std::string_view why) {
+    throw InspectError(kExitBadFile, fmt::format("{} cannot be read: {}", path, why));
+  }
+
   std::string path_;
-  uint64_t size_ = 0;
-  std::ifstream in_;
+  HostFileReader file_;
 };
 
 // Records read per window of the file.

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -12,6 +16,7 @@
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
+#include "support/scratch_dir.h"
 
 namespace balvore::inspect {
 namespace {
@@ -348,6 +353,83 @@ TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
   std::ostringstream whole;
   PrintJson(whole, document);
   EXPECT_EQ(pieces.str(), whole.str());
+}
+
+}  // namespace
+}  // namespace balvore::inspect
+
+namespace balvore::inspect {
+namespace {
+
+std::string RefusalOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const InspectError& error) {
+    EXPECT_EQ(error.exit_code(), kExitBadFile);
+    return error.what();
+  }
+  return "";
+}
+
+// A file named on the command line that cannot be read is refused with exit
+// code 3, by its name as given and the reason in DOS terms.
+TEST(DecodeFileTest, WhatCannotBeReadIsRefusedByItsName) {
+  test::ScratchDir dir;
+  dir.MakeDirectory("IMAIL.AR");
+  const std::string missing = (dir / "MAREAS.BAK").string();
+  const std::string no_directory = (dir / "OLD/CONFIG.DAT").string();
+  const std::string directory = (dir / "IMAIL.AR").string();
+  const struct {
+    std::string path;
+    FileKind kind;
+    std::string message;
+  } cases[] = {
+      {missing, FileKind::kMareas, missing + " cannot be read: no such file (DOS error 2)"},
+      {no_directory, FileKind::kConfig,
+       no_directory +
+           " cannot be read: no such directory, or a name over 79 characters (DOS error 3)"},
+      {directory, FileKind::kImailAr, directory + " cannot be read: it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    RecordSource source;
+    EXPECT_EQ(RefusalOf([&] {
+                static_cast<void>(DecodeFile(c.kind, c.path, std::nullopt, source));
+              }),
+              c.message);
+  }
+}
+
+// Offsets past 4 GiB: the records at the end of a MAREAS.DAT of 4.3 GB
+// (sparse) are read from where they are, and a record the file no longer
+// holds when it is asked for is refused.
+TEST(DecodeFileTest, RecordsPastFourGibibytesAreReadWhereTheyAre) {
+  constexpr size_t kRecords = 12'500'000;
+  constexpr uint64_t kSize = uint64_t{kRecords} * 344;
+  test::ScratchDir dir;
+  dir.Write("MAREAS.DAT", "");
+  const std::string path = (dir / "MAREAS.DAT").string();
+  std::error_code error;
+  std::filesystem::resize_file(path, kSize, error);
+  if (error) GTEST_SKIP() << "no 4.3 GB sparse file here: " << error.message();
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(kSize - 344));
+    file << "LAST";
+    ASSERT_TRUE(file.good());
+  }
+  RecordSource source;
+  static_cast<void>(DecodeFile(FileKind::kMareas, path, std::nullopt, source));
+  ASSERT_EQ(source.size(), kRecords);
+  const auto last = source.Bytes(kRecords - 1);
+  EXPECT_EQ(std::string(last.begin(), last.begin() + 4), "LAST");
+  const auto first = source.Bytes(0);
+  EXPECT_EQ(std::count(first.begin(), first.end(), 0), 344);
+
+  RecordSource cut;
+  static_cast<void>(DecodeFile(FileKind::kMareas, path, std::nullopt, cut));
+  std::filesystem::resize_file(path, kSize - 344);
+  EXPECT_EQ(RefusalOf([&] { cut.Bytes(kRecords - 1); }),
+            path + " cannot be read: the file ends too soon (DOS error 100)");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // POSIX implementation of HostFileSystem's host side (host_calls.h). Every
-// call of the operating system's file functions in the program is in this
-// file, and so is the one table from errno values to DOS error numbers.
+// call of the operating system's file functions on DOS names is in this
+// file (posix_file_reader.cc reads files named by host paths), and so is the
+// one table from errno values to DOS error numbers.
 #include "platform/host_file_system.h"
 
 #include <cerrno>

@@ -1,6 +1,8 @@
 // Windows implementation of HostFileSystem's host side (host_calls.h): the
-// Win32 file API. Every call of the operating system's file functions in the
-// Windows program is in this file.
+// Win32 file API. Every call of the operating system's file functions on DOS
+// names in the Windows program is in this file (windows_file_reader.cc reads
+// files named by host paths), and so is the one table from Win32 error codes
+// to DOS error numbers.
 //
 // A DOS name means what it says on Windows: a drive letter is a drive, a
 // backslash (or a slash) the separator, and letter case is the file
