@@ -16,9 +16,9 @@
 #include "concord/concord_area.h"
 #include "imail/imail_area.h"
 #include "imail/imail_cf.h"
+#include "inspect/input_file.h"
 #include "inspect/inspect_error.h"
 #include "inspect/text_output.h"
-#include "platform/dos_error.h"
 #include "platform/host_file_reader.h"
 #include "settings/security_spec.h"
 
@@ -374,42 +374,6 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
   }
   return listing;
 }
-
-// A file named on the command line, open for reading: its size, and the
-// bytes of it that a decoder asks for, read when they are asked for. Every
-// read is one whole window or record, straight into the caller's bytes.
-class InputFile {
- public:
-  explicit InputFile(std::string path) : path_(std::move(path)) {
-    if (const DosError error = file_.Open(path_)) {
-      Refuse(path_, file_.not_a_file() ? "it is not a regular file" : DosErrorText(error));
-    }
-  }
-
-  const std::string& path() const { return path_; }
-  uint64_t size() const { return file_.size(); }
-
-  // The bytes from `offset` on that fill `bytes`; they lie within the file.
-  void Read(uint64_t offset, std::span<uint8_t> bytes) {
-    if (const DosError error = file_.ReadAt(offset, bytes)) {
-      Refuse(path_, DosErrorText(error));
-    }
-  }
-  // The first `most` bytes, or the whole file when it is shorter.
-  std::vector<uint8_t> Head(size_t most) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(size(), most)));
-    Read(0, bytes);
-    return bytes;
-  }
-
- private:
-  [[noreturn]] static void Refuse(const std::string& path, std::string_view why) {
-    throw InspectError(kExitBadFile, fmt::format("{} cannot be read: {}", path, why));
-  }
-
-  std::string path_;
-  HostFileReader file_;
-};
 
 // Records read per window of the file.
 constexpr size_t kWindowRecords = 256;

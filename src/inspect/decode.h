@@ -79,8 +79,7 @@ class RecordDecoder {
   std::vector<std::string> words_;
 };
 
-// A file named on the command line, open for reading (defined in
-// decode.cc).
+// A file named on the command line, open for reading (inspect/input_file.h).
 class InputFile;
 
 // The records of a listing, each decoded when it is asked for: those of an

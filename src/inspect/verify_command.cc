@@ -1,12 +1,13 @@
 #include "inspect/verify_command.h"
 
-#include <fstream>
+#include <istream>
 #include <optional>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "inspect/decode.h"
+#include "inspect/input_file.h"
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
 #include "inspect/listing.h"
@@ -28,8 +29,9 @@ using Bytes = std::vector<uint8_t>;
 }
 
 Json ReadPlan(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InspectError(kExitBadFile, "cannot read " + file);
+  InputFile input(file);
+  InputFileBuffer buffer(input);
+  std::istream in(&buffer);
   Json document = Json::parse(in, nullptr, false);
   if (document.is_discarded()) NotAPlan(file, "it is not one JSON document");
   // A plan of another shape of document would be misread.

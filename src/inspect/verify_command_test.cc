@@ -282,7 +282,7 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
     const char* says;
   };
   const Case cases[] = {
-      {"Missing", std::nullopt, 3, "cannot read"},
+      {"Missing", std::nullopt, 3, "plan.json cannot be read: no such file (DOS error 2)"},
       {"NotJson", "exit code 0\n", 3, "it is not one JSON document"},
       {"NoPlan", "{\"schema\": 1, \"exit_code\": 0}\n", 3, "it has no member \"plan\""},
       {"OtherSchema",
