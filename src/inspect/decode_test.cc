@@ -406,10 +406,9 @@ TEST(DecodeFileTest, RecordsPastFourGibibytesAreReadWhereTheyAre) {
   constexpr size_t kRecords = 12'500'000;
   constexpr uint64_t kSize = uint64_t{kRecords} * 344;
   test::ScratchDir dir;
-  dir.Write("MAREAS.DAT", "");
   const std::string path = (dir / "MAREAS.DAT").string();
   std::error_code error;
-  std::filesystem::resize_file(path, kSize, error);
+  test::MakeSparseFile(dir / "MAREAS.DAT", kSize, error);
   if (error) GTEST_SKIP() << "no 4.3 GB sparse file here: " << error.message();
   {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);

@@ -122,7 +122,7 @@ TEST(HostFileReaderTest, ReadsFilesOverFourGibibytesAnywhere) {
   ScratchDir dir;
   dir.Write("HUGE.DAT", "HEAD");
   std::error_code error;
-  std::filesystem::resize_file(dir / "HUGE.DAT", 5 * kGiB, error);
+  test::MakeSparseFile(dir / "HUGE.DAT", 5 * kGiB, error);
   if (error) GTEST_SKIP() << "no 5 GiB sparse file here: " << error.message();
   WriteAt(dir / "HUGE.DAT", 4 * kGiB + 4, "PAST");
   WriteAt(dir / "HUGE.DAT", 5 * kGiB - 4, "TAIL");

@@ -20,11 +20,13 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// A sparse file of `size` bytes, so no test writes gigabytes.
+// A sparse file of `size` bytes, so no test writes gigabytes (on Windows
+// too, where a resize by the C library would write them).
 void MakeSparse(const test::ScratchDir& dir, std::string_view name,
                 uint64_t size) {
-  dir.Write(name, "");
-  std::filesystem::resize_file(dir / name, size);
+  std::error_code error;
+  test::MakeSparseFile(dir / name, size, error);
+  ASSERT_FALSE(error) << error.message();
 }
 
 TEST(LargeFileTest, OffsetsAndSizesPastTwoGibibytes) {

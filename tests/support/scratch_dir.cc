@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <random>
+
+#include <windows.h>
 #else
 #include <stdlib.h>
 #endif
@@ -107,6 +109,31 @@ void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void MakeSparseFile(const fs::path& path, uint64_t size, std::error_code& error) {
+  error.clear();
+#ifdef _WIN32
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error.assign(static_cast<int>(GetLastError()), std::system_category());
+    return;
+  }
+  DWORD returned = 0;
+  // Where the file system has no sparse files, the end still moves.
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    error.assign(static_cast<int>(GetLastError()), std::system_category());
+  }
+  CloseHandle(file);
+#else
+  if (!fs::exists(path, error) && !error) std::ofstream(path, std::ios::binary);
+  if (!error) fs::resize_file(path, size, error);
+#endif
 }
 
 }  // namespace balvore::test

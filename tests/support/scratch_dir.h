@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace balvore::test {
@@ -40,6 +41,13 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// Makes the file at `path` (made if missing) `size` bytes long, without
+// writing the bytes: a sparse file, which takes no room on a file system
+// that has them. On Windows by moving the end of the file, since the C
+// library's resize writes every zero. `error` tells a host that cannot.
+void MakeSparseFile(const std::filesystem::path& path, uint64_t size,
+                    std::error_code& error);
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
