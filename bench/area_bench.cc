@@ -39,7 +39,8 @@ constexpr size_t kMixPeriod = 320;
 // program's own reader.
 struct Settings {
   Settings() {
-    settings.excluded_areas.entries = std::make_unique<ExcludedAreas::Entries>();
+    settings.excluded_areas.entries =
+        std::make_unique<ExcludedAreas::Entries>();
     test::ScratchDir dir;
     dir.Write("BALVORE.CFG", SettingsText());
     HostFileSystem fs(dir.path().string());
@@ -148,8 +149,8 @@ void BM_ShowAreaProgress(benchmark::State& state, bool terminal) {
     return;
   }
   Console console(terminal ? std::make_unique<TerminalRendering>(
-                                StandardOutputOnDescriptor(fd))
-                          : nullptr);
+                                 StandardOutputOnDescriptor(fd))
+                           : nullptr);
   const std::vector<ImailAreaRecord> records = MixRecords();
   std::vector<CountedText<255>> names;
   for (const ImailAreaRecord& area : records) {

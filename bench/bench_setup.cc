@@ -24,9 +24,8 @@ constexpr uint8_t kExcludedGroup = 15;
 
 // Five name prefixes give names of 10, 14, 16, 25 and 35 characters.
 std::string AreaName(size_t index) {
-  static const char* const kPrefixes[] = {"", "NET.", "LOCAL.",
-                                          "FIDONET.REGION.",
-                                          "INTERNATIONAL.DISCUSSION."};
+  static const char* const kPrefixes[] = {
+      "", "NET.", "LOCAL.", "FIDONET.REGION.", "INTERNATIONAL.DISCUSSION."};
   char number[16];
   std::snprintf(number, sizeof number, "AREA.%05zu", index);
   return std::string(kPrefixes[index % 5]) + number;
@@ -53,8 +52,11 @@ std::string SettingsText(const SetupOptions& options) {
       "MAREAPATH MA\r\n"
       "CONFIGPATH CF\r\n"
       "IMPORTAKA\r\n"
-      "KEEPAREA " + std::to_string(kKeptRecords) + "\r\n"
-      "EXCLUDEGROUP " + std::to_string(kExcludedGroup) + "\r\n";
+      "KEEPAREA " +
+      std::to_string(kKeptRecords) +
+      "\r\n"
+      "EXCLUDEGROUP " +
+      std::to_string(kExcludedGroup) + "\r\n";
   for (size_t i = 1; i <= options.excluded_names; ++i) {
     text += "EXCLUDEAREA RETIRED.AREA." + std::to_string(i) + "\r\n";
   }
@@ -136,7 +138,8 @@ void WriteSetup(const fs::path& dir, size_t areas,
       dir / "MA" / "MAREAS.DAT",
       sample::MareasFile(kKeptRecords, AreaLayout::kStandard, 1));
 
-  std::ofstream out(dir / "IM" / "IMAIL.AR", std::ios::binary | std::ios::trunc);
+  std::ofstream out(dir / "IM" / "IMAIL.AR",
+                    std::ios::binary | std::ios::trunc);
   for (size_t i = 0; i < areas && out; ++i) {
     const test::Bytes record = sample::ImailAreaBytes(Area(i));
     out.write(reinterpret_cast<const char*>(record.data()),

@@ -45,7 +45,8 @@ static int open_or_fail(const char *name, int flags) {
   return fd;
 }
 
-static void write_all(int fd, const void *bytes, size_t size, const char *name) {
+static void write_all(int fd, const void *bytes, size_t size,
+                      const char *name) {
   const char *at = bytes;
   while (size > 0) {
     ssize_t done = write(fd, at, size);

@@ -166,8 +166,8 @@ AreaInput DecodeAreaInput(std::span<const uint8_t> data) {
 
 std::vector<uint8_t> EncodeAreaInput(const AreaInput& input) {
   const ConverterSettings& s = input.settings;
-  const auto group = std::find(s.excluded_groups.begin(),
-                               s.excluded_groups.end(), true);
+  const auto group =
+      std::find(s.excluded_groups.begin(), s.excluded_groups.end(), true);
   const bool exclude_group = group != s.excluded_groups.end();
   const bool exclude_name = s.excluded_areas.count > 0;
 
@@ -175,8 +175,9 @@ std::vector<uint8_t> EncodeAreaInput(const AreaInput& input) {
   out.Bytes(input.area.bytes);
   out.Bytes(input.shared_base_path);
   out.Byte(SwitchByte(s, exclude_group, exclude_name));
-  out.Byte(exclude_group ? static_cast<uint8_t>(group - s.excluded_groups.begin())
-                         : 0);
+  out.Byte(exclude_group
+               ? static_cast<uint8_t>(group - s.excluded_groups.begin())
+               : 0);
   const GroupTemplate& t = input.group_template;
   EncodeTemplateNumbers(t, out);
   out.Text(t.password.View());

@@ -24,10 +24,10 @@
 #include "imail/imail_area.h"
 #include "imail/imail_cf.h"
 #include "inspect/decode.h"
-#include "inspect/secret_output.h"
 #include "inspect/inspect_error.h"
 #include "inspect/list_command.h"
 #include "inspect/listing.h"
+#include "inspect/secret_output.h"
 
 namespace balvore::fuzz {
 namespace {
@@ -71,25 +71,30 @@ size_t ExpectedRecords(FileKind kind, std::span<const uint8_t> file,
     case FileKind::kImailAr:
       return size / ImailAreaRecord::kSize;
     case FileKind::kConfig: {
-      if (Get16At(file, Layout::kFixedBlockLength) != Layout::kKnownFixedBlockLength ||
+      if (Get16At(file, Layout::kFixedBlockLength) !=
+              Layout::kKnownFixedBlockLength ||
           size < Layout::kBlockOffset + Layout::kBlockSize) {
         return 0;
       }
-      const size_t start = Layout::AkaArrayStart(file[Layout::kLeadingArrayCount]);
-      const size_t whole = size > start ? (size - start) / ConcordAkaRecord::kSize : 0;
+      const size_t start =
+          Layout::AkaArrayStart(file[Layout::kLeadingArrayCount]);
+      const size_t whole =
+          size > start ? (size - start) / ConcordAkaRecord::kSize : 0;
       return std::min<size_t>(file[Layout::kAkaCount], whole);
     }
     case FileKind::kMareas:
       break;
   }
   const AreaLayout chosen =
-      layout ? *layout : (size != 0 && size % 344 != 0 ? AreaLayout::kGamma2
-                                                      : AreaLayout::kStandard);
+      layout ? *layout
+             : (size != 0 && size % 344 != 0 ? AreaLayout::kGamma2
+                                             : AreaLayout::kStandard);
   return size / LayoutOf(chosen).record_size;
 }
 
 // RFC 4180 rows ended by CR LF; false when the text is none.
-bool CsvRows(std::string_view text, std::vector<std::vector<std::string>>& rows) {
+bool CsvRows(std::string_view text,
+             std::vector<std::vector<std::string>>& rows) {
   std::vector<std::string> row;
   std::string cell;
   bool quoted = false;
@@ -124,7 +129,8 @@ bool CsvRows(std::string_view text, std::vector<std::vector<std::string>>& rows)
   return !quoted && cell.empty() && row.empty();
 }
 
-void RequireListing(FileKind kind, const std::string& path, std::span<const uint8_t> file,
+void RequireListing(FileKind kind, const std::string& path,
+                    std::span<const uint8_t> file,
                     std::optional<AreaLayout> layout, int format, bool colour,
                     bool show_secrets, const InspectRun& run) {
   const size_t records = ExpectedRecords(kind, file, layout);
@@ -137,7 +143,8 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     // (its passwords masked unless they are asked for).
     inspect::Listing listing = inspect::Decode(kind, path, file, layout);
     if (!show_secrets) {
-      for (inspect::FieldList& record : listing.records) inspect::MaskRecordSecrets(record);
+      for (inspect::FieldList& record : listing.records)
+        inspect::MaskRecordSecrets(record);
     }
     const Json decoded = inspect::ListingJson(listing);
     Require(listed == decoded, "the file lists as its bytes decode");
@@ -146,18 +153,21 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     whole["files"] = Json::array({decoded});
     std::ostringstream printed;
     inspect::PrintJson(printed, whole);
-    Require(run.out == printed.str(), "the listing is written as the whole document is");
+    Require(run.out == printed.str(),
+            "the listing is written as the whole document is");
     Require(listed.back().size() == records, "every whole record is listed");
     return;
   }
   if (format == 2) {
     std::vector<std::vector<std::string>> rows;
     Require(CsvRows(run.out, rows), "list --csv gives CSV");
-    Require(rows.size() == (records == 0 ? 0 : records + 1), "a header and a row per record");
+    Require(rows.size() == (records == 0 ? 0 : records + 1),
+            "a header and a row per record");
     for (const auto& row : rows) {
       Require(row.size() == rows[0].size(), "every row has every column");
       for (const std::string& cell : row) {
-        Require(FitForTerminal(cell, "", false), "a CSV cell is fit for a terminal");
+        Require(FitForTerminal(cell, "", false),
+                "a CSV cell is fit for a terminal");
         Require(cell.empty() || std::string_view("=+-@\t\r").find(cell[0]) ==
                                     std::string_view::npos,
                 "no CSV cell reads as a formula");
@@ -165,7 +175,8 @@ void RequireListing(FileKind kind, const std::string& path, std::span<const uint
     }
     return;
   }
-  Require(FitForTerminal(run.out, "\n", colour), "the table is fit for a terminal");
+  Require(FitForTerminal(run.out, "\n", colour),
+          "the table is fit for a terminal");
 }
 
 }  // namespace
@@ -195,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 : format == 2 ? inspect::ListFormat::kCsv
                               : inspect::ListFormat::kTable;
   const InspectRun run = RunCommand(
-      [&list](inspect::Output& output) { return inspect::ListCommand(list, output); },
+      [&list](inspect::Output& output) {
+        return inspect::ListCommand(list, output);
+      },
       colour);
   Require(run.exit_code == ExpectedExitCode(kind, file, layout),
           "list ends as the file's size says");

@@ -37,9 +37,9 @@ using Bytes = std::vector<uint8_t>;
 using Action = OverlayFileSystem::Action;
 
 constexpr const char* kNames[] = {
-    "BALVORE.CFG",     "IM\\IMAIL.CF",    "IM\\IMAIL.AR",
-    "CF\\CONFIG.DAT",  "MA\\MAREAS.DAT",  "MA\\MAREAS.BAK",
-    "CF\\CONFIG.BAK",  "MA\\MAREAS.TMP",  "CF\\CONFIG.TMP"};
+    "BALVORE.CFG",    "IM\\IMAIL.CF",   "IM\\IMAIL.AR",
+    "CF\\CONFIG.DAT", "MA\\MAREAS.DAT", "MA\\MAREAS.BAK",
+    "CF\\CONFIG.BAK", "MA\\MAREAS.TMP", "CF\\CONFIG.TMP"};
 constexpr size_t kFiles = std::size(kNames);
 constexpr char kPaths[] = "IMAILPATH IM\r\nMAREAPATH MA\r\nCONFIGPATH CF\r\n";
 
@@ -54,18 +54,21 @@ Installation Decode(std::span<const uint8_t> data) {
   installation.files[0] = Bytes(kPaths, kPaths + sizeof(kPaths) - 1);
   while (data.size() >= 3) {
     const size_t id = data[0] % 11;
-    const size_t length = std::min<size_t>(data[1] | (data[2] << 8), data.size() - 3);
+    const size_t length =
+        std::min<size_t>(data[1] | (data[2] << 8), data.size() - 3);
     const std::span<const uint8_t> bytes = data.subspan(3, length);
     data = data.subspan(3 + length);
     const uint16_t mask =
-        bytes.size() >= 2 ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+        bytes.size() >= 2 ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8))
+                          : 0;
     if (id == 9) {
       installation.read_only = mask;
     } else if (id == 10) {
       installation.directories = mask;
     } else if (id == 0) {
       for (uint8_t byte : bytes) {
-        if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 'a' + 'A');
+        if (byte >= 'a' && byte <= 'z')
+          byte = static_cast<uint8_t>(byte - 'a' + 'A');
         installation.files[0]->push_back(byte == '/' ? '\\' : byte);
       }
     } else {
@@ -113,10 +116,12 @@ View Look(FileSystem& fs, const std::string& name) {
 void AddNames(test::MemoryFileSystem& fs, const std::string& directory,
               std::set<std::string>& names) {
   for (const std::string& entry : fs.List(directory)) {
-    const std::string name = directory.empty() ? entry : directory + "\\" + entry;
+    const std::string name =
+        directory.empty() ? entry : directory + "\\" + entry;
     names.insert(name);
     EntryKind kind;
-    if (!fs.Probe(name, kind) && kind == EntryKind::kNotAFile) AddNames(fs, name, names);
+    if (!fs.Probe(name, kind) && kind == EntryKind::kNotAFile)
+      AddNames(fs, name, names);
   }
 }
 
@@ -158,20 +163,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : listed) spelt[name] = name;
   for (const auto& change : changes) {
     const size_t start = change.name.find_first_not_of('\\');
-    spelt[start == std::string::npos ? "" : change.name.substr(start)] = change.name;
+    spelt[start == std::string::npos ? "" : change.name.substr(start)] =
+        change.name;
   }
   for (const auto& entry : spelt) {
     const std::string& name = entry.second;
     const View old_view = Look(pristine, name);
     const View after = Look(real, name);
-    Require(Look(overlay, name) == after, "the preview sees a file as the run left it");
-    Require(Look(base, name) == old_view, "the preview changes nothing of its base");
+    Require(Look(overlay, name) == after,
+            "the preview sees a file as the run left it");
+    Require(Look(base, name) == old_view,
+            "the preview changes nothing of its base");
     const bool was = old_view.kind != EntryKind::kMissing;
     const bool is = after.kind != EntryKind::kMissing;
-    const auto change = std::find_if(changes.begin(), changes.end(),
-                                     [&name](const auto& c) { return c.name == name; });
+    const auto change =
+        std::find_if(changes.begin(), changes.end(),
+                     [&name](const auto& c) { return c.name == name; });
     if (change == changes.end()) {
-      Require(after == old_view, "a file the preview names no change of is unchanged");
+      Require(after == old_view,
+              "a file the preview names no change of is unchanged");
     } else if (change->action == Action::kCreate) {
       Require(!was && is, "a created file is new");
     } else if (change->action == Action::kDelete) {

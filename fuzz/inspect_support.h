@@ -30,7 +30,8 @@ inline const std::filesystem::path& ScratchDirectory() {
     Directory() {
       std::random_device random;
       path = std::filesystem::temp_directory_path() /
-             ("balvore-fuzz-" + std::to_string(random()) + std::to_string(random()));
+             ("balvore-fuzz-" + std::to_string(random()) +
+              std::to_string(random()));
       std::filesystem::create_directories(path);
     }
     ~Directory() {
@@ -44,7 +45,8 @@ inline const std::filesystem::path& ScratchDirectory() {
 }
 
 // Writes `bytes` to `name` in the scratch directory; its path.
-inline std::string PutFile(std::string_view name, std::span<const uint8_t> bytes) {
+inline std::string PutFile(std::string_view name,
+                           std::span<const uint8_t> bytes) {
   const std::filesystem::path path = ScratchDirectory() / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -62,8 +64,8 @@ struct InspectRun {
 
 // Runs one command as Inspect() runs it after its command line, without
 // the cost of parsing one: a refusal is its exit code and one line.
-inline InspectRun RunCommand(const std::function<int(inspect::Output&)>& command,
-                             bool colour) {
+inline InspectRun RunCommand(
+    const std::function<int(inspect::Output&)>& command, bool colour) {
   std::ostringstream out, err;
   inspect::Output output{out, err, inspect::Style(colour)};
   int exit_code;
@@ -78,13 +80,15 @@ inline InspectRun RunCommand(const std::function<int(inspect::Output&)>& command
 
 // Valid UTF-8 with no control character but `allowed` (a terminal would act
 // on one); with `sgr`, the SGR sequences of colour are allowed too.
-inline bool FitForTerminal(std::string_view text, std::string_view allowed, bool sgr) {
+inline bool FitForTerminal(std::string_view text, std::string_view allowed,
+                           bool sgr) {
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<uint8_t>(text[i]);
     if (byte == 0x1B && sgr && text.substr(i, 2) == "\x1b[") {
       size_t end = i + 2;
-      while (end < text.size() && (std::isdigit(static_cast<uint8_t>(text[end])) ||
-                                   text[end] == ';')) {
+      while (
+          end < text.size() &&
+          (std::isdigit(static_cast<uint8_t>(text[end])) || text[end] == ';')) {
         ++end;
       }
       if (end == text.size() || text[end] != 'm') return false;
@@ -109,8 +113,8 @@ inline bool FitForTerminal(std::string_view text, std::string_view allowed, bool
       code = (code << 6) | (next & 0x3F);
     }
     const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        (code >= 0x80 && code < 0xA0)) {
+    if (code < least[length] || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF) || (code >= 0x80 && code < 0xA0)) {
       return false;
     }
     i += length;
@@ -124,7 +128,8 @@ inline void RequireOneMessage(const InspectRun& run) {
   Require(run.err.starts_with("balvore-inspect: ") && run.err.ends_with("\n") &&
               run.err.find('\n') == run.err.size() - 1,
           "a failed command says why in one line");
-  Require(FitForTerminal(run.err, "\n", false), "the message is fit for a terminal");
+  Require(FitForTerminal(run.err, "\n", false),
+          "the message is fit for a terminal");
 }
 
 inline uint16_t Get16At(std::span<const uint8_t> bytes, size_t offset) {

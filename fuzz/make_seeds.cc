@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets into the directory named by
 // the first argument: settings/, area_record/, aka_records/, inspect_list/,
-// inspect_compare/ and inspect_preview/, one file per seed. The seeds are built with the sample's writers, so they are the
-// kind of files the tests use: a starting point from which the fuzzer finds
-// its way into every branch quickly.
+// inspect_compare/ and inspect_preview/, one file per seed. The seeds are built
+// with the sample's writers, so they are the kind of files the tests use: a
+// starting point from which the fuzzer finds its way into every branch quickly.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,35 +29,40 @@ void WriteSeed(const fs::path& dir, std::string_view name, const Bytes& bytes) {
   test::WriteFileBytes(dir / name, bytes);
 }
 
-Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes TextBytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 void WriteSettingsSeeds(const fs::path& dir) {
-  WriteSeed(dir, "typical.cfg", TextBytes(
-      "; paths and switches\r\n"
-      "IMAILPATH C:\\IMAIL\r\nMAREAPATH C:\\CONCORD\\MSG\r\n"
-      "CONFIGPATH C:\\CONCORD\r\nIMPORTAKA\r\nKEEPAREA 2\r\n"
-      ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\nORIGIN \"-1\"\r\n"
-      "READSEC -1 0 0\r\nDAYSOLD -1\r\nMAXMSGS -1\r\nAKA -1\r\n:END\r\n"
-      ":BEGINGROUP 3 7 12\r\n"
-      "READSEC 100 5 250 XXXXXXXX XXXXXXXX -------- OOOOOOOO\r\n"
-      "WRITESEC 20 0 0\r\nSYSOPSEC -1 0 0\r\nPASSWORD \"secret\"\r\n"
-      "status public delete yes\r\nUSERS ALIAS\r\nREPLY NET\r\n"
-      "DAYSRCVD 300\r\nCHARTABLE 2\r\nOPENFROM 60\r\nOPENTO 1380\r\n"
-      "TAGLINE YES\r\nATTACHES YES\r\nSELECT YES\r\nCTRLCHAR YES\r\n"
-      "DEFAULT YES\r\nFORCE YES\r\nFOLLOW YES\r\nRECEIPT YES\r\n"
-      "ORIGIN \"A BBS somewhere\"\r\n:ENDGROUP\r\n"));
-  WriteSeed(dir, "filters.cfg", TextBytes(
-      "imailpath im\nmareapath ma\nconfigpath cf\n"
-      "NONET NOLOCAL NOECHO\rNOHIDDEN\rUSEDESCRIPTION\rNOBACKUPS NO\r"
-      "CREATEGAMMA2\rKEEPAREA $1F\rKEEPAREA 70000 ; comment\r"
-      "EXCLUDEGROUP 0\rEXCLUDEGROUP 255\rEXCLUDEGROUP -3\r"
-      "excludearea Sysop.Chat\rEXCLUDEAREA\r"
-      ":BEGINGROUP -1 256 1,2\r:END\r"));
-  WriteSeed(dir, "edges.cfg", TextBytes(
-      "IMAILPATH " + std::string(300, 'I') + "\r\n" +
-      "MAREAPATH " + std::string(79, 'M') + "\r\n" +
-      "CONFIGPATH\tCF\r\n:BEGINGROUP 5\r\nPASSWORD ab\r\n" +
-      "STATUS bother\r\n\x1A" + "NOECHO\r\n"));
+  WriteSeed(
+      dir, "typical.cfg",
+      TextBytes(
+          "; paths and switches\r\n"
+          "IMAILPATH C:\\IMAIL\r\nMAREAPATH C:\\CONCORD\\MSG\r\n"
+          "CONFIGPATH C:\\CONCORD\r\nIMPORTAKA\r\nKEEPAREA 2\r\n"
+          ":BEGINGROUP 0\r\nACTIVE YES\r\nGROUP -1\r\nORIGIN \"-1\"\r\n"
+          "READSEC -1 0 0\r\nDAYSOLD -1\r\nMAXMSGS -1\r\nAKA -1\r\n:END\r\n"
+          ":BEGINGROUP 3 7 12\r\n"
+          "READSEC 100 5 250 XXXXXXXX XXXXXXXX -------- OOOOOOOO\r\n"
+          "WRITESEC 20 0 0\r\nSYSOPSEC -1 0 0\r\nPASSWORD \"secret\"\r\n"
+          "status public delete yes\r\nUSERS ALIAS\r\nREPLY NET\r\n"
+          "DAYSRCVD 300\r\nCHARTABLE 2\r\nOPENFROM 60\r\nOPENTO 1380\r\n"
+          "TAGLINE YES\r\nATTACHES YES\r\nSELECT YES\r\nCTRLCHAR YES\r\n"
+          "DEFAULT YES\r\nFORCE YES\r\nFOLLOW YES\r\nRECEIPT YES\r\n"
+          "ORIGIN \"A BBS somewhere\"\r\n:ENDGROUP\r\n"));
+  WriteSeed(
+      dir, "filters.cfg",
+      TextBytes("imailpath im\nmareapath ma\nconfigpath cf\n"
+                "NONET NOLOCAL NOECHO\rNOHIDDEN\rUSEDESCRIPTION\rNOBACKUPS NO\r"
+                "CREATEGAMMA2\rKEEPAREA $1F\rKEEPAREA 70000 ; comment\r"
+                "EXCLUDEGROUP 0\rEXCLUDEGROUP 255\rEXCLUDEGROUP -3\r"
+                "excludearea Sysop.Chat\rEXCLUDEAREA\r"
+                ":BEGINGROUP -1 256 1,2\r:END\r"));
+  WriteSeed(dir, "edges.cfg",
+            TextBytes("IMAILPATH " + std::string(300, 'I') + "\r\n" +
+                      "MAREAPATH " + std::string(79, 'M') + "\r\n" +
+                      "CONFIGPATH\tCF\r\n:BEGINGROUP 5\r\nPASSWORD ab\r\n" +
+                      "STATUS bother\r\n\x1A" + "NOECHO\r\n"));
   WriteSeed(dir, "unclosed.cfg", TextBytes(":BEGINGROUP 9\r\nACTIVE YES\r\n"));
   WriteSeed(dir, "empty.cfg", Bytes{});
 }
@@ -70,17 +75,24 @@ AreaInput Area(const sample::ImailArea& area) {
 }
 
 void WriteAreaSeeds(const fs::path& dir) {
-  AreaInput echo = Area({.name = "FIDO.ECHO", .description = "An echo",
-                         .path = "C:\\MSG\\ECHO", .group = 7,
+  AreaInput echo = Area({.name = "FIDO.ECHO",
+                         .description = "An echo",
+                         .path = "C:\\MSG\\ECHO",
+                         .group = 7,
                          .attributes = 0x81});
   echo.group_template.options[OptionIndex("ACTIVE")] = 1;
   echo.group_template.group.Assign("-1");
   WriteSeed(dir, "echo", EncodeAreaInput(echo));
 
-  AreaInput local = Area({.name = "LOCAL", .description = "Local talk",
-                          .origin = std::string(64, 'O'), .path = "C:\\MSG\\L",
-                          .aka = 3, .attributes = 0x94, .day_limit = 30,
-                          .message_limit = 500, .read_level = 10,
+  AreaInput local = Area({.name = "LOCAL",
+                          .description = "Local talk",
+                          .origin = std::string(64, 'O'),
+                          .path = "C:\\MSG\\L",
+                          .aka = 3,
+                          .attributes = 0x94,
+                          .day_limit = 30,
+                          .message_limit = 500,
+                          .read_level = 10,
                           .write_level = 20});
   local.settings.use_description = true;
   GroupTemplate& t = local.group_template;
@@ -94,8 +106,10 @@ void WriteAreaSeeds(const fs::path& dir) {
   t.write_sec_from_imail = 1;
   WriteSeed(dir, "local", EncodeAreaInput(local));
 
-  AreaInput net = Area({.name = std::string(51, 'N'), .attributes = 0xB3,
-                        .board = 42, .options = 0x08});
+  AreaInput net = Area({.name = std::string(51, 'N'),
+                        .attributes = 0xB3,
+                        .board = 42,
+                        .options = 0x08});
   const std::string_view base = "C:\\IMAIL\\SHARED";
   std::copy(base.begin(), base.end(), net.shared_base_path.begin());
   net.group_template.password.Assign("secret");
@@ -103,8 +117,8 @@ void WriteAreaSeeds(const fs::path& dir) {
   net.settings.no_hidden = true;
   WriteSeed(dir, "net", EncodeAreaInput(net));
 
-  AreaInput skipped = Area({.name = "Sysop.Chat", .group = 9,
-                            .attributes = 0x02});
+  AreaInput skipped =
+      Area({.name = "Sysop.Chat", .group = 9, .attributes = 0x02});
   skipped.settings.excluded_groups[9] = true;
   (*skipped.settings.excluded_areas.entries)[0].Assign("Sysop.Chat");
   skipped.settings.excluded_areas.count = 1;
@@ -113,16 +127,18 @@ void WriteAreaSeeds(const fs::path& dir) {
 
 void WriteAkaSeeds(const fs::path& dir) {
   sample::ImailCf some;
-  some.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
-                    {5, {0, 280, 5555, 7}}, {6, {21, 1, 2, 3}}};
+  some.addresses = {{1, {2, 280, 5555, 0}},
+                    {2, {2, 280, 5555, 1}},
+                    {5, {0, 280, 5555, 7}},
+                    {6, {21, 1, 2, 3}}};
   some.names = {{3, "Home", {1, 6}}, {7, std::string(21, 'L'), {1, 1, 51}}};
   WriteSeed(dir, "some", sample::ImailCfFile(some));
 
   sample::ImailCf full;
   for (int n = 1; n <= 50; ++n) {
     full.addresses.push_back({n, {static_cast<uint16_t>(n), 1, 2, 3}});
-    full.names.push_back({n, "Net " + std::to_string(n),
-                          {static_cast<uint8_t>(51 - n)}});
+    full.names.push_back(
+        {n, "Net " + std::to_string(n), {static_cast<uint8_t>(51 - n)}});
   }
   WriteSeed(dir, "full", sample::ImailCfFile(full));
   WriteSeed(dir, "none", sample::ImailCfFile(sample::ImailCf{}));
@@ -166,22 +182,30 @@ void WriteListSeeds(const fs::path& dir) {
   sample::ImailCf cf;
   cf.addresses = {{1, {2, 280, 5555, 0}}, {3, {21, 1, 2, 3}}};
   cf.names = {{1, "Home", {1, 3}}};
-  WriteSeed(dir, "imail-cf", Prefixed({ListOptions(0, 0, 0)}, sample::ImailCfFile(cf)));
-  const Bytes ar = sample::ImailArFile(
-      {{.name = "FIDO.ECHO", .description = "An echo", .group = 3, .attributes = 0x81},
-       {.name = "NETMAIL", .attributes = 0xA0}});
+  WriteSeed(dir, "imail-cf",
+            Prefixed({ListOptions(0, 0, 0)}, sample::ImailCfFile(cf)));
+  const Bytes ar =
+      sample::ImailArFile({{.name = "FIDO.ECHO",
+                            .description = "An echo",
+                            .group = 3,
+                            .attributes = 0x81},
+                           {.name = "NETMAIL", .attributes = 0xA0}});
   WriteSeed(dir, "imail-ar", Prefixed({ListOptions(1, 1, 0)}, ar));
-  WriteSeed(dir, "mareas",
-            Prefixed({ListOptions(2, 2, 0)},
-                     NamedMareas({"=FORMULA", "PLAIN"}, AreaLayout::kStandard)));
+  WriteSeed(
+      dir, "mareas",
+      Prefixed({ListOptions(2, 2, 0)},
+               NamedMareas({"=FORMULA", "PLAIN"}, AreaLayout::kStandard)));
   WriteSeed(dir, "mareas-gamma2",
-            Prefixed({ListOptions(2, 1, 2)}, NamedMareas({"ONE"}, AreaLayout::kGamma2)));
-  WriteSeed(dir, "config",
-            Prefixed({ListOptions(3, 1, 0)}, sample::ConfigDatFile(SomeConfigDat())));
+            Prefixed({ListOptions(2, 1, 2)},
+                     NamedMareas({"ONE"}, AreaLayout::kGamma2)));
+  WriteSeed(
+      dir, "config",
+      Prefixed({ListOptions(3, 1, 0)}, sample::ConfigDatFile(SomeConfigDat())));
 }
 
 void WriteCompareSeeds(const fs::path& dir) {
-  const auto pair = [](uint8_t options, const Bytes& old_file, const Bytes& new_file) {
+  const auto pair = [](uint8_t options, const Bytes& old_file,
+                       const Bytes& new_file) {
     Bytes seed = {options, static_cast<uint8_t>(old_file.size()),
                   static_cast<uint8_t>(old_file.size() >> 8)};
     seed.insert(seed.end(), old_file.begin(), old_file.end());
@@ -229,15 +253,22 @@ void WritePreviewSeeds(const fs::path& dir) {
     return seed;
   };
   const AreaLayout standard = AreaLayout::kStandard;
-  WriteSeed(dir, "import", installation(
-      "IMPORTAKA\r\nKEEPAREA 1\r\nEXCLUDEGROUP 9\r\n:BEGINGROUP 0\r\nACTIVE YES\r\n"
-      "READSEC 10 0 0\r\n:ENDGROUP\r\n", standard));
-  WriteSeed(dir, "no-backups", installation(
-      "NOBACKUPS\r\nIMPORTAKA\r\nNOECHO\r\nEXCLUDEAREA LOCAL.CHAT\r\n", standard));
-  WriteSeed(dir, "gamma2", installation("CREATEGAMMA2\r\nKEEPAREA 2\r\n",
-                                        AreaLayout::kGamma2));
+  WriteSeed(
+      dir, "import",
+      installation(
+          "IMPORTAKA\r\nKEEPAREA 1\r\nEXCLUDEGROUP 9\r\n:BEGINGROUP 0\r\nACTIVE YES\r\n"
+          "READSEC 10 0 0\r\n:ENDGROUP\r\n",
+          standard));
+  WriteSeed(
+      dir, "no-backups",
+      installation(
+          "NOBACKUPS\r\nIMPORTAKA\r\nNOECHO\r\nEXCLUDEAREA LOCAL.CHAT\r\n",
+          standard));
+  WriteSeed(
+      dir, "gamma2",
+      installation("CREATEGAMMA2\r\nKEEPAREA 2\r\n", AreaLayout::kGamma2));
   Bytes in_the_way = installation("IMPORTAKA\r\n", standard);
-  Chunk(in_the_way, 9, {0x20, 0});  // MAREAS.BAK read-only
+  Chunk(in_the_way, 9, {0x20, 0});   // MAREAS.BAK read-only
   Chunk(in_the_way, 10, {0x80, 0});  // a directory at MAREAS.TMP
   WriteSeed(dir, "in-the-way", in_the_way);
   // MAREAPATH empty: the root directory, where the host's "\MAREAS.DAT" is

@@ -25,8 +25,9 @@ constexpr size_t kPathCapacity = 79;
 void RequirePath(const CountedText<kPathCapacity>& path, const char* what) {
   RequireCountedText(path, what);
   const std::string_view text = path.View();
-  Require(text.size() == kPathCapacity || (!text.empty() && text.back() == '\\'),
-          what);
+  Require(
+      text.size() == kPathCapacity || (!text.empty() && text.back() == '\\'),
+      what);
 }
 
 void RequireSettings(const ConverterSettings& settings) {

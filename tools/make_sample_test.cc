@@ -16,7 +16,6 @@
 namespace balvore::test {
 namespace {
 
-
 constexpr size_t kRecordSize = 344;
 constexpr size_t kKeptRecords = 2;
 // Of the twelve IMAIL areas, one is excluded by name, one by its group and
@@ -167,7 +166,9 @@ const SampleOptionCase kOptionCases[] = {
      .arguments = {"--sample"},
      .exit_code = 2,
      .usage_on_stderr = true},
-    {.name = "NoDirectory", .arguments = {}, .exit_code = 2,
+    {.name = "NoDirectory",
+     .arguments = {},
+     .exit_code = 2,
      .usage_on_stderr = true},
     {.name = "TwoDirectories",
      .arguments = {"one", "two"},

@@ -118,9 +118,8 @@ ImailCf SampleImailCf() {
   cf.version_major = 1;
   cf.version_minor = 75;
   cf.config_revision = 5;
-  cf.addresses = {{1, {2, 280, 5555, 0}},
-                  {2, {2, 280, 5555, 1}},
-                  {3, {21, 1, 100, 0}}};
+  cf.addresses = {
+      {1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}}, {3, {21, 1, 100, 0}}};
   cf.names = {{1, "FidoNet", {1, 2}}, {2, "OtherNet", {3}}};
   cf.shared_base_path = "msgs\\shared";
   return cf;
@@ -152,8 +151,8 @@ std::vector<ImailArea> ImailAreas() {
       Area("HAM.RADIO", "Amateur radio", 1, kEcho | kSharedBase, ""),
       Area("ASTRONOMY", "Stars and planets", 1, kEcho | kSharedBase, ""),
       Area("BADNEWS.ECHO", "Left out by name", 1, kEcho | 4, "msgs\\bad"),
-      Area("OLD.FORMAT", "A base type not converted", 1,
-           kEcho | kSkippedBase, "msgs\\oldfmt"),
+      Area("OLD.FORMAT", "A base type not converted", 1, kEcho | kSkippedBase,
+           "msgs\\oldfmt"),
       Area("PASSTHRU", "Passed through, no base", 1, kEcho | kUnusedBase, ""),
       Area("NETMAIL", "FidoNet netmail", 2, kNet | 4, "msgs\\netmail"),
       Area("OTHERNET.MAIL", "OtherNet netmail", 3, kNet | 1, "msgs\\othernet"),
@@ -188,42 +187,40 @@ std::vector<ConcordArea> OldConcordAreas() {
   const SecurityBytes validated{.level = 10, .x_marks = {0x01}};
   const SecurityBytes sysop{.level = 100};
   const std::string board_origin = "The Sample BBS - a balvore demo";
-  const ConcordArea comments{
-      .attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
-      .base_type = kBaseType,
-      .path = "msgs\\comments",
-      .name = "Comments to the sysop",
-      .short_name = "COMMENTS",
-      .group_text = "GEN",
-      .kind = ConcordAreaRecord::kKindLocal,
-      .status = kStatusPrivate,
-      .reply = kReplyNormal,
-      .users = kUsersRealName,
-      .read = new_caller,
-      .write = new_caller,
-      .sysop = sysop,
-      .days_old = 90,
-      .max_messages = 200,
-      .aka = 1,
-      .origin = board_origin};
-  const ConcordArea news{
-      .attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
-      .base_type = kBaseType,
-      .path = "msgs\\news",
-      .name = "Board news",
-      .short_name = "NEWS",
-      .group_text = "GEN",
-      .kind = ConcordAreaRecord::kKindLocal,
-      .status = kStatusPublic,
-      .reply = kReplyNone,
-      .users = kUsersRealName,
-      .read = new_caller,
-      .write = sysop,
-      .sysop = sysop,
-      .days_old = 365,
-      .max_messages = 100,
-      .aka = 1,
-      .origin = board_origin};
+  const ConcordArea comments{.attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
+                             .base_type = kBaseType,
+                             .path = "msgs\\comments",
+                             .name = "Comments to the sysop",
+                             .short_name = "COMMENTS",
+                             .group_text = "GEN",
+                             .kind = ConcordAreaRecord::kKindLocal,
+                             .status = kStatusPrivate,
+                             .reply = kReplyNormal,
+                             .users = kUsersRealName,
+                             .read = new_caller,
+                             .write = new_caller,
+                             .sysop = sysop,
+                             .days_old = 90,
+                             .max_messages = 200,
+                             .aka = 1,
+                             .origin = board_origin};
+  const ConcordArea news{.attribute_flags = Flag("ACTIVE") | Flag("DELETE"),
+                         .base_type = kBaseType,
+                         .path = "msgs\\news",
+                         .name = "Board news",
+                         .short_name = "NEWS",
+                         .group_text = "GEN",
+                         .kind = ConcordAreaRecord::kKindLocal,
+                         .status = kStatusPublic,
+                         .reply = kReplyNone,
+                         .users = kUsersRealName,
+                         .read = new_caller,
+                         .write = sysop,
+                         .sysop = sysop,
+                         .days_old = 365,
+                         .max_messages = 100,
+                         .aka = 1,
+                         .origin = board_origin};
   // Set up when the board was still node 2:280/1, as CONFIG.DAT has it.
   const ConcordArea echo{
       .attribute_flags = Flag("ACTIVE") | Flag("DELETE") | Flag("TAGLINE"),
@@ -312,8 +309,7 @@ void MakeSampleInstallation(const fs::path& directory) {
   Put(directory / "BALVORE.CFG", SettingsText());
   Put(directory / "imail" / "IMAIL.CF", ImailCfFile(SampleImailCf()));
   Put(directory / "imail" / "IMAIL.AR", ImailArFile(ImailAreas()));
-  Put(directory / "concord" / "CONFIG.DAT",
-      ConfigDatFile(ConcordConfig()));
+  Put(directory / "concord" / "CONFIG.DAT", ConfigDatFile(ConcordConfig()));
   Put(directory / "concord" / "msgs" / "MAREAS.DAT",
       ConcordAreasFile(OldConcordAreas(), kStandardAreaLayout.record_size));
 }

@@ -16,8 +16,7 @@ TEST(BytesTest, PutWritesLittleEndianAtTheOffsetOnly) {
   Put8(record, 0, 0x7F);
   Put16(record, 1, 0x1234);
   Put32(record, 3, 0x89ABCDEF);
-  EXPECT_EQ(record,
-            (Record{0x7F, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xAA}));
+  EXPECT_EQ(record, (Record{0x7F, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xAA}));
 }
 
 TEST(BytesTest, GetReadsHighBytesWithoutSignExtension) {

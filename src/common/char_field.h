@@ -19,9 +19,9 @@ inline std::string_view CharFieldText(std::span<const uint8_t> field) {
   const void* nul =
       field.empty() ? nullptr : std::memchr(field.data(), 0, field.size());
   const size_t length =
-      nul == nullptr
-          ? field.size()
-          : static_cast<size_t>(static_cast<const uint8_t*>(nul) - field.data());
+      nul == nullptr ? field.size()
+                     : static_cast<size_t>(static_cast<const uint8_t*>(nul) -
+                                           field.data());
   return std::string_view(reinterpret_cast<const char*>(field.data()), length);
 }
 

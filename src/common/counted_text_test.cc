@@ -65,8 +65,8 @@ TEST(CountedTextTest, StoreAtCopiesAllBytesAndMutableCharsCoverTheText) {
   std::array<uint8_t, 8> record;
   record.fill(0xEE);
   text.StoreAt(record, 2);
-  EXPECT_EQ(record, (std::array<uint8_t, 8>{0xEE, 0xEE, 2, 'A', 'B', 0, 0,
-                                            0xEE}));
+  EXPECT_EQ(record,
+            (std::array<uint8_t, 8>{0xEE, 0xEE, 2, 'A', 'B', 0, 0, 0xEE}));
 }
 
 TEST(CountedTextTest, KeepsZeroAndHighBytesAsCharacters) {

@@ -74,7 +74,8 @@ std::vector<ConcordAka> AllFiftyRecords() {
   return akas;
 }
 
-TEST(BuildAkaRecordsTest, OneRecordPerAddressInUseNamedByTheLastRecordListingIt) {
+TEST(BuildAkaRecordsTest,
+     OneRecordPerAddressInUseNamedByTheLastRecordListingIt) {
   struct Case {
     const char* what;
     ImailCf cf;
@@ -88,35 +89,38 @@ TEST(BuildAkaRecordsTest, OneRecordPerAddressInUseNamedByTheLastRecordListingIt)
       {"all fifty in use, in entry order",  //
        AllFiftyInUse(), AllFiftyRecords()},
       {"entries 1, 2 and 5 in use: three records in that order",
-       {.addresses = {{1, kHome}, {2, kPoint}, {3, {0, 1, 1, 1}},
-                      {4, {0, 2, 2, 2}}, {5, kOther}}},
+       {.addresses = {{1, kHome},
+                      {2, kPoint},
+                      {3, {0, 1, 1, 1}},
+                      {4, {0, 2, 2, 2}},
+                      {5, kOther}}},
        {{"", kHome}, {"", kPoint}, {"", kOther}}},
       {"non-zero zone with zero net, node and point is in use",
        {.addresses = {{7, {3, 0, 0, 0}}}},
        {{"", {3, 0, 0, 0}}}},
       {"listed by records 3 and 7: record 7 wins, whichever slot",
        {.addresses = {{1, kHome}},
-        .names = {{3, "Three", {1}}, {7, "Seven", {0, 0, 0, 0, 1}},
+        .names = {{3, "Three", {1}},
+                  {7, "Seven", {0, 0, 0, 0, 1}},
                   {2, "Two", {1}}}},
        {{Name15("Seven"), kHome}}},
       {"listed twice in one record, in its first and last slot",
        {.addresses = {{4, kHome}},
-        .names = {{9, "Twice", [] {
+        .names = {{9, "Twice",
+                   [] {
                      std::vector<uint8_t> slots(50, 0);
                      slots.front() = slots.back() = 4;
                      return slots;
                    }()}}},
        {{Name15("Twice"), kHome}}},
       {"listed by no record: empty name, other addresses still named",
-       {.addresses = {{1, kHome}, {2, kPoint}},
-        .names = {{1, "Home", {1}}}},
+       {.addresses = {{1, kHome}, {2, kPoint}}, .names = {{1, "Home", {1}}}},
        {{Name15("Home"), kHome}, {"", kPoint}}},
       {"three-letter name keeps length 15 with 12 NUL bytes",
        {.addresses = {{1, kHome}}, .names = {{50, "Abc", {1}}}},
        {{std::string("Abc") + std::string(12, '\0'), kHome}}},
       {"twenty-letter name keeps its first 15 bytes",
-       {.addresses = {{1, kHome}},
-        .names = {{1, "ABCDEFGHIJKLMNOPQRST", {1}}}},
+       {.addresses = {{1, kHome}}, .names = {{1, "ABCDEFGHIJKLMNOPQRST", {1}}}},
        {{"ABCDEFGHIJKLMNO", kHome}}},
       {"a NUL inside the name is kept as it stands",
        {.addresses = {{1, kHome}},

@@ -165,7 +165,8 @@ GroupRecordImage::GroupRecordImage(const GroupTemplate& t)
   PutField<Record::kRecordMark1>(record, Record::kMark1);
   PutField<Record::kRecordMark2>(record, Record::kMark2);
   PutField<Record::kAttributeFlags>(record, AttributeFlags(t));
-  if (!group_from_imail_) PutFieldText<Record::kGroupText>(record, t.group.View());
+  if (!group_from_imail_)
+    PutFieldText<Record::kGroupText>(record, t.group.View());
   PutFieldText<Record::kPassword>(record, t.password.View());
   PutField<Record::kStatus>(record, t.status);
   PutField<Record::kReply>(record, t.reply);
@@ -184,7 +185,8 @@ GroupRecordImage::GroupRecordImage(const GroupTemplate& t)
     PutField<Record::kAkaNumber>(record, static_cast<uint8_t>(t.aka));
   }
   PutField<Record::kCharTable>(record, t.char_table);
-  if (!origin_from_imail_) PutFieldText<Record::kOrigin>(record, t.origin.View());
+  if (!origin_from_imail_)
+    PutFieldText<Record::kOrigin>(record, t.origin.View());
   PutField<Record::kOpenFrom>(record, t.open_from);
   PutField<Record::kOpenTo>(record, t.open_to);
 }
@@ -211,11 +213,12 @@ void GroupRecordImage::BuildFor(ImailAreaView area, std::string_view name,
     PutField<Record::kBoardNumber>(record,
                                    GetField<Area::kAreaBoard>(area.bytes));
   } else {
-    PutTextIntoZeros<Record::kPath>(record, CharField<Area::kAreaPath, 79>(area));
+    PutTextIntoZeros<Record::kPath>(record,
+                                    CharField<Area::kAreaPath, 79>(area));
   }
   PutTextIntoZeros<Record::kName>(
-      record, use_description ? CharField<Area::kAreaDescription, 60>(area)
-                              : name);
+      record,
+      use_description ? CharField<Area::kAreaDescription, 60>(area) : name);
   PutTextIntoZeros<Record::kShortName>(record, name);
   PutField<Record::kAreaKind>(record, AreaKind(area));
 
@@ -265,8 +268,7 @@ void AreaRecordBuilder::Build(ImailAreaView area, std::string_view name,
   image->BuildFor(area, name, shared_path_, use_description_, record);
 }
 
-void BuildAreaRecord(ImailAreaView area,
-                     const GroupTemplate& group_template,
+void BuildAreaRecord(ImailAreaView area, const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,
                      bool use_description, std::span<uint8_t> record) {
   GroupRecordImage(group_template)

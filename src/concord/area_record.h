@@ -167,8 +167,7 @@ class AreaRecordBuilder {
 // the Path of base type 3 areas; `use_description` is USEDESCRIPTION. The
 // span form builds into the bytes of a record of the layout's size wherever
 // they are.
-void BuildAreaRecord(ImailAreaView area,
-                     const GroupTemplate& group_template,
+void BuildAreaRecord(ImailAreaView area, const GroupTemplate& group_template,
                      std::span<const uint8_t, 80> shared_base_path,
                      bool use_description, std::span<uint8_t> record);
 inline void BuildAreaRecord(ImailAreaView area,

@@ -168,7 +168,8 @@ TEST(BuildAreaRecordTest, BaseTypePathAndBoard) {
 
 TEST(BuildAreaRecordTest, PathsAreCutTo79) {
   const std::string full(80, 'p');
-  EXPECT_EQ(TextAt(Build({.path = full}), R::kPath.offset, 79), full.substr(0, 79));
+  EXPECT_EQ(TextAt(Build({.path = full}), R::kPath.offset, 79),
+            full.substr(0, 79));
   const std::string shared(80, 's');
   EXPECT_EQ(TextAt(Build({.attributes = 3}, {}, {.shared_base = shared}),
                    R::kPath.offset, 79),
@@ -224,8 +225,9 @@ TEST(BuildAreaRecordTest, GroupTextFromTheTemplateOrTheImailGroup) {
   const std::pair<uint8_t, std::string> numbers[] = {
       {0, "000"}, {7, "007"}, {42, "042"}, {255, "255"}};
   for (const auto& [group, text] : numbers) {
-    EXPECT_EQ(TextAt(Build({.group = group}, from_imail), R::kGroupText.offset, 3),
-              text);
+    EXPECT_EQ(
+        TextAt(Build({.group = group}, from_imail), R::kGroupText.offset, 3),
+        text);
   }
   GroupTemplate own;
   own.group.Assign("A");
@@ -236,10 +238,12 @@ TEST(BuildAreaRecordTest, GroupTextFromTheTemplateOrTheImailGroup) {
 TEST(BuildAreaRecordTest, OriginFromTheTemplateOrTheImailOrigin) {
   const std::string thirty(30, 'o');
   const std::string sixty_four(64, 'O');
-  EXPECT_EQ(TextAt(Build({.origin = thirty}, FromImail()), R::kOrigin.offset, 60),
-            thirty);
-  EXPECT_EQ(TextAt(Build({.origin = sixty_four}, FromImail()), R::kOrigin.offset, 60),
-            sixty_four.substr(0, 60));
+  EXPECT_EQ(
+      TextAt(Build({.origin = thirty}, FromImail()), R::kOrigin.offset, 60),
+      thirty);
+  EXPECT_EQ(
+      TextAt(Build({.origin = sixty_four}, FromImail()), R::kOrigin.offset, 60),
+      sixty_four.substr(0, 60));
   GroupTemplate own;
   own.origin.Assign("Our own BBS");
   EXPECT_EQ(TextAt(Build({.origin = thirty}, own), R::kOrigin.offset, 60),
@@ -303,7 +307,8 @@ TEST(BuildAreaRecordTest, SecurityLevelsFromImailReplaceOnlyTheLevelWord) {
 
   t.read_sec_from_imail = 1;
   record = Build(area, t);
-  EXPECT_EQ(security(record, R::kReadSecurity.offset), with_level(t.read_sec, 0x1234));
+  EXPECT_EQ(security(record, R::kReadSecurity.offset),
+            with_level(t.read_sec, 0x1234));
   EXPECT_EQ(security(record, R::kWriteSecurity.offset), as_template);
 
   t.read_sec_from_imail = 0;
@@ -328,9 +333,16 @@ TEST(AreaRecordBuilderTest, EveryAreaAsIfBuiltAlone) {
   templates[5].password.Assign("PW");
   const std::string long_text(80, 'x');
   const ImailArea areas[] = {
-      {.name = long_text, .description = long_text, .origin = long_text,
-       .path = long_text, .group = 0, .aka = 3, .attributes = 0x91,
-       .day_limit = 9, .message_limit = 700, .read_level = 10,
+      {.name = long_text,
+       .description = long_text,
+       .origin = long_text,
+       .path = long_text,
+       .group = 0,
+       .aka = 3,
+       .attributes = 0x91,
+       .day_limit = 9,
+       .message_limit = 700,
+       .read_level = 10,
        .write_level = 20},
       {.name = "S", .path = "P", .group = 0, .attributes = 0xA4},
       {.name = "SHARED", .group = 0, .attributes = 0x03, .board = 4},
@@ -349,10 +361,9 @@ TEST(AreaRecordBuilderTest, EveryAreaAsIfBuiltAlone) {
         ConcordAreaRecord record(LayoutOf(layout));
         std::fill(record.bytes.begin(), record.bytes.end(), 0xEE);
         builder.Build(RecordOf(area), record.bytes);
-        EXPECT_EQ(record.bytes,
-                  Build(area, templates[area.group],
-                        {.use_description = use_description,
-                         .layout = layout}));
+        EXPECT_EQ(record.bytes, Build(area, templates[area.group],
+                                      {.use_description = use_description,
+                                       .layout = layout}));
       }
     }
   }
@@ -500,8 +511,8 @@ TEST_F(AreaAcceptedTest, BaseTypesTwoAndFifteenAreNeverConverted) {
 // An area that every filter catches is named by the first one; switching
 // that one off names the next, in the converter's order.
 TEST_F(AreaAcceptedTest, TheFirstFilterThatHoldsIsNamed) {
-  const ImailArea area{.name = "ALL", .group = 7, .attributes = 0xB2,
-                       .options = 0x08};
+  const ImailArea area{
+      .name = "ALL", .group = 7, .attributes = 0xB2, .options = 0x08};
   settings_.excluded_groups[7] = true;
   Exclude("ALL");
   settings_.no_echo = settings_.no_local = settings_.no_net = true;

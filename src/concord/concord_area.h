@@ -37,12 +37,9 @@ struct ConcordAreaRecord {
   static constexpr RecordField kName{"Name", 89, 61, K::kCountedText};
   static constexpr RecordField kShortName{"ShortName", 150, 13,
                                           K::kCountedText};
-  static constexpr RecordField kGroupText{"GroupText", 163, 4,
-                                          K::kCountedText};
-  static constexpr RecordField kPassword{"Password", 167, 16,
-                                         K::kCountedText};
-  static constexpr RecordField kBoardNumber{"BoardNumber", 183, 1,
-                                            K::kNumber};
+  static constexpr RecordField kGroupText{"GroupText", 163, 4, K::kCountedText};
+  static constexpr RecordField kPassword{"Password", 167, 16, K::kCountedText};
+  static constexpr RecordField kBoardNumber{"BoardNumber", 183, 1, K::kNumber};
   static constexpr RecordField kAreaKind{"AreaKind", 184, 1, K::kNumber};
   static constexpr RecordField kStatus{"Status", 185, 1, K::kNumber};
   static constexpr RecordField kReply{"Reply", 186, 1, K::kNumber};
@@ -56,8 +53,7 @@ struct ConcordAreaRecord {
   static constexpr RecordField kDaysOld{"DaysOld", 263, 2, K::kNumber};
   static constexpr RecordField kDaysReceived{"DaysReceived", 265, 2,
                                              K::kNumber};
-  static constexpr RecordField kMaxMessages{"MaxMessages", 267, 2,
-                                            K::kNumber};
+  static constexpr RecordField kMaxMessages{"MaxMessages", 267, 2, K::kNumber};
   static constexpr RecordField kUnused{"Unused", 269, 2, K::kZero};
   static constexpr RecordField kAkaNumber{"AkaNumber", 271, 1, K::kNumber};
   static constexpr RecordField kCharTable{"CharTable", 272, 1, K::kNumber};
@@ -67,13 +63,13 @@ struct ConcordAreaRecord {
 
   // Every field of a new record, in file order, up to the tail.
   static constexpr std::array kFields{
-      kRecordMark1, kRecordMark2,   kAttributeFlags, kBaseType,
-      kPath,        kName,          kShortName,      kGroupText,
-      kPassword,    kBoardNumber,   kAreaKind,       kStatus,
-      kReply,       kUsers,         kReadSecurity,   kWriteSecurity,
+      kRecordMark1,   kRecordMark2, kAttributeFlags, kBaseType,
+      kPath,          kName,        kShortName,      kGroupText,
+      kPassword,      kBoardNumber, kAreaKind,       kStatus,
+      kReply,         kUsers,       kReadSecurity,   kWriteSecurity,
       kSysopSecurity, kDaysOld,     kDaysReceived,   kMaxMessages,
-      kUnused,      kAkaNumber,     kCharTable,      kOrigin,
-      kOpenFrom,    kOpenTo};
+      kUnused,        kAkaNumber,   kCharTable,      kOrigin,
+      kOpenFrom,      kOpenTo};
   static constexpr size_t kTail = kOpenTo.End();
 
   static constexpr uint16_t kMark1 = 6814;
@@ -91,10 +87,12 @@ struct ConcordAreaRecord {
 };
 
 inline constexpr AreaRecordLayout kStandardAreaLayout{
-    344, ConcordAreaRecord::kFields,
+    344,
+    ConcordAreaRecord::kFields,
     {"Tail", ConcordAreaRecord::kTail, 6, FieldKind::kZero}};
 inline constexpr AreaRecordLayout kGamma2AreaLayout{
-    340, ConcordAreaRecord::kFields,
+    340,
+    ConcordAreaRecord::kFields,
     {"Tail", ConcordAreaRecord::kTail, 2, FieldKind::kZero}};
 
 // The fields name every byte before the tail, and the tail ends the record.

@@ -57,7 +57,8 @@ void CellRendering::Show(const Screen& screen) {
       // One write for each run of changed cells.
       const int start = column;
       run.clear();
-      for (; column <= Screen::kColumns && !(screen.At(column, row) == shown[column - 1]);
+      for (; column <= Screen::kColumns &&
+             !(screen.At(column, row) == shown[column - 1]);
            ++column) {
         const Cell& cell = screen.At(column, row);
         run.push_back({Cp437ToUnicode(cell.ch), Attributes(cell.fg, cell.bg)});
@@ -66,7 +67,8 @@ void CellRendering::Show(const Screen& screen) {
       Check(console_->WriteCells(start, row, run));
     }
   }
-  if (screen.CursorColumn() != cursor_column_ || screen.CursorRow() != cursor_row_) {
+  if (screen.CursorColumn() != cursor_column_ ||
+      screen.CursorRow() != cursor_row_) {
     // A console smaller than the screen has no place for the cursor there;
     // the cells outside it were dropped the same way.
     if (console_->MoveCursor(screen.CursorColumn(), screen.CursorRow())) {
@@ -76,7 +78,8 @@ void CellRendering::Show(const Screen& screen) {
   }
 }
 
-void CellRendering::RunTimeMessage(const Screen& screen, std::string_view text) {
+void CellRendering::RunTimeMessage(const Screen& screen,
+                                   std::string_view text) {
   Show(screen);
   // The message is a stream with its own line break: ASCII, CR and LF stay
   // as they are.
@@ -85,7 +88,8 @@ void CellRendering::RunTimeMessage(const Screen& screen, std::string_view text) 
     const auto byte = static_cast<uint8_t>(c);
     wide.push_back(byte < 0x80 ? char16_t{byte} : Cp437ToUnicode(byte));
   }
-  Check(console_->SetAttributes(Attributes(screen.Foreground(), screen.Background())));
+  Check(console_->SetAttributes(
+      Attributes(screen.Foreground(), screen.Background())));
   Check(console_->WriteText(wide));
   cursor_column_ = 0;  // the console moved it
 }
@@ -93,7 +97,8 @@ void CellRendering::RunTimeMessage(const Screen& screen, std::string_view text) 
 void CellRendering::Finish(const Screen& screen, bool after_run_time_error) {
   if (after_run_time_error) return;  // the message set the colours already
   Show(screen);
-  Check(console_->SetAttributes(Attributes(screen.Foreground(), screen.Background())));
+  Check(console_->SetAttributes(
+      Attributes(screen.Foreground(), screen.Background())));
 }
 
 }  // namespace balvore

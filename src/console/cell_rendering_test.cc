@@ -30,7 +30,8 @@ class FakeConsole : public CellConsole {
     for (auto& row : cells_) row.fill({u' ', attributes});
     return working;
   }
-  bool WriteCells(int column, int row, std::span<const ConsoleCell> cells) override {
+  bool WriteCells(int column, int row,
+                  std::span<const ConsoleCell> cells) override {
     writes.push_back({column, row, cells.size()});
     for (const ConsoleCell& cell : cells) cells_[row - 1][column++ - 1] = cell;
     return working;
@@ -71,7 +72,8 @@ void ExpectShowsModel(const FakeConsole& fake, const Screen& screen) {
       const Cell& cell = screen.At(column, row);
       const ConsoleCell& shown = fake.At(column, row);
       ASSERT_EQ(shown.glyph, Cp437ToUnicode(cell.ch)) << column << "," << row;
-      ASSERT_EQ(shown.attributes, cell.fg | cell.bg << 4) << column << "," << row;
+      ASSERT_EQ(shown.attributes, cell.fg | cell.bg << 4)
+          << column << "," << row;
     }
   }
   EXPECT_EQ(fake.cursor_column, screen.CursorColumn());
@@ -104,7 +106,8 @@ TEST(CellRenderingTest, ConsoleShowsTheModelAfterEveryOperation) {
   EXPECT_EQ(fake.At(80, 25).attributes, 0x1C);
 }
 
-TEST(CellRenderingTest, FirstClearKeepsTheConsoleColoursAndOnlyChangesAreWritten) {
+TEST(CellRenderingTest,
+     FirstClearKeepsTheConsoleColoursAndOnlyChangesAreWritten) {
   auto owned = std::make_unique<FakeConsole>(0x1F);  // white on blue
   FakeConsole& fake = *owned;
   Console console(std::make_unique<CellRendering>(std::move(owned)));
@@ -117,13 +120,15 @@ TEST(CellRenderingTest, FirstClearKeepsTheConsoleColoursAndOnlyChangesAreWritten
   console.WriteText("ok");
   console.MoveCursor(10, 3);
   console.WriteText("oK");  // one cell differs
-  EXPECT_EQ(fake.writes, (std::vector<FakeConsole::Write>{{10, 3, 2}, {11, 3, 1}}));
+  EXPECT_EQ(fake.writes,
+            (std::vector<FakeConsole::Write>{{10, 3, 2}, {11, 3, 1}}));
   EXPECT_EQ(fake.At(11, 3).glyph, u'K');
   EXPECT_EQ(fake.At(11, 3).attributes, 0x07);
   EXPECT_EQ(fake.At(12, 3).attributes, 0x1F);  // untouched blank
 }
 
-TEST(CellRenderingTest, RunTimeMessageAtTheCursorAndColoursStayForWhatRunsNext) {
+TEST(CellRenderingTest,
+     RunTimeMessageAtTheCursorAndColoursStayForWhatRunsNext) {
   {
     auto owned = std::make_unique<FakeConsole>(0x07);
     FakeConsole& fake = *owned;

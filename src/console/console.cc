@@ -21,7 +21,8 @@ void Console::BeginOperation() {
 // wait while held progress is drawn, so "^C" follows the whole of it.
 void Console::NoticeUserBreak() {
   if (drawing_) return;
-  if (PendingTermination() != 0) throw RunEnd{exit_codes::kUserBreak, RunEndKind::kUserBreak};
+  if (PendingTermination() != 0)
+    throw RunEnd{exit_codes::kUserBreak, RunEndKind::kUserBreak};
   if (!TakeUserBreak()) return;
   DrawHeldProgress();
   WriteText("^C");

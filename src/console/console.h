@@ -117,8 +117,8 @@ class Console {
   std::unique_ptr<Rendering> rendering_;
   std::string run_time_message_;
   bool finished_ = false;
-  Progress held_;          // no draw: nothing held
-  bool drawing_ = false;   // held progress is being drawn
+  Progress held_;         // no draw: nothing held
+  bool drawing_ = false;  // held progress is being drawn
 };
 
 }  // namespace balvore

@@ -9,6 +9,8 @@ namespace {
 // The Unicode character of every code page 437 byte. The control codes
 // 1-31 and 127 are shown as the screen glyphs of the code page, and NUL as a
 // blank, so no byte of a file's text can reach a terminal as a control code.
+// Eight code points a row, laid out by hand.
+// clang-format off
 constexpr std::array<char16_t, 256> kUnicode = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,6 +45,7 @@ constexpr std::array<char16_t, 256> kUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void AppendUtf8(std::string& out, char16_t code) {
   if (code < 0x80) {

@@ -138,8 +138,8 @@ std::string Differences(const Screen& held, const Screen& drawn) {
       if (held.At(column, row) == drawn.At(column, row)) continue;
       out += "cell " + std::to_string(column) + "," + std::to_string(row) +
              " holds '" + static_cast<char>(held.At(column, row).ch) +
-             "', drawn at once '" + static_cast<char>(drawn.At(column, row).ch) +
-             "'\n";
+             "', drawn at once '" +
+             static_cast<char>(drawn.At(column, row).ch) + "'\n";
     }
   }
   if (held.CursorColumn() != drawn.CursorColumn() ||

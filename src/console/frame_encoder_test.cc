@@ -31,7 +31,8 @@ void Banner(TerminalPicture& p) {
   p.Write(" \xFE Reading Configuration");
 }
 
-void Progress(TerminalPicture& p, std::string_view name, std::string_view count) {
+void Progress(TerminalPicture& p, std::string_view name,
+              std::string_view count) {
   p.MoveCursor(18, 11);
   p.Write(std::string(name) + std::string(50 - name.size(), ' '));
   p.MoveCursor(70, 11);
@@ -45,10 +46,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"nothing, then the first clear and the banner",
-     [](TerminalPicture&) {}, Banner},
-    {"a text over untouched cells, no clear",
-     [](TerminalPicture&) {},
+    {"nothing, then the first clear and the banner", [](TerminalPicture&) {},
+     Banner},
+    {"a text over untouched cells, no clear", [](TerminalPicture&) {},
      [](TerminalPicture& p) {
        p.MoveCursor(30, 12);
        p.Write("before");
@@ -71,9 +71,7 @@ const Case kCases[] = {
        }
      }},
     {"the same characters in other colours",
-     [](TerminalPicture& p) {
-       Banner(p);
-     },
+     [](TerminalPicture& p) { Banner(p); },
      [](TerminalPicture& p) {
        p.SetColours(kRedOnBlack);
        p.MoveCursor(1, 2);
@@ -99,8 +97,7 @@ const Case kCases[] = {
        p.EndLine();
        p.Write("new");
      }},
-    {"more scrolls than rows",
-     [](TerminalPicture& p) { Banner(p); },
+    {"more scrolls than rows", [](TerminalPicture& p) { Banner(p); },
      [](TerminalPicture& p) {
        p.MoveCursor(1, 25);
        for (int i = 0; i < 30; ++i) {
@@ -157,15 +154,18 @@ TEST_P(FrameEncoderTest, TheBytesSentDrawTheWantedPicture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, FrameEncoderTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name;
-      for (const char* c = info.param.name; *c; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Pictures, FrameEncoderTest,
+                         ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*c))
+                                     ? *c
+                                     : '_';
+                           }
+                           return name;
+                         });
 
 TEST(FrameEncoderTest, AMovedCursorAloneSendsOnlyTheMove) {
   FrameEncoder encoder;

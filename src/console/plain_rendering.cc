@@ -14,8 +14,9 @@ std::string PlainRendering::Render(const Screen& screen,
       out += '\n';
     }
     const std::string cursor_row = screen.RowText(screen.CursorRow());
-    AppendCp437AsUtf8(out, std::string_view(cursor_row).substr(
-                               0, static_cast<size_t>(screen.CursorColumn() - 1)));
+    AppendCp437AsUtf8(
+        out, std::string_view(cursor_row)
+                 .substr(0, static_cast<size_t>(screen.CursorColumn() - 1)));
     out += message;
     return out;
   }

@@ -17,18 +17,20 @@ RenderingChoice ChooseRendering(bool is_terminal,
                                 const char* term, const char* no_color) {
   if (!is_terminal) return {};
   if (term != nullptr && std::string_view(term) == "dumb") return {};
-  if (size && (size->columns < Screen::kColumns || size->rows < Screen::kRows)) {
+  if (size &&
+      (size->columns < Screen::kColumns || size->rows < Screen::kRows)) {
     return {};
   }
   return {true, no_color == nullptr || *no_color == '\0'};
 }
 
-std::unique_ptr<Rendering> RenderingFor(std::unique_ptr<StandardOutput> output) {
-  const RenderingChoice choice =
-      ChooseRendering(output->IsTerminal(), output->Size(),
-                      EnvironmentVariable("TERM"),
-                      EnvironmentVariable("NO_COLOR"));
-  if (!choice.terminal) return std::make_unique<PlainRendering>(std::move(output));
+std::unique_ptr<Rendering> RenderingFor(
+    std::unique_ptr<StandardOutput> output) {
+  const RenderingChoice choice = ChooseRendering(
+      output->IsTerminal(), output->Size(), EnvironmentVariable("TERM"),
+      EnvironmentVariable("NO_COLOR"));
+  if (!choice.terminal)
+    return std::make_unique<PlainRendering>(std::move(output));
   // A console written cell by cell (Windows) takes the cells themselves.
   if (auto console = OpenStandardOutputConsole()) {
     return std::make_unique<CellRendering>(std::move(console), choice.colour);

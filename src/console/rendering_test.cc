@@ -80,7 +80,8 @@ TEST(Cp437Test, BlockCornerAndControlCodesBecomePrintableUtf8) {
   EXPECT_EQ(Cp437ToUtf8("\xFE"), "\u25A0");
   EXPECT_EQ(Cp437ToUtf8("\xC0"), "\u2514");
   EXPECT_EQ(Cp437ToUtf8("a\x81z"), "a\u00FCz");
-  EXPECT_EQ(Cp437ToUtf8("\x1B[2J"), "\u2190[2J");  // no escape reaches a terminal
+  EXPECT_EQ(Cp437ToUtf8("\x1B[2J"),
+            "\u2190[2J");  // no escape reaches a terminal
   EXPECT_EQ(Cp437ToUtf8(std::string(1, '\0')), " ");
 }
 
@@ -161,7 +162,7 @@ TEST(TerminalRenderingTest, AFrameGoesOutAtMostEverySixtiethOfASecond) {
   console.ShowNow();  // the run is about to wait
   ASSERT_EQ(framed.log.writes.size(), 3u);
   EXPECT_EQ(framed.log.writes[2], "\x1b[Cfour");  // the blank is there already
-  console.ShowNow();  // nothing new: nothing sent
+  console.ShowNow();                              // nothing new: nothing sent
   EXPECT_EQ(framed.log.writes.size(), 3u);
   console.EndLine();
   console.Finish();  // the last frame, then the terminal's own colours
@@ -199,7 +200,8 @@ TEST(TerminalRenderingTest, ProgressReachesTheTerminalInTheFramesThatFallDue) {
   EXPECT_EQ(shown(), "LAST" + std::string(48, ' ') + "(500/500)");
 }
 
-TEST(TerminalRenderingTest, RunTimeMessageFollowsTheScreenWhereTheCursorStands) {
+TEST(TerminalRenderingTest,
+     RunTimeMessageFollowsTheScreenWhereTheCursorStands) {
   FramedConsole framed;
   Console& console = *framed.console;
   console.ClearScreen();
@@ -269,8 +271,10 @@ TEST(PlainRenderingTest, AfterARunTimeErrorTheMessageFollowsTheCursor) {
   screen.MoveCursor(1, 5);
   screen.Write("below the cursor");
   screen.MoveCursor(25, 3);
-  EXPECT_EQ(PlainRendering::Render(screen, true, "Runtime error 002 at 1234:00AB.\r\n"),
-            "banner\n\n \u25A0 Reading ConfigurationRuntime error 002 at 1234:00AB.\r\n");
+  EXPECT_EQ(
+      PlainRendering::Render(screen, true,
+                             "Runtime error 002 at 1234:00AB.\r\n"),
+      "banner\n\n \u25A0 Reading ConfigurationRuntime error 002 at 1234:00AB.\r\n");
 }
 
 TEST(PlainRenderingTest, BlankScreenPrintsNothing) {

@@ -25,7 +25,8 @@ void Screen::Write(std::string_view cp437) {
     const size_t room = static_cast<size_t>(kColumns - column_ + 1);
     const std::string_view piece = cp437.substr(0, room);
     Cell* cell = &cells_[row_ - 1][column_ - 1];
-    for (const char ch : piece) *cell++ = Cell{static_cast<uint8_t>(ch), fg_, bg_};
+    for (const char ch : piece)
+      *cell++ = Cell{static_cast<uint8_t>(ch), fg_, bg_};
     cp437.remove_prefix(piece.size());
     column_ += static_cast<int>(piece.size());
     if (column_ > kColumns) NextRow();
@@ -54,7 +55,8 @@ void Screen::NextRow() {
 std::string Screen::RowText(int row) const {
   std::string text;
   text.reserve(kColumns);
-  for (const Cell& cell : cells_[row - 1]) text.push_back(static_cast<char>(cell.ch));
+  for (const Cell& cell : cells_[row - 1])
+    text.push_back(static_cast<char>(cell.ch));
   return text;
 }
 

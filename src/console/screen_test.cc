@@ -22,7 +22,8 @@ TEST(ScreenTest, WriteWrapsAfterColumn80AndKeepsColours) {
 TEST(ScreenTest, MoveOutsideTheScreenIsIgnored) {
   Screen screen;
   ASSERT_TRUE(screen.MoveCursor(5, 6));
-  for (auto [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-3, 4}}) {
+  for (auto [column, row] :
+       {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-3, 4}}) {
     EXPECT_FALSE(screen.MoveCursor(column, row)) << column << "," << row;
     EXPECT_EQ(screen.CursorColumn(), 5);
     EXPECT_EQ(screen.CursorRow(), 6);

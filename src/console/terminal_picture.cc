@@ -43,7 +43,8 @@ void TerminalPicture::ClearToLineEnd() {
 void TerminalPicture::Scroll(int rows) {
   rows = std::clamp(rows, 0, kRows);
   std::move(cells_.begin() + rows, cells_.end(), cells_.begin());
-  for (auto it = cells_.end() - rows; it != cells_.end(); ++it) it->fill(Erased());
+  for (auto it = cells_.end() - rows; it != cells_.end(); ++it)
+    it->fill(Erased());
   scrolls_ += static_cast<uint32_t>(rows);
 }
 

@@ -37,13 +37,13 @@ void TerminalRendering::MoveCursor(const Screen& screen) {
 }
 
 void TerminalRendering::SetForeground(const Screen& screen) {
-  picture_.SetColours({static_cast<int8_t>(screen.Foreground()),
-                       picture_.Colours().bg});
+  picture_.SetColours(
+      {static_cast<int8_t>(screen.Foreground()), picture_.Colours().bg});
 }
 
 void TerminalRendering::SetBackground(const Screen& screen) {
-  picture_.SetColours({picture_.Colours().fg,
-                       static_cast<int8_t>(screen.Background())});
+  picture_.SetColours(
+      {picture_.Colours().fg, static_cast<int8_t>(screen.Background())});
 }
 
 void TerminalRendering::WriteText(const Screen&, std::string_view cp437) {

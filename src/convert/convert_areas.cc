@@ -89,8 +89,8 @@ class RecordReader {
         pending_(pending),
         record_size_(record_size),
         block_(block),
-        buffer_(std::make_unique_for_overwrite<uint8_t[]>(record_size +
-                                                          block)) {}
+        buffer_(
+            std::make_unique_for_overwrite<uint8_t[]>(record_size + block)) {}
 
   // The next record, valid until the next call of Next or AtEnd.
   std::span<const uint8_t> Next(Where where = Where::current()) {
@@ -99,8 +99,8 @@ class RecordReader {
       pending_.WriteBatch();
       files_.Check(dos::kReadPastEnd, where);
     }
-    const std::span<const uint8_t> record(buffer_.get() + begin_,
-                                          record_size_);
+
+    const std::span<const uint8_t> record(buffer_.get() + begin_, record_size_);
     begin_ += record_size_;
     return record;
   }
@@ -139,11 +139,11 @@ class RecordReader {
   bool file_ended_ = false;
 };
 
-// Copies the first `count` records of MAREAS.DAT, in units of the layout's
-// record size, unread and unchanged. The reads ask for those records only,
-// not for a whole block of a longer file.
-void CarryOver(CheckedFiles& files, const std::string& mareas_dat, uint16_t count,
-               const AreaRecordLayout& layout, RecordWriter& mareas_tmp) {
+// Copies MAREAS.DAT's first `count` records of the layout's size, unchanged;
+// the reads ask for those records only, not a whole block of a longer file.
+void CarryOver(CheckedFiles& files, const std::string& mareas_dat,
+               uint16_t count, const AreaRecordLayout& layout,
+               RecordWriter& mareas_tmp) {
   File old_areas = files.Open(mareas_dat);
   RecordReader reader(files, old_areas, layout.record_size, mareas_tmp,
                       std::min(kReadBlock, count * layout.record_size));
@@ -172,13 +172,13 @@ template <bool kTell>
 void ConvertRecords(Console& console, CheckedFiles& files,
                     const ConverterSettings& settings,
                     const GroupTemplateTable& templates,
-                    const ImailCfImage& image, File& imail_ar,
-                    uint16_t total, RecordWriter& mareas_tmp,
-                    AreaObserver* observer) {
+                    const ImailCfImage& image, File& imail_ar, uint16_t total,
+                    RecordWriter& mareas_tmp, AreaObserver* observer) {
   RecordReader reader(files, imail_ar, ImailAreaRecord::kSize, mareas_tmp);
   const AreaFilters filters(settings);
   AreaRecordBuilder records(templates, image.SharedBasePath(),
                             settings.use_description);
+
   int32_t number = 0;
   int32_t last_record = settings.keep_area_count;
   do {
@@ -204,8 +204,8 @@ void ConvertRecords(Console& console, CheckedFiles& files,
 void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailCfImage& image,
-                  AreaObserver* observer) {
+                  const ImailCfImage& image, AreaObserver* observer) {
+  // MAREAS.TMP takes MAREAS.DAT's permission bits, owner and group.
   File mareas_tmp =
       files.CreateInPlaceOf(names.mareas.temporary, names.mareas.data);
   File imail_ar = files.Open(names.imail_ar);

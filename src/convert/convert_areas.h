@@ -16,9 +16,9 @@ namespace balvore {
 
 // What the area import decided for one record of IMAIL.AR, as it decided it.
 struct AreaDecision {
-  int32_t number;       // the record's place in IMAIL.AR, from 1
-  ImailAreaView area;   // the record; valid during the call only
-  AreaFilter filter;    // the first filter that held; kNone: written
+  int32_t number;      // the record's place in IMAIL.AR, from 1
+  ImailAreaView area;  // the record; valid during the call only
+  AreaFilter filter;   // the first filter that held; kNone: written
   // When written: its place in MAREAS.TMP, from 1 (the carried-over records
   // come first), and its bytes, valid during the call only. Else 0 and none.
   int32_t record;
@@ -42,10 +42,11 @@ class AreaObserver {
 // records converted where they lie; they reach MAREAS.TMP in one write per
 // block read, always before the next read, so a run that ends early leaves
 // every record taken before the failing read in MAREAS.TMP. Every few MiB
-// written, the host is asked to start writing MAREAS.TMP to disk. The record loop runs at least once and stops at the end of
-// IMAIL.AR; a partial record or an empty file ends the run with error 100,
-// as does a MAREAS.DAT with fewer than keep_area_count records.
-// Finally flushes MAREAS.TMP, closes IMAIL.AR and MAREAS.TMP, and shows
+// written, the host is asked to start writing MAREAS.TMP to disk. The record
+// loop runs at least once and stops at the end of IMAIL.AR; a partial record or
+// an empty file ends the run with error 100, as does a MAREAS.DAT with fewer
+// than keep_area_count records. Finally flushes MAREAS.TMP, closes IMAIL.AR and
+// MAREAS.TMP, and shows
 // ", Done." on row 10, leaving the cursor at column 1 of row 11.
 //
 // `observer`, when given, is told each area's decision.
@@ -54,7 +55,6 @@ class AreaObserver {
 void ConvertAreas(Console& console, CheckedFiles& files, const RunFiles& names,
                   const ConverterSettings& settings,
                   const GroupTemplateTable& templates,
-                  const ImailCfImage& image,
-                  AreaObserver* observer = nullptr);
+                  const ImailCfImage& image, AreaObserver* observer = nullptr);
 
 }  // namespace balvore

@@ -23,9 +23,9 @@
 namespace balvore {
 namespace {
 
-using sample::ImailArFile;
 using sample::ImailArea;
 using sample::ImailAreaBytes;
+using sample::ImailArFile;
 using sample::MareasFile;
 using test::Bytes;
 using test::FaultyFileSystem;
@@ -100,9 +100,7 @@ class ConvertAreasTest : public ::testing::Test {
     return all;
   }
 
-  std::string Row(int row) {
-    return console_.screen().TrimmedRowText(row);
-  }
+  std::string Row(int row) { return console_.screen().TrimmedRowText(row); }
   bool RunTimeErrorShown(int number) const {
     return console_.run_time_message().starts_with(
         "Runtime error " + std::to_string(number) + " at ");
@@ -146,7 +144,8 @@ class DecisionLog : public AreaObserver {
     told.push_back({d.number,
                     std::string(CharFieldText(
                         FieldBytes<ImailAreaRecord::kAreaName>(d.area.bytes))),
-                    d.filter, d.record, Bytes(d.written.begin(), d.written.end())});
+                    d.filter, d.record,
+                    Bytes(d.written.begin(), d.written.end())});
   }
   std::vector<Told> told;
 };
@@ -179,13 +178,12 @@ TEST_F(ConvertAreasTest, TellsTheObserverEachDecision) {
   DecisionLog log;
   EXPECT_EQ(Convert(nullptr, &log), std::nullopt);
   const Bytes echo = Converted({kEcho}), shared = Converted({kShared});
-  EXPECT_EQ(log.told,
-            (std::vector<Told>{
-                {1, "FIDO.SYSOP", AreaFilter::kNone, 3, echo},
-                {2, "PASSTHRU", AreaFilter::kBaseType, 0, {}},
-                {3, "SHARED.ONE", AreaFilter::kNone, 4, shared},
-                {4, "LOCAL.CHAT", AreaFilter::kNoLocal, 0, {}},
-            }));
+  EXPECT_EQ(log.told, (std::vector<Told>{
+                          {1, "FIDO.SYSOP", AreaFilter::kNone, 3, echo},
+                          {2, "PASSTHRU", AreaFilter::kBaseType, 0, {}},
+                          {3, "SHARED.ONE", AreaFilter::kNone, 4, shared},
+                          {4, "LOCAL.CHAT", AreaFilter::kNoLocal, 0, {}},
+                      }));
   const Bytes tmp = fs_.Read("MA/MAREAS.TMP");
   ASSERT_EQ(tmp.size(), 4 * 344u);
   EXPECT_EQ(Bytes(tmp.begin() + 3 * 344, tmp.end()), shared);
@@ -234,8 +232,8 @@ std::string CountText(size_t number, size_t total) {
 // Records taken where they lie in the read buffer, also across the end of a
 // block, and the loop stops exactly at the end of the file.
 TEST_F(ConvertAreasTest, ManyRecordsAllConvertedInOrder) {
-  for (size_t count : {kWholeInFirstBlock, kWholeInFirstBlock + 1,
-                       size_t{941}, size_t{942}}) {
+  for (size_t count :
+       {kWholeInFirstBlock, kWholeInFirstBlock + 1, size_t{941}, size_t{942}}) {
     SCOPED_TRACE(count);
     const std::vector<ImailArea> areas = NumberedAreas(count);
     WriteImailAr(areas);

@@ -72,8 +72,8 @@ void CopyHead(Console& console, CheckedFiles& files, File& dat, File& tmp,
 
 // Appends one record per address in use, all in one write; returns the new
 // AkaCount.
-uint8_t WriteAkaRecords(Console& console, File& tmp,
-                        const ImailCfImage& image, uint16_t& steps) {
+uint8_t WriteAkaRecords(Console& console, File& tmp, const ImailCfImage& image,
+                        uint16_t& steps) {
   const AkaRecordList list = BuildAkaRecords(image);
   std::vector<uint8_t> records;
   records.reserve(list.count * ConcordAkaRecord::kSize);
@@ -109,8 +109,8 @@ void CopyTail(Console& console, File& dat, File& tmp, uint16_t& steps) {
 
 }  // namespace
 
-void ImportAddresses(Console& console, CheckedFiles& files, const RunFiles& names,
-                     const ImailCfImage& image) {
+void ImportAddresses(Console& console, CheckedFiles& files,
+                     const RunFiles& names, const ImailCfImage& image) {
   console.MoveCursor(1, kStageRow);
   console.WriteText(std::string(" ") + kStageMark +
                     " Importing Akas from IMAIL.CF to CONFIG.DAT ");

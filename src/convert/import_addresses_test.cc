@@ -85,8 +85,7 @@ class IndicatorLog : public Rendering {
 
 class ImportAddressesTest : public ::testing::Test {
  protected:
-  ImportAddressesTest()
-      : console_(std::make_unique<IndicatorLog>(marks_)) {
+  ImportAddressesTest() : console_(std::make_unique<IndicatorLog>(marks_)) {
     settings_.config_path = CountedText<79>("CF\\");
     fs_.MakeDirectory("CF");
   }
@@ -100,9 +99,7 @@ class ImportAddressesTest : public ::testing::Test {
   void WriteDat(const Bytes& bytes) { fs_.Write("CF/CONFIG.DAT", bytes); }
   Bytes Dat() const { return fs_.Read("CF/CONFIG.DAT"); }
   Bytes Tmp() const { return fs_.Read("CF/CONFIG.TMP"); }
-  std::string Row(int row) {
-    return console_.screen().TrimmedRowText(row);
-  }
+  std::string Row(int row) { return console_.screen().TrimmedRowText(row); }
 
   void Import(const ImailCf& cf, FileSystem* fs = nullptr) {
     CheckedFiles files(fs != nullptr ? *fs : fs_, console_);
@@ -158,7 +155,8 @@ std::vector<ConcordAka> OldAkas(int count) {
   std::vector<ConcordAka> akas;
   for (int i = 1; i <= count; ++i) {
     const auto n = static_cast<uint16_t>(i);
-    akas.push_back({"Old aka " + std::to_string(i), {9, 900, n, n}, 0xEEEEEEEE});
+    akas.push_back(
+        {"Old aka " + std::to_string(i), {9, 900, n, n}, 0xEEEEEEEE});
   }
   return akas;
 }
@@ -179,30 +177,43 @@ TEST_F(ImportAddressesTest, WritesHeadNewRecordsAndTail) {
   };
   const std::vector<Case> cases = {
       {"no leading entries, no old records",
-       {.tail = TailOf(100)}, ThreeAddresses(), ThreeRecords()},
+       {.tail = TailOf(100)},
+       ThreeAddresses(),
+       ThreeRecords()},
       {"a few leading entries",
        {.leading_count = 3, .akas = OldAkas(3), .tail = TailOf(100)},
-       ThreeAddresses(), ThreeRecords()},
+       ThreeAddresses(),
+       ThreeRecords()},
       {"the most leading entries there can be",
        {.leading_count = 255, .akas = OldAkas(3), .tail = TailOf(100)},
-       ThreeAddresses(), ThreeRecords()},
+       ThreeAddresses(),
+       ThreeRecords()},
       {"old array longer: the tail moves up, the file shrinks",
        {.leading_count = 1, .akas = OldAkas(7), .tail = TailOf(5000)},
-       ThreeAddresses(), ThreeRecords()},
+       ThreeAddresses(),
+       ThreeRecords()},
       {"old array shorter: the file grows",
        {.leading_count = 2, .akas = OldAkas(1), .tail = TailOf(4000)},
-       ThreeAddresses(), ThreeRecords()},
+       ThreeAddresses(),
+       ThreeRecords()},
       {"no address in use: the tail follows the leading entries",
        {.leading_count = 2, .akas = OldAkas(2), .tail = TailOf(10)},
-       {}, {}},
+       {},
+       {}},
       {"CONFIG.DAT ends right after its address records",
-       {.leading_count = 1, .akas = OldAkas(2)}, ThreeAddresses(),
+       {.leading_count = 1, .akas = OldAkas(2)},
+       ThreeAddresses(),
        ThreeRecords()},
       {"CONFIG.DAT ends inside its old address records",
-       {.leading_count = 1, .akas = OldAkas(4)}, ThreeAddresses(),
-       ThreeRecords(), 30},
+       {.leading_count = 1, .akas = OldAkas(4)},
+       ThreeAddresses(),
+       ThreeRecords(),
+       30},
       {"CONFIG.DAT ends where its address records begin",
-       {.akas = OldAkas(2)}, ThreeAddresses(), ThreeRecords(), 56},
+       {.akas = OldAkas(2)},
+       ThreeAddresses(),
+       ThreeRecords(),
+       56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,9 +332,8 @@ TEST_F(ImportAddressesTest, FlushesConfigTmpAndClosesBothFilesAtTheEnd) {
 // Whichever file operation fails, the run ends with its error number and
 // CONFIG.DAT stays as it was.
 TEST_F(ImportAddressesTest, EveryFailedOperationEndsTheRunAndLeavesConfigDat) {
-  const Bytes dat =
-      ConfigDatFile({.leading_count = 1, .akas = OldAkas(2),
-                     .tail = TailOf(2500)});
+  const Bytes dat = ConfigDatFile(
+      {.leading_count = 1, .akas = OldAkas(2), .tail = TailOf(2500)});
   WriteDat(dat);
   FaultyFileSystem counting(fs_, 0, dos::kOk);
   Import(ThreeAddresses(), &counting);

@@ -14,8 +14,8 @@
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
 #include "reader/group_block.h"
-#include "settings/settings_line.h"
 #include "settings/group_template.h"
+#include "settings/settings_line.h"
 #include "support/imail_area_record.h"
 
 namespace balvore {

@@ -52,8 +52,8 @@ std::optional<std::string> UsageHint(std::span<const std::string> arguments,
     return std::nullopt;
   }
   EntryKind kind = EntryKind::kMissing;
-  if (!arguments.empty() && (fs.Probe(arguments[0], kind) ||
-                             kind != EntryKind::kMissing)) {
+  if (!arguments.empty() &&
+      (fs.Probe(arguments[0], kind) || kind != EntryKind::kMissing)) {
     return std::nullopt;
   }
   return kUsageHint;

@@ -13,9 +13,11 @@
 #include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
+                                           argv + argc);
   balvore::HostFileSystem fs;
-  std::unique_ptr<balvore::StandardOutput> output = balvore::OpenStandardOutput();
+  std::unique_ptr<balvore::StandardOutput> output =
+      balvore::OpenStandardOutput();
   if (const auto reply = balvore::OptionReply(arguments, fs)) {
     // Nothing is left to tell when the reply cannot be written.
     static_cast<void>(output->Write(*reply));
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
   }
 
   balvore::InstallSignalHandlers();
-  balvore::Console console(balvore::RenderingFor(balvore::OpenStandardOutput()));
+  balvore::Console console(
+      balvore::RenderingFor(balvore::OpenStandardOutput()));
   balvore::RunEnd end{};
   const int exit_code = balvore::Run(arguments, console, fs, nullptr, &end);
   if (const auto hint = balvore::UsageHint(arguments, fs, end)) {

@@ -116,8 +116,8 @@ void Driver::ShowBanner() {
 void Driver::ObtainExcludedAreaStorage() {
   state_.reset(new (std::nothrow) ProgramState());
   if (state_) {
-    state_->settings.excluded_areas.entries.reset(
-        new (std::nothrow) ExcludedAreas::Entries());
+    state_->settings.excluded_areas.entries.reset(new (std::nothrow)
+                                                      ExcludedAreas::Entries());
   }
   if (!state_ || !state_->settings.excluded_areas.entries) {
     RunTimeError(console_, dos::kOutOfMemory,
@@ -215,9 +215,9 @@ int Run(std::span<const std::string> arguments, Console& console,
   try {
     try {
       Driver(arguments, console, fs, areas).Run();
-    } catch (const std::bad_alloc&) {
-      // Memory ran out in a stage: the run-time error of exhausted memory.
-      RunTimeError(console, dos::kOutOfMemory, CodeLocation::From(Where::current()));
+    } catch (const std::bad_alloc&) {  // memory ran out in a stage
+      RunTimeError(console, dos::kOutOfMemory,
+                   CodeLocation::From(Where::current()));
     }
   } catch (const RunEnd& early) {
     ended = early;

@@ -34,7 +34,7 @@ class RunTest : public ::testing::Test {
  protected:
   RunTest() {
     fs_.Write("BALVORE.CFG",
-               "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+              "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
     fs_.Write("CF/CONFIG.DAT", Bytes(10435, 0));
     fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
     fs_.Write("IM/IMAIL.AR", Bytes(kAreaRecordSize, 0));
@@ -67,7 +67,8 @@ TEST_F(RunTest, SuccessfulRunEndsWithTheFarewell) {
   EXPECT_EQ(Row(7), " \xFE Reading Configuration, Done.");
   EXPECT_EQ(Row(8), " \xFE Detected IMAIL 1.75 Configuration-Files.");
   EXPECT_EQ(Row(9), " \xFE Skipping Aka-Import.");
-  EXPECT_EQ(Row(10), " \xFE Importing Areas from IMAIL.AR to MAREAS.DAT, Done.");
+  EXPECT_EQ(Row(10),
+            " \xFE Importing Areas from IMAIL.AR to MAREAS.DAT, Done.");
   EXPECT_EQ(Row(11), " \xFE Renaming Files, Done.");
   EXPECT_EQ(Row(12), "");
   EXPECT_EQ(Row(13), " \xFE Have a nice day !");
@@ -108,7 +109,8 @@ TEST_F(RunTest, ArgumentThatIsNoWritableFileIsFatal255) {
     EXPECT_EQ(console.screen().TrimmedRowText(7), "");
     EXPECT_EQ(console.screen().TrimmedRowText(8),
               " \xFE I/O Error while accessing \"" + c.shown + "\"");
-    EXPECT_EQ(console.screen().TrimmedRowText(9), " \xFE Exiting with errorlevel #255");
+    EXPECT_EQ(console.screen().TrimmedRowText(9),
+              " \xFE Exiting with errorlevel #255");
     EXPECT_EQ(console.screen().At(2, 8), (Cell{0xFE, 12, 0}));
   }
 }
@@ -142,14 +144,18 @@ TEST_F(RunTest, PresenceChecksStopAtTheFirstMissingFile) {
   };
   for (const Case& c : cases) {
     test::MemoryFileSystem fs;
-    fs.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+    fs.Write("BALVORE.CFG",
+             "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
     fs.Write("CF/CONFIG.DAT", "c");
     fs.Write("IM/IMAIL.CF", ImailCf(1, 75, 5));
     fs.Write("IM/IMAIL.AR", "a");
     for (const std::string& name : c.removed) fs.Remove(name);
     Console console;
-    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs), c.exit_code);
-    EXPECT_EQ(console.screen().TrimmedRowText(7), " \xFE Reading Configuration, Done.");
+    EXPECT_EQ(
+        balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
+        c.exit_code);
+    EXPECT_EQ(console.screen().TrimmedRowText(7),
+              " \xFE Reading Configuration, Done.");
     EXPECT_EQ(console.screen().TrimmedRowText(8),
               " \xFE I/O Error while accessing \"" + c.name + "\"");
     EXPECT_EQ(console.screen().TrimmedRowText(9),
@@ -196,8 +202,9 @@ TEST(PresenceTest, APassingFailureToOpenADataFileIsItsRunTimeError) {
       fs.refused = name;
       fs.error = error;
       Console console;
-      EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
-                static_cast<int>(error.number()));
+      EXPECT_EQ(
+          balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
+          static_cast<int>(error.number()));
       char expected[32];
       std::snprintf(expected, sizeof expected, "Runtime error %03d at ",
                     error.number());
@@ -222,11 +229,10 @@ TEST(PresenceTest, AWriteProtectedFileOrADirectoryIsMissing) {
     bool directory;
     int exit_code;
   };
-  for (const Case& c : {Case{"CF/CONFIG.DAT", false, 1},
-                        Case{"CF/CONFIG.DAT", true, 1},
-                        Case{"IM/IMAIL.AR", false, 3},
-                        Case{"MA/MAREAS.DAT", false, 4},
-                        Case{"MA/MAREAS.DAT", true, 4}}) {
+  for (const Case& c :
+       {Case{"CF/CONFIG.DAT", false, 1}, Case{"CF/CONFIG.DAT", true, 1},
+        Case{"IM/IMAIL.AR", false, 3}, Case{"MA/MAREAS.DAT", false, 4},
+        Case{"MA/MAREAS.DAT", true, 4}}) {
     SCOPED_TRACE(std::string(c.name) + (c.directory ? " directory" : ""));
     test::MemoryFileSystem fs;
     fs.Write("BALVORE.CFG",
@@ -242,8 +248,9 @@ TEST(PresenceTest, AWriteProtectedFileOrADirectoryIsMissing) {
       fs.MakeReadOnly(c.name);
     }
     Console console;
-    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
-              c.exit_code);
+    EXPECT_EQ(
+        balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs),
+        c.exit_code);
     EXPECT_EQ(console.run_time_message(), "");
     if (c.exit_code == 4) {
       // One converted area and no record carried over.
@@ -258,15 +265,20 @@ TEST_F(RunTest, ConfigDatIsRequiredAlsoWithoutImportAka) {
 }
 
 TEST_F(RunTest, RevisionGateRefusesEveryRevisionButFive) {
-  const std::string only = " \xFE This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !";
-  const std::string upgrade = " \xFE Maybe you should upgrade IMAIL to a newer version ?!?";
+  const std::string only =
+      " \xFE This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !";
+  const std::string upgrade =
+      " \xFE Maybe you should upgrade IMAIL to a newer version ?!?";
   const std::string newer = " \xFE Try to get a new version of BALVORE from ";
   for (int revision : {4, 6, 0, 255}) {
     fs_.Write("IM/IMAIL.CF", ImailCf(1, 70, static_cast<uint8_t>(revision)));
     Console console;
-    EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_), 254);
+    EXPECT_EQ(
+        balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, console, fs_),
+        254);
     const Screen& screen = console.screen();
-    EXPECT_EQ(screen.TrimmedRowText(8), " \xFE Detected IMAIL 1.70 Configuration-Files.");
+    EXPECT_EQ(screen.TrimmedRowText(8),
+              " \xFE Detected IMAIL 1.70 Configuration-Files.");
     EXPECT_EQ(screen.TrimmedRowText(9), only);
     if (revision < 5) {
       EXPECT_EQ(screen.TrimmedRowText(10), upgrade);
@@ -294,7 +306,9 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
 
   Console at_image;
   fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, 4));
-  EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_), 100);
+  EXPECT_EQ(
+      balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, at_image, fs_),
+      100);
   EXPECT_EQ(at_image.screen().TrimmedRowText(8),
             " \xFE Detected IMAIL 1.75 Configuration-Files.");
   EXPECT_EQ(at_image.screen().CursorRow(), 9);
@@ -302,7 +316,9 @@ TEST_F(RunTest, ShortImailCfIsRunTimeError100) {
 
   Console one_short;
   fs_.Write("IM/IMAIL.CF", ImailCf(1, 75, 5, kImageSize - 1));
-  EXPECT_EQ(balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_), 100);
+  EXPECT_EQ(
+      balvore::Run(std::vector<std::string>{"BALVORE.CFG"}, one_short, fs_),
+      100);
   EXPECT_EQ(one_short.screen().TrimmedRowText(9), "");
   EXPECT_FALSE(fs_.Exists("MA/MAREAS.TMP"));
 }
@@ -319,9 +335,13 @@ TEST_F(RunTest, TellsWhichWayItEnded) {
   const Case cases[] = {
       {"success", ImailCf(1, 70, 5), true, {0, RunEndKind::kSuccess}},
       {"fatal error 2", std::nullopt, true, {2, RunEndKind::kFatalError}},
-      {"run-time error 2", ImailCf(1, 70, 5), false,
+      {"run-time error 2",
+       ImailCf(1, 70, 5),
+       false,
        {2, RunEndKind::kRunTimeError}},
-      {"revision gate", ImailCf(1, 70, 4), true,
+      {"revision gate",
+       ImailCf(1, 70, 4),
+       true,
        {254, RunEndKind::kRevisionGate}},
   };
   for (const Case& c : cases) {
@@ -338,7 +358,8 @@ TEST_F(RunTest, TellsWhichWayItEnded) {
     EXPECT_EQ(end.exit_code, c.end.exit_code);
     EXPECT_EQ(end.kind, c.end.kind);
     if (!c.settings) {
-      fs_.Write("BALVORE.CFG", "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
+      fs_.Write("BALVORE.CFG",
+                "CONFIGPATH CF\r\nIMAILPATH IM\r\nMAREAPATH MA\r\n");
     }
   }
 }

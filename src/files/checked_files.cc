@@ -11,7 +11,9 @@
 namespace balvore {
 
 File::File(File&& other) noexcept
-    : files_(other.files_), id_(other.id_), open_(std::exchange(other.open_, false)) {}
+    : files_(other.files_),
+      id_(other.id_),
+      open_(std::exchange(other.open_, false)) {}
 
 // The run is ending early: a failed close has no one left to tell.
 File::~File() {
@@ -105,7 +107,8 @@ size_t TextFile::ReadLine(CountedText<255>& line, Where where) {
       break;
     }
     if (ch == '\n') break;
-    if (text.size() < CountedText<255>::kCapacity) text.push_back(static_cast<char>(ch));
+    if (text.size() < CountedText<255>::kCapacity)
+      text.push_back(static_cast<char>(ch));
     ++length;
   }
   line.Assign(text);

@@ -57,7 +57,8 @@ TEST(TextFileTest, LineEndsAndEndOfFileMark) {
 
 TEST(TextFileTest, LongLineKeeps255CharactersAndSkipsTheRest) {
   const std::string long_line = std::string(255, 'a') + std::string(45, 'b');
-  EXPECT_EQ(Lines(long_line + "\r\nnext"), (Strings{std::string(255, 'a'), "next"}));
+  EXPECT_EQ(Lines(long_line + "\r\nnext"),
+            (Strings{std::string(255, 'a'), "next"}));
   // Lines across the 512-byte read buffer.
   const std::string filler(300, 'f');
   EXPECT_EQ(Lines(filler + "\r\n" + filler + "\r\n" + "end"),

@@ -32,8 +32,7 @@ struct ImailAreaLayout {
   static constexpr RecordField kAreaBoard{"AreaBoard", 229, 1, K::kNumber};
   static constexpr RecordField kAreaPath{"AreaPath", 230, 80, K::kCharField};
   // Bit 3: hidden.
-  static constexpr RecordField kAreaOptions{"AreaOptions", 311, 1,
-                                            K::kNumber};
+  static constexpr RecordField kAreaOptions{"AreaOptions", 311, 1, K::kNumber};
   static constexpr RecordField kAreaDayLimit{"AreaDayLimit", 314, 1,
                                              K::kNumber};
   static constexpr RecordField kAreaMessageLimit{"AreaMessageLimit", 315, 2,
@@ -45,9 +44,9 @@ struct ImailAreaLayout {
 
   // The fields the converter reads, in file order.
   static constexpr std::array kFields{
-      kAreaName,     kAreaDescription, kAreaOrigin,       kAreaGroup,
-      kAreaAka,      kAreaAttributes,  kAreaBoard,        kAreaPath,
-      kAreaOptions,  kAreaDayLimit,    kAreaMessageLimit, kAreaReadLevel,
+      kAreaName,      kAreaDescription, kAreaOrigin,       kAreaGroup,
+      kAreaAka,       kAreaAttributes,  kAreaBoard,        kAreaPath,
+      kAreaOptions,   kAreaDayLimit,    kAreaMessageLimit, kAreaReadLevel,
       kAreaWriteLevel};
 
   // Masks over AreaAttributes and AreaOptions. The kind patterns are mask

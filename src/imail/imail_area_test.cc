@@ -15,7 +15,8 @@ using R = ImailAreaRecord;
 
 template <const RecordField& kField>
 std::string Text(const ImailAreaRecord& record) {
-  return std::string(TextFromCharField(FieldBytes<kField>(record.bytes)).View());
+  return std::string(
+      TextFromCharField(FieldBytes<kField>(record.bytes)).View());
 }
 
 template <const RecordField& kField>

@@ -73,7 +73,9 @@ struct ImailCfImage {
         bytes.data() + AddressNameRecordOffset(n), kAddressNameSize);
   }
   // AddressNameTable entry n, AddressNumbers slot k.
-  uint8_t AddressSlot(int n, int k) const { return bytes[AddressSlotOffset(n, k)]; }
+  uint8_t AddressSlot(int n, int k) const {
+    return bytes[AddressSlotOffset(n, k)];
+  }
   std::span<const uint8_t, kSharedBasePathSize> SharedBasePath() const {
     return std::span<const uint8_t, kSharedBasePathSize>(
         bytes.data() + kSharedBasePath, kSharedBasePathSize);

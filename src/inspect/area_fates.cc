@@ -11,7 +11,8 @@ namespace {
 AreaFate FateOf(int number, ImailAreaView area, bool reached, AreaFilter filter,
                 int record) {
   return {number,
-          std::string(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
+          std::string(
+              CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes))),
           GetField<ImailAreaView::kAreaGroup>(area.bytes),
           AreaKind(area),
           area.ImailBaseType(),
@@ -29,7 +30,8 @@ void AreaFates::Decided(const AreaDecision& decision) {
                     decision.filter, true});
 }
 
-void AreaFates::AddNotReached(FileSystem& fs, const ConverterSettings& settings) {
+void AreaFates::AddNotReached(FileSystem& fs,
+                              const ConverterSettings& settings) {
   const AreaFilters filters(settings);
   const size_t reached = fates_.size();
   // An IMAIL.AR that does not open has no area left to list.
@@ -42,23 +44,31 @@ void AreaFates::AddNotReached(FileSystem& fs, const ConverterSettings& settings)
       reached));
 }
 
-void AreaFates::ForEach(FileSystem& fs, const ConverterSettings& settings,
-                        const std::function<void(const AreaFate&)>& each) const {
+void AreaFates::ForEach(
+    FileSystem& fs, const ConverterSettings& settings,
+    const std::function<void(const AreaFate&)>& each) const {
   if (fates_.empty()) return;
   size_t next = 0;
   // An IMAIL.AR that no longer opens has no area left to show.
-  static_cast<void>(
-      ForEachImailArea(fs, RunFilesOf(settings).imail_ar, [&](const ImailAreaView& area) {
+  static_cast<void>(ForEachImailArea(
+      fs, RunFilesOf(settings).imail_ar, [&](const ImailAreaView& area) {
         if (next == fates_.size()) return;  // a record added since the run
         const Compact& fate = fates_[next++];
-        each(FateOf(static_cast<int>(fate.number), area, fate.reached, fate.filter,
-                    fate.record));
+        each(FateOf(static_cast<int>(fate.number), area, fate.reached,
+                    fate.filter, fate.record));
       }));
 }
 
-void AreaFates::ForEachBare(const std::function<void(const AreaFate&)>& each) const {
+void AreaFates::ForEachBare(
+    const std::function<void(const AreaFate&)>& each) const {
   for (const Compact& fate : fates_) {
-    each({static_cast<int>(fate.number), {}, 0, 0, 0, fate.reached, fate.filter,
+    each({static_cast<int>(fate.number),
+          {},
+          0,
+          0,
+          0,
+          fate.reached,
+          fate.filter,
           fate.record == 0 ? std::nullopt : std::optional<int>(fate.record)});
   }
 }

@@ -23,13 +23,14 @@ struct AreaFate {
   int number;        // in IMAIL.AR, from 1
   std::string name;  // code page 437
   int group;
-  uint8_t kind;      // a CONCORD AreaKind
+  uint8_t kind;  // a CONCORD AreaKind
   int base_type;
-  bool reached;      // the run decided it; else it ended before this area
+  bool reached;  // the run decided it; else it ended before this area
   // The first filter that held, or would have held for an area not reached;
   // kNone: written (or it would have been).
   AreaFilter filter;
-  std::optional<int> record;  // written: its place in the new MAREAS.DAT, from 1
+  std::optional<int>
+      record;  // written: its place in the new MAREAS.DAT, from 1
 
   Fate fate() const {
     if (!reached) return Fate::kNotReached;

@@ -22,8 +22,8 @@ namespace {
 
 using inspect::AreaFate;
 using inspect::AreaFates;
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 
 // 600 areas, the standard six a hundred times over (three written, three
 // left out by three filters): more than one 1 MiB block of IMAIL.AR (470
@@ -47,7 +47,8 @@ class AreaFatesTest : public ::testing::Test {
   // run's file operations.
   std::vector<AreaFate> Fates(int fail_at, DosError error, int exit_code,
                               std::vector<std::string>* log = nullptr) {
-    inspect::InspectionFiles files(kSettingsFile, installation_.path().string());
+    inspect::InspectionFiles files(kSettingsFile,
+                                   installation_.path().string());
     FaultyFileSystem faulty(files.overlay(), fail_at, error);
     AreaFates fates;
     Console console;
@@ -76,7 +77,8 @@ TEST_F(AreaFatesTest, ARunThatFailsPartWayLeavesTheRestNotReached) {
   // The operation that reads the second block of IMAIL.AR.
   std::vector<int> block_reads;
   for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == "ReadSome 1048576") block_reads.push_back(static_cast<int>(i) + 1);
+    if (log[i] == "ReadSome 1048576")
+      block_reads.push_back(static_cast<int>(i) + 1);
   }
   ASSERT_EQ(block_reads.size(), 2u);
 
@@ -90,7 +92,8 @@ TEST_F(AreaFatesTest, ARunThatFailsPartWayLeavesTheRestNotReached) {
     EXPECT_EQ(cut[i].reached, i < kInFirstBlock);
     // What the run decided, or the filter it would have applied.
     EXPECT_EQ(cut[i].filter, whole[i].filter);
-    EXPECT_EQ(cut[i].record, i < kInFirstBlock ? whole[i].record : std::nullopt);
+    EXPECT_EQ(cut[i].record,
+              i < kInFirstBlock ? whole[i].record : std::nullopt);
   }
 }
 

@@ -34,8 +34,8 @@ struct CheckReport {
 
 struct PathSetting {
   std::string_view keyword;
-  std::string_view value;             // as the run takes it
-  const std::string* written;         // as the last line wrote it, if any
+  std::string_view value;      // as the run takes it
+  const std::string* written;  // as the last line wrote it, if any
 };
 
 std::vector<PathSetting> Paths(const SettingsCheck& check) {
@@ -43,10 +43,9 @@ std::vector<PathSetting> Paths(const SettingsCheck& check) {
   for (const KeywordRow& row : KeywordsIn(LineContext::kGlobal)) {
     if (row.value != ValueKind::kPath) continue;
     const auto written = check.paths_written.find(row.keyword);
-    paths.push_back({row.keyword,
-                     row.field.text_in({.settings = &check.settings}),
-                     written == check.paths_written.end() ? nullptr
-                                                          : &written->second});
+    paths.push_back(
+        {row.keyword, row.field.text_in({.settings = &check.settings}),
+         written == check.paths_written.end() ? nullptr : &written->second});
   }
   return paths;
 }
@@ -54,7 +53,7 @@ std::vector<PathSetting> Paths(const SettingsCheck& check) {
 // The installation's files, in the order check shows them.
 std::vector<const InstallationFile*> InstallationFiles(
     const Installation& installation) {
-  return {&installation.imail_cf, &installation.imail_ar,
+  return {&installation.imail_cf,   &installation.imail_ar,
           &installation.config_dat, &installation.mareas_dat,
           &installation.mareas_bak, &installation.config_bak};
 }
@@ -65,7 +64,8 @@ std::vector<std::pair<std::string_view, bool>> Switches(
   std::vector<std::pair<std::string_view, bool>> switches;
   for (const KeywordRow& row : KeywordsIn(LineContext::kGlobal)) {
     if (row.value != ValueKind::kSwitch) continue;
-    switches.emplace_back(row.keyword, row.field.on_in({.settings = &settings}));
+    switches.emplace_back(row.keyword,
+                          row.field.on_in({.settings = &settings}));
   }
   return switches;
 }
@@ -103,7 +103,8 @@ TemplateDiff Differences(const GroupTemplate& group_template,
 // The fields as shown: a password masked unless `show`. Templates are told
 // apart by their true values first.
 TemplateDiff Shown(TemplateDiff diff, bool show) {
-  for (auto& [name, value] : diff) value = ShownTemplateValue(name, std::move(value), show);
+  for (auto& [name, value] : diff)
+    value = ShownTemplateValue(name, std::move(value), show);
   return diff;
 }
 
@@ -124,7 +125,8 @@ Json LineJson(const SettingsLine& line) {
   }
   Json stored = Json::array();
   for (const StoredValue& value : line.stored) {
-    stored.push_back({{"setting", value.setting}, {"value", Utf8(value.value)}});
+    stored.push_back(
+        {{"setting", value.setting}, {"value", Utf8(value.value)}});
   }
   return {{"line", line.number},
           {"text", Utf8(line.read)},
@@ -161,11 +163,13 @@ Json FilesJson(const Installation& installation) {
 // Group 0 whole, then each group that differs from it.
 Json GroupsJson(const GroupTemplateTable& templates, bool show) {
   Json groups = Json::array();
-  groups.push_back({{"group", 0}, {"template", TemplateJson(templates[0], show)}});
+  groups.push_back(
+      {{"group", 0}, {"template", TemplateJson(templates[0], show)}});
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      groups.push_back({{"group", g}, {"differs", DiffJson(templates[g], diff, show)}});
+      groups.push_back(
+          {{"group", g}, {"differs", DiffJson(templates[g], diff, show)}});
     }
   }
   return groups;
@@ -174,7 +178,8 @@ Json GroupsJson(const GroupTemplateTable& templates, bool show) {
 Json SettingsJson(const CheckReport& report) {
   const ConverterSettings& settings = report.check.settings;
   Json switches = Json::object();
-  for (const auto& [name, on] : Switches(settings)) switches[KeywordKey(name)] = on;
+  for (const auto& [name, on] : Switches(settings))
+    switches[KeywordKey(name)] = on;
   return {{"paths", PathsJson(report.check, report.host)},
           {"files", FilesJson(report.installation)},
           {"originals", report.installation.originals},
@@ -183,7 +188,8 @@ Json SettingsJson(const CheckReport& report) {
           {"keep_area", settings.keep_area_count},
           {"excluded_groups", ExcludedGroups(settings)},
           {"excluded_areas", ExcludedAreas(settings)},
-          {"groups", GroupsJson(report.check.templates, report.options.show_secrets)}};
+          {"groups",
+           GroupsJson(report.check.templates, report.options.show_secrets)}};
 }
 
 // The document piece by piece: the warnings may be many.
@@ -196,7 +202,8 @@ void PrintCheckJson(const CheckReport& report, std::ostream& out) {
   json.Member("end", RunEndJson(report.end));
   json.Key("lines");
   json.BeginArray();
-  for (const SettingsLine& line : report.check.lines) json.Value(LineJson(line));
+  for (const SettingsLine& line : report.check.lines)
+    json.Value(LineJson(line));
   json.End();
   json.Member("settings", SettingsJson(report));
   json.Key("warnings");
@@ -211,12 +218,14 @@ std::string BlockText(const SettingsCheck& check, int line) {
     for (int g = 0; g < 256; ++g) {
       if (block.selected[g]) groups.push_back(g);
     }
-    std::string text = groups.size() == 1 ? "block for group" : "block for groups";
+    std::string text =
+        groups.size() == 1 ? "block for group" : "block for groups";
     for (size_t i = 0; i < groups.size(); ++i) {
       text += (i == 0 ? " " : ", ") + std::to_string(groups[i]);
     }
-    return text + (block.closed ? fmt::format(", through line {}", block.last_line)
-                                : std::string(", never closed"));
+    return text + (block.closed
+                       ? fmt::format(", through line {}", block.last_line)
+                       : std::string(", never closed"));
   }
   return "";
 }
@@ -233,10 +242,12 @@ std::string NothingStored(const SettingsLine& line) {
 
 std::string Effects(const SettingsCheck& check, const SettingsLine& line) {
   std::string text;
-  if (line.context == LineContext::kGlobal) text = BlockText(check, line.number);
+  if (line.context == LineContext::kGlobal)
+    text = BlockText(check, line.number);
   for (const StoredValue& value : line.stored) {
     if (!text.empty()) text += "; ";
-    text += value.setting + " " + (value.value.empty() ? "\"\"" : Utf8(value.value));
+    text += value.setting + " " +
+            (value.value.empty() ? "\"\"" : Utf8(value.value));
   }
   if (text.empty() && !line.keywords.empty()) return NothingStored(line);
   return text;
@@ -284,10 +295,9 @@ void AddInstallation(const CheckReport& report, std::vector<Row>& pairs) {
                                  DirectoryHostPath(report.host, path.value))});
   }
   for (const InstallationFile* file : InstallationFiles(report.installation)) {
-    pairs.push_back({file->role,
-                     fmt::format("{}  {}{}", file->host.path,
-                                 EntryKindName(file->host.kind),
-                                 file->usable ? ", usable" : "")});
+    pairs.push_back({file->role, fmt::format("{}  {}{}", file->host.path,
+                                             EntryKindName(file->host.kind),
+                                             file->usable ? ", usable" : "")});
   }
   pairs.push_back({".ORG files", report.installation.originals});
 }
@@ -301,7 +311,8 @@ void AddGlobalSettings(const ConverterSettings& settings,
   pairs.push_back({"switches on", Joined(on)});
   pairs.push_back({"KEEPAREA", std::to_string(settings.keep_area_count)});
   std::vector<std::string> groups;
-  for (const int g : ExcludedGroups(settings)) groups.push_back(std::to_string(g));
+  for (const int g : ExcludedGroups(settings))
+    groups.push_back(std::to_string(g));
   pairs.push_back({"EXCLUDEGROUP", Joined(groups)});
   std::vector<std::string> names;
   for (const std::string& name : ExcludedAreas(settings)) {
@@ -323,12 +334,13 @@ void PrintTemplates(const GroupTemplateTable& templates, bool show,
   output.out << '\n'
              << output.style.Paint(Tone::kHeading, "Group templates") << '\n';
   std::vector<Row> pairs;
-  AddTemplate("group 0", "", Shown(Differences(templates[0], GroupTemplate{}), show),
-              pairs);
+  AddTemplate("group 0", "",
+              Shown(Differences(templates[0], GroupTemplate{}), show), pairs);
   for (int g = 1; g < 256; ++g) {
     const TemplateDiff diff = Differences(templates[g], templates[0]);
     if (!diff.empty()) {
-      AddTemplate(fmt::format("group {}", g), "unlike group 0:", Shown(diff, show), pairs);
+      AddTemplate(fmt::format("group {}", g),
+                  "unlike group 0:", Shown(diff, show), pairs);
     }
   }
   PrintFields(output.out, output.style, pairs, "  ");
@@ -374,8 +386,8 @@ int CheckCommand(const CheckOptions& options, Output& output) {
   AddResultWarningsOfARun(check, installation, options.config, options.argument,
                           warnings);
   if (!options.show_secrets) MaskLineSecrets(check);
-  const CheckReport report{options, check,    installation, files.host(),
-                           warnings, forecast.end};
+  const CheckReport report{options,      check,    installation,
+                           files.host(), warnings, forecast.end};
   if (options.json) {
     PrintCheckJson(report, output.out);
   } else {

@@ -9,7 +9,7 @@
 namespace balvore::inspect {
 
 struct CheckOptions {
-  std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
+  std::string config = "BALVORE.CFG";    // the file that plays BALVORE.CFG
   std::string argument = "BALVORE.CFG";  // balvore's command-line argument
   bool json = false;
   bool show_secrets = false;  // passwords in the clear

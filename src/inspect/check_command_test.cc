@@ -10,10 +10,10 @@
 
 #include "e2e/program_run.h"
 #include "sample/imail_ar_writer.h"
+#include "settings/group_template.h"
 #include "support/case_name.h"
 #include "support/inspect_run.h"
 #include "support/scratch_dir.h"
-#include "settings/group_template.h"
 
 namespace balvore::inspect {
 namespace {
@@ -28,8 +28,8 @@ constexpr char kPaths[] =
 class CheckTest : public ::testing::Test {
  protected:
   CheckTest() {
-    const auto made =
-        test::RunProgram(BALVORE_MAKE_SAMPLE, {dir_.path().string()}, dir_.path());
+    const auto made = test::RunProgram(BALVORE_MAKE_SAMPLE,
+                                       {dir_.path().string()}, dir_.path());
     EXPECT_EQ(made.exit_code, 0);
   }
 
@@ -47,8 +47,9 @@ class CheckTest : public ::testing::Test {
   static std::vector<std::pair<int, std::string>> Codes(const Json& document) {
     std::vector<std::pair<int, std::string>> codes;
     for (const Json& warning : document["warnings"]) {
-      codes.emplace_back(warning["line"].is_null() ? 0 : warning["line"].get<int>(),
-                         warning["code"].get<std::string>());
+      codes.emplace_back(
+          warning["line"].is_null() ? 0 : warning["line"].get<int>(),
+          warning["code"].get<std::string>());
       EXPECT_FALSE(warning["message"].get<std::string>().empty());
     }
     return codes;
@@ -92,7 +93,8 @@ TEST_F(CheckTest, TheSampleHasNoWarnings) {
   EXPECT_EQ(group0["sysopsec"]["level_from_imail"], false);
   EXPECT_EQ(settings["groups"][2]["group"], 2);
   EXPECT_EQ(settings["groups"][2]["differs"]["status"], "PRIVATE");
-  EXPECT_EQ(settings["groups"][2]["differs"]["status_value"], balvore::kStatusPrivate);
+  EXPECT_EQ(settings["groups"][2]["differs"]["status_value"],
+            balvore::kStatusPrivate);
   EXPECT_EQ(settings["groups"][2]["differs"]["reply"], "NET");
   EXPECT_FALSE(settings["groups"][2]["differs"].contains("users"));
   // Each line with what acted on it.
@@ -104,22 +106,21 @@ TEST_F(CheckTest, TheSampleHasNoWarnings) {
 }
 
 TEST_F(CheckTest, LinesThatWorkAsWrittenHaveNoWarnings) {
-  dir_.Write("BALVORE.CFG",
-             std::string(kPaths) +
-                 "NONET NOLOCAL NOECHO\r\n"
-                 "KEEPAREA 0\r\n"
-                 "EXCLUDEGROUP $0A ; group 10\r\n"
-                 "EXCLUDEAREA BADNEWS.ECHO\r\n"
-                 "   \r\n"
-                 "\t \t\r\n"
-                 "NOHIDDEN\t\r\n"
-                 ":BEGINGROUP 4 5\r\n"
-                 "PASSWORD \"secret\"\r\n"
-                 "ACTIVE yes\r\n"
-                 "status public delete yes\r\n"
-                 "ORIGIN \"The Sample BBS\"\r\n"
-                 "READSEC -1 0 0\r\n"
-                 ":END\r\n");
+  dir_.Write("BALVORE.CFG", std::string(kPaths) +
+                                "NONET NOLOCAL NOECHO\r\n"
+                                "KEEPAREA 0\r\n"
+                                "EXCLUDEGROUP $0A ; group 10\r\n"
+                                "EXCLUDEAREA BADNEWS.ECHO\r\n"
+                                "   \r\n"
+                                "\t \t\r\n"
+                                "NOHIDDEN\t\r\n"
+                                ":BEGINGROUP 4 5\r\n"
+                                "PASSWORD \"secret\"\r\n"
+                                "ACTIVE yes\r\n"
+                                "status public delete yes\r\n"
+                                "ORIGIN \"The Sample BBS\"\r\n"
+                                "READSEC -1 0 0\r\n"
+                                ":END\r\n");
   const Json document = Check(0);
   EXPECT_TRUE(document["warnings"].empty()) << document["warnings"].dump(2);
 }
@@ -184,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "group-redefined"},
         LineCase{"\r\n:BEGINGROUP 1\r\nACTIVE YES\r\n", 2, "block-not-closed"},
         LineCase{kLongLine + "\r\n", 1, "line-too-long"},
-        LineCase{"\r\nexcludearea badnews.echo\r\n", 2, "exclude-matches-nothing"},
+        LineCase{"\r\nexcludearea badnews.echo\r\n", 2,
+                 "exclude-matches-nothing"},
         LineCase{"EXCLUDEAREA NO.SUCH.AREA\r\n", 1, "exclude-matches-nothing"}),
     // The code and its line, then the case's place: a code may be tested
     // on the same line more than once ("BadNumberLine1_8").
@@ -200,22 +202,25 @@ TEST_F(CheckTest, ExcludedNamesNoAreaHas) {
   dir_.Write("imail/IMAIL.AR", sample::ImailArFile({{.name = "Sysop.Chat"},
                                                     {.name = "SYSOP.CHAT"},
                                                     {.name = "LOCAL"}}));
-  dir_.Write("BALVORE.CFG", std::string(kPaths) +
-                                "EXCLUDEAREA sysop.chat\r\nEXCLUDEAREA LOCAL\r\n"
-                                "EXCLUDEAREA NONE\r\nEXCLUDEAREA sysop.chat\r\n"
-                                "EXCLUDEAREA SYSOP.CHAT\r\n");
+  dir_.Write("BALVORE.CFG",
+             std::string(kPaths) +
+                 "EXCLUDEAREA sysop.chat\r\nEXCLUDEAREA LOCAL\r\n"
+                 "EXCLUDEAREA NONE\r\nEXCLUDEAREA sysop.chat\r\n"
+                 "EXCLUDEAREA SYSOP.CHAT\r\n");
   std::vector<std::pair<int, std::string>> messages;
   const Json warnings = Check(1)["warnings"];
   for (const Json& warning : warnings) {
     if (warning["code"] != "exclude-matches-nothing") continue;
-    messages.emplace_back(warning["line"].get<int>(), warning["message"].get<std::string>());
+    messages.emplace_back(warning["line"].get<int>(),
+                          warning["message"].get<std::string>());
   }
   const std::string similar =
       "no IMAIL area is named \"sysop.chat\"; \"Sysop.Chat\" differs only in letter "
       "case, and letter case counts: nothing is excluded";
   const std::vector<std::pair<int, std::string>> expected = {
       {kPathLines + 1, similar},
-      {kPathLines + 3, "no IMAIL area is named \"NONE\": the line excludes nothing"},
+      {kPathLines + 3,
+       "no IMAIL area is named \"NONE\": the line excludes nothing"},
       {kPathLines + 4, similar}};
   EXPECT_EQ(messages, expected) << warnings.dump(2);
 }
@@ -224,10 +229,11 @@ TEST_F(CheckTest, ExcludedNamesNoAreaHas) {
 // what it set, the group templates, the warnings), unless --show-secrets;
 // a group whose password differs from group 0's still says so.
 TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
-  dir_.Write("BALVORE.CFG", std::string(kPaths) +
-                                ":BEGINGROUP 0\r\nPASSWORD \"topsecret\" ; the board's\r\n"
-                                ":END\r\n:BEGINGROUP 2\r\nPASSWORD xnetpwx\r\n:END\r\n"
-                                "PASSWORD \"elsewhere\"\r\n");
+  dir_.Write("BALVORE.CFG",
+             std::string(kPaths) +
+                 ":BEGINGROUP 0\r\nPASSWORD \"topsecret\" ; the board's\r\n"
+                 ":END\r\n:BEGINGROUP 2\r\nPASSWORD xnetpwx\r\n:END\r\n"
+                 "PASSWORD \"elsewhere\"\r\n");
   const auto check = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "check");
     return test::RunProgram(BALVORE_INSPECT, arguments, dir_.path()).output;
@@ -237,7 +243,8 @@ TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
     SCOPED_TRACE(format.empty() ? "text" : format[0]);
     const std::string masked = check(format);
     for (const char* secret : {"topsecret", "netpw", "elsewhere"}) {
-      EXPECT_EQ(masked.find(secret), std::string::npos) << secret << "\n" << masked;
+      EXPECT_EQ(masked.find(secret), std::string::npos) << secret << "\n"
+                                                        << masked;
     }
     std::vector<std::string> shown = format;
     shown.push_back("--show-secrets");
@@ -247,7 +254,8 @@ TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
     }
   }
   const Json document = Check(1);
-  EXPECT_EQ(document["lines"][kPathLines + 1]["text"], "PASSWORD ****** ; the board's");
+  EXPECT_EQ(document["lines"][kPathLines + 1]["text"],
+            "PASSWORD ****** ; the board's");
   EXPECT_EQ(document["lines"][kPathLines + 1]["set"][0]["value"], "******");
   EXPECT_EQ(document["lines"][kPathLines + 4]["text"], "PASSWORD ******");
   EXPECT_EQ(document["lines"][kPathLines + 6]["text"], "PASSWORD ******");
@@ -259,7 +267,8 @@ TEST_F(CheckTest, PasswordsAreMaskedUnlessAsked) {
 }
 
 TEST_F(CheckTest, AWarningOfOneLineIsNotGivenForOthers) {
-  dir_.Write("BALVORE.CFG", std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");
+  dir_.Write("BALVORE.CFG",
+             std::string(kPaths) + "KEEPAREA 65538\r\nNONET\r\n");
   const auto codes = Codes(Check(1));
   const std::vector<std::pair<int, std::string>> expected = {
       {kPathLines + 1, "number-cut"}};
@@ -283,7 +292,8 @@ TEST_F(CheckTest, InstallationWarnings) {
   };
   for (const InstallationCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.without_mareas_dat) std::filesystem::remove(dir_ / "concord/msgs/MAREAS.DAT");
+    if (c.without_mareas_dat)
+      std::filesystem::remove(dir_ / "concord/msgs/MAREAS.DAT");
     dir_.Write("BALVORE.CFG", std::string(kPaths) + c.settings);
     const auto codes = Codes(Check(1));
     ASSERT_EQ(codes.size(), 1u);
@@ -333,13 +343,19 @@ TEST_F(CheckTest, MissingFilesSayWhyAndWhichFatalError) {
     EXPECT_EQ(warning["fails_run"], warning["code"] == "missing-file")
         << warning.dump();
   }
-  EXPECT_NE(messages[0].find("missing-file: concord\\CONFIG.DAT"), std::string::npos);
-  EXPECT_NE(messages[0].find("a directory; the run would end with fatal error 1"),
-            std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("missing-file: concord\\CONFIG.DAT"),
+            std::string::npos);
+  EXPECT_NE(
+      messages[0].find("a directory; the run would end with fatal error 1"),
+      std::string::npos)
+      << messages[0];
   EXPECT_NE(messages[1].find("not there; the run would end with fatal error 2"),
-            std::string::npos) << messages[1];
-  EXPECT_NE(messages[2].find("write-protected; the run would end with fatal error 3"),
-            std::string::npos) << messages[2];
+            std::string::npos)
+      << messages[1];
+  EXPECT_NE(
+      messages[2].find("write-protected; the run would end with fatal error 3"),
+      std::string::npos)
+      << messages[2];
   // check does not run the conversion: whether the backup goes depends on
   // whether the new MAREAS.DAT differs from the old.
   EXPECT_EQ(messages[3],
@@ -378,9 +394,10 @@ TEST_F(CheckTest, SaysWhetherARunKeepsTheOriginals) {
   std::filesystem::remove(dir_ / "concord/msgs/MAREAS.DAT");
   const test::ProgramResult text =
       test::RunProgram(BALVORE_INSPECT, {"check"}, dir_.path());
-  EXPECT_NE(text.output.find("  .ORG files    CONFIG.ORG: none, IMPORTAKA is "
-                             "off; MAREAS.ORG: none, no MAREAS.DAT to replace\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.output.find("  .ORG files    CONFIG.ORG: none, IMPORTAKA is "
+                       "off; MAREAS.ORG: none, no MAREAS.DAT to replace\n"),
+      std::string::npos)
       << text.output;
 }
 
@@ -393,13 +410,15 @@ TEST_F(CheckTest, ASettingsFileThatCannotBeReadIsExitCode3) {
   const InspectResult in_process = RunInspect({"check", "--config", missing});
   EXPECT_EQ(in_process.exit_code, 3);
   EXPECT_EQ(in_process.err,
-            "balvore-inspect: " + missing + " cannot be read: no such file (DOS error 2)\n");
+            "balvore-inspect: " + missing +
+                " cannot be read: no such file (DOS error 2)\n");
 }
 
 TEST_F(CheckTest, ConfigNamesAnotherSettingsFile) {
   dir_.Write("other.cfg", std::string(kPaths) + "KEEPAREA abc\r\n");
   const test::ProgramResult result = test::RunProgram(
-      BALVORE_INSPECT, {"check", "--config", "other.cfg", "--json"}, dir_.path());
+      BALVORE_INSPECT, {"check", "--config", "other.cfg", "--json"},
+      dir_.path());
   EXPECT_EQ(result.exit_code, 1);
   const auto codes = Codes(Json::parse(result.output));
   ASSERT_EQ(codes.size(), 1u);

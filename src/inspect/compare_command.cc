@@ -33,7 +33,9 @@ class Side {
   // The key as shown.
   std::string KeyText(size_t index) const;
   // The record's bytes; nothing for a CONFIG address.
-  std::span<const uint8_t> Bytes(size_t index) const { return records_.Bytes(index); }
+  std::span<const uint8_t> Bytes(size_t index) const {
+    return records_.Bytes(index);
+  }
   FieldList Fields(size_t index) const { return records_[index]; }
 
  private:
@@ -46,21 +48,24 @@ class Side {
 // are known.
 void RequireAddresses(const Listing& listing) {
   if (!FindField(listing.summary, "KnownLayout")->value.get<bool>()) {
-    throw InspectError(kExitBadFile,
-                       fmt::format("{} is of another layout (FixedBlockLength "
-                                   "{}): its addresses are not known",
-                                   listing.file,
-                                   FindField(listing.summary, "FixedBlockLength")->text));
+    throw InspectError(
+        kExitBadFile,
+        fmt::format("{} is of another layout (FixedBlockLength "
+                    "{}): its addresses are not known",
+                    listing.file,
+                    FindField(listing.summary, "FixedBlockLength")->text));
   }
   if (FindField(listing.summary, "AkaCount") == nullptr) {
-    throw InspectError(kExitBadFile,
-                       fmt::format("{} ends before its address list", listing.file));
+    throw InspectError(
+        kExitBadFile,
+        fmt::format("{} ends before its address list", listing.file));
   }
 }
 
-Side::Side(const std::string& file, FileKind kind, const CompareOptions& options,
-           const Pairing& pairing)
-    : listing_(DecodeFile(kind, file, options.layout, records_)), pairing_(pairing) {
+Side::Side(const std::string& file, FileKind kind,
+           const CompareOptions& options, const Pairing& pairing)
+    : listing_(DecodeFile(kind, file, options.layout, records_)),
+      pairing_(pairing) {
   records_.Use(listing_);
   if (kind == FileKind::kConfig) RequireAddresses(listing_);
 }
@@ -72,11 +77,13 @@ std::string_view Side::Key(size_t index) const {
   }
   constexpr const RecordField& kName = ConcordAreaRecord::kName;
   const size_t length = std::min<size_t>(record[kName.offset], kName.size - 1);
-  return {reinterpret_cast<const char*>(record.data() + kName.offset + 1), length};
+  return {reinterpret_cast<const char*>(record.data() + kName.offset + 1),
+          length};
 }
 
 std::string Side::KeyText(size_t index) const {
-  return records_.Bytes(index).empty() ? std::string(Key(index)) : Utf8(Key(index));
+  return records_.Bytes(index).empty() ? std::string(Key(index))
+                                       : Utf8(Key(index));
 }
 
 // One field that differs between two paired records.
@@ -116,16 +123,19 @@ bool Differs(const Side& old_side, size_t old_index, const Side& new_side,
              size_t new_index, const Pairing& pairing) {
   const std::span<const uint8_t> old_bytes = old_side.Bytes(old_index);
   const std::span<const uint8_t> new_bytes = new_side.Bytes(new_index);
-  if (!old_bytes.empty() && std::ranges::equal(old_bytes, new_bytes)) return false;
-  return !Differences(old_side.Fields(old_index), new_side.Fields(new_index), pairing)
+  if (!old_bytes.empty() && std::ranges::equal(old_bytes, new_bytes))
+    return false;
+  return !Differences(old_side.Fields(old_index), new_side.Fields(new_index),
+                      pairing)
               .empty();
 }
 
-Comparison Compare(const Side& old_side, const Side& new_side, const Pairing& pairing) {
+Comparison Compare(const Side& old_side, const Side& new_side,
+                   const Pairing& pairing) {
   Comparison comparison;
-  comparison.pairs =
-      PairByKey(old_side.size(), [&old_side](size_t i) { return old_side.Key(i); },
-                new_side.size(), [&new_side](size_t i) { return new_side.Key(i); });
+  comparison.pairs = PairByKey(
+      old_side.size(), [&old_side](size_t i) { return old_side.Key(i); },
+      new_side.size(), [&new_side](size_t i) { return new_side.Key(i); });
   comparison.changed.assign(new_side.size(), false);
   for (size_t j = 0; j < new_side.size(); ++j) {
     const uint32_t i = comparison.pairs.old_of_new[j];
@@ -152,11 +162,13 @@ struct Ref {
 template <typename Use>
 void ForEachAdded(const Side& new_side, const Comparison& comparison, Use use) {
   for (size_t j = 0; j < new_side.size(); ++j) {
-    if (comparison.pairs.old_of_new[j] == kUnpaired) use(Ref{new_side.KeyText(j), j + 1});
+    if (comparison.pairs.old_of_new[j] == kUnpaired)
+      use(Ref{new_side.KeyText(j), j + 1});
   }
 }
 template <typename Use>
-void ForEachRemoved(const Side& old_side, const Comparison& comparison, Use use) {
+void ForEachRemoved(const Side& old_side, const Comparison& comparison,
+                    Use use) {
   for (size_t i = 0; i < old_side.size(); ++i) {
     if (!comparison.pairs.old_paired[i]) use(Ref{old_side.KeyText(i), i + 1});
   }
@@ -177,13 +189,13 @@ struct ChangedRecord {
 // `show`.
 template <typename Use>
 void ForEachChanged(const Side& old_side, const Side& new_side,
-                    const Comparison& comparison, const Pairing& pairing, bool show,
-                    Use use) {
+                    const Comparison& comparison, const Pairing& pairing,
+                    bool show, Use use) {
   for (size_t j = 0; j < new_side.size(); ++j) {
     if (!comparison.changed[j]) continue;
     const size_t i = comparison.pairs.old_of_new[j];
     ChangedRecord record{new_side.KeyText(j), i + 1, j + 1, old_side.Fields(i),
-                         new_side.Fields(j), {}};
+                         new_side.Fields(j),  {}};
     record.changes = Differences(record.old_fields, record.new_fields, pairing);
     if (!show) {
       MaskRecordSecrets(record.old_fields);
@@ -236,7 +248,9 @@ void PrintComparisonJson(const Side& old_side, const Side& new_side,
   json.Member("schema", kJsonSchema);
   json.Member("old", SideJson(old_side, pairing));
   json.Member("new", SideJson(new_side, pairing));
-  const auto ref = [&json, &pairing](const Ref& ref) { json.Value(RefJson(ref, pairing)); };
+  const auto ref = [&json, &pairing](const Ref& ref) {
+    json.Value(RefJson(ref, pairing));
+  };
   json.Key("added");
   json.BeginArray();
   ForEachAdded(new_side, comparison, ref);
@@ -257,21 +271,23 @@ void PrintComparisonJson(const Side& old_side, const Side& new_side,
 }
 
 // "OLD  file  (layout, n records)" and the same for NEW.
-void PrintSides(const Side& old_side, const Side& new_side, const Pairing& pairing,
-                Output& output) {
+void PrintSides(const Side& old_side, const Side& new_side,
+                const Pairing& pairing, Output& output) {
   auto side = [&pairing](std::string_view label, const Side& side) {
     const Field* layout = FindField(side.listing().summary, "Layout");
     return Row{std::string(label),
                fmt::format("{}  ({}{} {})", side.listing().file,
-                           layout ? layout->text + ", " : std::string(), side.size(),
-                           pairing.records)};
+                           layout ? layout->text + ", " : std::string(),
+                           side.size(), pairing.records)};
   };
-  PrintFields(output.out, output.style, {side("OLD", old_side), side("NEW", new_side)});
+  PrintFields(output.out, output.style,
+              {side("OLD", old_side), side("NEW", new_side)});
 }
 
 void PrintHeading(Output& output, std::string_view title, size_t count) {
   output.out << '\n'
-             << output.style.PaintLine(Tone::kHeading, fmt::format("{} ({})", title, count))
+             << output.style.PaintLine(Tone::kHeading,
+                                       fmt::format("{} ({})", title, count))
              << '\n';
 }
 
@@ -279,8 +295,9 @@ void PrintHeading(Output& output, std::string_view title, size_t count) {
 // measured over all of them first, then printed row by row. `for_each`
 // calls its argument with each record.
 template <typename ForEach>
-void PrintRefs(std::string_view title, size_t count, std::string_view mark, Tone tone,
-               const Pairing& pairing, Output& output, ForEach for_each) {
+void PrintRefs(std::string_view title, size_t count, std::string_view mark,
+               Tone tone, const Pairing& pairing, Output& output,
+               ForEach for_each) {
   if (count == 0) return;
   PrintHeading(output, title, count);
   const auto row = [&](const Ref& ref) {
@@ -290,20 +307,24 @@ void PrintRefs(std::string_view title, size_t count, std::string_view mark, Tone
   TablePrinter table({"", std::string(pairing.key_field), "Where"});
   for_each([&](const Ref& ref) { table.Measure(row(ref)); });
   table.PrintHeaders(output.out, output.style);
-  for_each([&](const Ref& ref) { table.Print(output.out, output.style, row(ref), tone); });
+  for_each([&](const Ref& ref) {
+    table.Print(output.out, output.style, row(ref), tone);
+  });
 }
 
 // One changed record: its line, then a table of its fields, old and new.
-void PrintChanged(const ChangedRecord& record, const Pairing& pairing, Output& output) {
+void PrintChanged(const ChangedRecord& record, const Pairing& pairing,
+                  Output& output) {
   output.out << output.style.PaintLine(
                     Tone::kWarning,
-                    fmt::format("~ {}  {} {} -> {}", record.key, pairing.position_json,
-                                record.old_record, record.new_record))
+                    fmt::format("~ {}  {} {} -> {}", record.key,
+                                pairing.position_json, record.old_record,
+                                record.new_record))
              << '\n';
   std::vector<Row> rows;
   for (const FieldChange& change : record.changes) {
-    rows.push_back({"  " + std::string(change.field), change.old_value->text, "->",
-                    change.new_value->text});
+    rows.push_back({"  " + std::string(change.field), change.old_value->text,
+                    "->", change.new_value->text});
   }
   PrintTable(output.out, output.style, {"  Field", "Old", "", "New"}, rows);
 }
@@ -319,9 +340,12 @@ void PrintComparison(const Side& old_side, const Side& new_side,
   if (comparison.changed_count != 0) {
     PrintHeading(output, "Changed", comparison.changed_count);
     ForEachChanged(old_side, new_side, comparison, pairing, show,
-                   [&](const ChangedRecord& record) { PrintChanged(record, pairing, output); });
+                   [&](const ChangedRecord& record) {
+                     PrintChanged(record, pairing, output);
+                   });
   }
-  output.out << '\n' << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
+  output.out << '\n'
+             << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
 }
 
 // The one kind of both files: the one given, else the one their names
@@ -330,22 +354,22 @@ FileKind KindOf(const CompareOptions& options) {
   if (options.kind) return *options.kind;
   const std::optional<FileKind> old_kind = FileKindOfPath(options.old_file);
   const std::optional<FileKind> new_kind = FileKindOfPath(options.new_file);
-  for (const auto& [file, kind] :
-       {std::pair{&options.old_file, old_kind}, std::pair{&options.new_file, new_kind}}) {
+  for (const auto& [file, kind] : {std::pair{&options.old_file, old_kind},
+                                   std::pair{&options.new_file, new_kind}}) {
     if (kind && kind != FileKind::kMareas && kind != FileKind::kConfig) {
-      throw InspectError(kExitUsage,
-                         fmt::format("{} is an {} file: compare takes two "
-                                     "MAREAS files or two CONFIG files",
-                                     *file,
-                                     kind == FileKind::kImailCf ? "IMAIL.CF"
-                                                                : "IMAIL.AR"));
+      throw InspectError(
+          kExitUsage,
+          fmt::format("{} is an {} file: compare takes two "
+                      "MAREAS files or two CONFIG files",
+                      *file,
+                      kind == FileKind::kImailCf ? "IMAIL.CF" : "IMAIL.AR"));
     }
   }
   if (old_kind && new_kind && old_kind != new_kind) {
-    throw InspectError(kExitUsage,
-                       fmt::format("{} and {} are not of one kind: compare takes "
-                                   "two MAREAS files or two CONFIG files",
-                                   options.old_file, options.new_file));
+    throw InspectError(
+        kExitUsage, fmt::format("{} and {} are not of one kind: compare takes "
+                                "two MAREAS files or two CONFIG files",
+                                options.old_file, options.new_file));
   }
   return old_kind.value_or(new_kind.value_or(FileKind::kMareas));
 }
@@ -362,7 +386,9 @@ struct IndexEntry {
 
 }  // namespace
 
-size_t DefaultKeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+size_t DefaultKeyHash(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
 
 KeyPairs PairByKey(size_t old_count, const KeyAt& old_key, size_t new_count,
                    const KeyAt& new_key, KeyHash hash) {
@@ -382,14 +408,19 @@ KeyPairs PairByKey(size_t old_count, const KeyAt& old_key, size_t new_count,
   for (size_t j = 0; j < new_count; ++j) {
     const std::string_view key = new_key(j);
     const size_t h = hash(key);
-    const auto first = std::lower_bound(
-        index.begin(), index.end(), h,
-        [](const IndexEntry& entry, size_t value) { return entry.hash < value; });
-    const auto of_hash = [&](auto entry) { return entry != index.end() && entry->hash == h; };
+    const auto first =
+        std::lower_bound(index.begin(), index.end(), h,
+                         [](const IndexEntry& entry, size_t value) {
+                           return entry.hash < value;
+                         });
+    const auto of_hash = [&](auto entry) {
+      return entry != index.end() && entry->hash == h;
+    };
     if (!of_hash(first)) continue;
     // Keys of another hash never match; of the same hash, the bytes decide.
     for (auto entry = first + first->paired_ahead; of_hash(entry); ++entry) {
-      if (pairs.old_paired[entry->record] || old_key(entry->record) != key) continue;
+      if (pairs.old_paired[entry->record] || old_key(entry->record) != key)
+        continue;
       pairs.old_of_new[j] = entry->record;
       pairs.old_paired[entry->record] = true;
       ++pairs.pairs;
@@ -411,11 +442,11 @@ int CompareCommand(const CompareOptions& options, Output& output) {
   const Side new_side(options.new_file, kind, options, pairing);
   const Comparison comparison = Compare(old_side, new_side, pairing);
   if (options.json) {
-    PrintComparisonJson(old_side, new_side, comparison, pairing, options.show_secrets,
-                        output.out);
+    PrintComparisonJson(old_side, new_side, comparison, pairing,
+                        options.show_secrets, output.out);
   } else {
-    PrintComparison(old_side, new_side, comparison, pairing, options.show_secrets,
-                    output);
+    PrintComparison(old_side, new_side, comparison, pairing,
+                    options.show_secrets, output);
   }
   return comparison.differs() ? kExitFindings : kExitClean;
 }

@@ -39,7 +39,8 @@ class CompareTest : public ::testing::Test {
                         std::vector<std::string> options = {}) {
     dir_.Write("MAREAS.BAK", old_file);
     dir_.Write("MAREAS.DAT", new_file);
-    std::vector<std::string> arguments = {"compare", (dir_ / "MAREAS.BAK").string(),
+    std::vector<std::string> arguments = {"compare",
+                                          (dir_ / "MAREAS.BAK").string(),
                                           (dir_ / "MAREAS.DAT").string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return RunInspect(arguments);
@@ -51,17 +52,21 @@ class CompareTest : public ::testing::Test {
 TEST_F(CompareTest, PairsByNameAndShowsEachChangedField) {
   // A appears twice in both: the first pairs with the first, the second with
   // the second. B moves and changes, C goes, D comes.
-  const Bytes old_file = File({Area("A", 1), Area("B", 10), Area("C"), Area("A", 2)});
+  const Bytes old_file =
+      File({Area("A", 1), Area("B", 10), Area("C"), Area("A", 2)});
   sample::ConcordArea changed_b = Area("B", 20);
   changed_b.status = 2;
-  const Bytes new_file = File({changed_b, Area("A", 1), Area("D"), Area("A", 3)});
+  const Bytes new_file =
+      File({changed_b, Area("A", 1), Area("D"), Area("A", 3)});
 
   const InspectResult result = Compare(old_file, new_file, {"--json"});
   ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
   const Json document = result.JsonOut();
   EXPECT_EQ(document.begin().key(), "schema");
-  EXPECT_EQ(document["added"], (Json::parse(R"([{"name": "D", "record": 3}])")));
-  EXPECT_EQ(document["removed"], (Json::parse(R"([{"name": "C", "record": 3}])")));
+  EXPECT_EQ(document["added"],
+            (Json::parse(R"([{"name": "D", "record": 3}])")));
+  EXPECT_EQ(document["removed"],
+            (Json::parse(R"([{"name": "C", "record": 3}])")));
   EXPECT_EQ(document["changed"], Json::parse(R"([
       {"name": "B", "old_record": 2, "new_record": 1,
        "fields": [{"field": "status", "old": "BOTH", "new": "PUBLIC",
@@ -91,13 +96,18 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
                             "  (gamma2, 2 records)\n"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("+  NEW.ONE  record 2\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("-  OLD.ONE  record 1\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("~ KEPT  record 2 -> 1\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("  DaysOld  5             ->  6\n"), std::string::npos)
+  EXPECT_NE(result.out.find("+  NEW.ONE  record 2\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("-  OLD.ONE  record 1\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("~ KEPT  record 2 -> 1\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("  DaysOld  5             ->  6\n"),
+            std::string::npos)
       << result.out;
   // The records of the two layouts differ in their zero tails too.
-  EXPECT_NE(result.out.find("  Tail     000000000000  ->  0000\n"), std::string::npos)
+  EXPECT_NE(result.out.find("  Tail     000000000000  ->  0000\n"),
+            std::string::npos)
       << result.out;
 }
 
@@ -109,7 +119,8 @@ TEST_F(CompareTest, AChangedPasswordIsShownMasked) {
   old_area.password = "oldword";
   sample::ConcordArea new_area = Area("GUARDED");
   new_area.password = "newword";
-  const InspectResult json = Compare(File({old_area}), File({new_area}), {"--json"});
+  const InspectResult json =
+      Compare(File({old_area}), File({new_area}), {"--json"});
   EXPECT_EQ(json.exit_code, kExitFindings);
   const Json document = json.JsonOut();
   const Json& fields = document["changed"][0]["fields"];
@@ -120,7 +131,8 @@ TEST_F(CompareTest, AChangedPasswordIsShownMasked) {
   const std::string text = Compare(File({old_area}), File({new_area})).out;
   EXPECT_EQ(text.find("oldword"), std::string::npos) << text;
   EXPECT_NE(text.find("Password"), std::string::npos) << text;
-  const std::string shown = Compare(File({old_area}), File({new_area}), {"--show-secrets"}).out;
+  const std::string shown =
+      Compare(File({old_area}), File({new_area}), {"--show-secrets"}).out;
   EXPECT_NE(shown.find("oldword"), std::string::npos) << shown;
   EXPECT_NE(shown.find("newword"), std::string::npos) << shown;
 }
@@ -128,9 +140,12 @@ TEST_F(CompareTest, AChangedPasswordIsShownMasked) {
 TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
   ConfigDat old_dat;
   old_dat.leading_count = 1;
-  old_dat.akas = {{"Main", {2, 280, 1, 0}}, {"Old", {1, 2, 3, 0}}, {"Kept", {21, 1, 100, 0}}};
+  old_dat.akas = {{"Main", {2, 280, 1, 0}},
+                  {"Old", {1, 2, 3, 0}},
+                  {"Kept", {21, 1, 100, 0}}};
   ConfigDat new_dat = old_dat;
-  new_dat.akas = {{"Kept", {21, 1, 100, 0}}, {"Renamed", {2, 280, 1, 0}},
+  new_dat.akas = {{"Kept", {21, 1, 100, 0}},
+                  {"Renamed", {2, 280, 1, 0}},
                   {"New", {2, 280, 5555, 1}}};
   new_dat.tail = Bytes{'T'};
   dir_.Write("CONFIG.BAK", ConfigDatFile(old_dat));
@@ -141,8 +156,10 @@ TEST_F(CompareTest, ConfigFilesCompareTheirAddressLists) {
   ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
   const Json document = result.JsonOut();
   EXPECT_EQ(document["old"]["addresses"], 3);
-  EXPECT_EQ(document["added"], Json::parse(R"([{"address": "2:280/5555.1", "number": 3}])"));
-  EXPECT_EQ(document["removed"], Json::parse(R"([{"address": "1:2/3.0", "number": 2}])"));
+  EXPECT_EQ(document["added"],
+            Json::parse(R"([{"address": "2:280/5555.1", "number": 3}])"));
+  EXPECT_EQ(document["removed"],
+            Json::parse(R"([{"address": "1:2/3.0", "number": 2}])"));
   EXPECT_EQ(document["changed"], Json::parse(R"([
       {"address": "2:280/1.0", "old_number": 1, "new_number": 2,
        "fields": [{"field": "aka_name", "old": "Main", "new": "Renamed"}]}])"));
@@ -164,12 +181,14 @@ TEST_F(CompareTest, FilesOfTwoKindsOrOfAnotherKindAreWrongUsage) {
   dir_.Write("MAREAS.DAT", File({Area("A")}));
   dir_.Write("IMAIL.AR", Bytes(2228));
   for (const auto& [old_file, new_file] :
-       {std::pair{"CONFIG.DAT", "MAREAS.DAT"}, std::pair{"IMAIL.AR", "MAREAS.DAT"}}) {
-    const InspectResult result =
-        RunInspect({"compare", (dir_ / old_file).string(), (dir_ / new_file).string()});
+       {std::pair{"CONFIG.DAT", "MAREAS.DAT"},
+        std::pair{"IMAIL.AR", "MAREAS.DAT"}}) {
+    const InspectResult result = RunInspect(
+        {"compare", (dir_ / old_file).string(), (dir_ / new_file).string()});
     EXPECT_EQ(result.exit_code, kExitUsage) << old_file;
-    EXPECT_NE(result.err.find("compare takes two MAREAS files or two CONFIG files"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("compare takes two MAREAS files or two CONFIG files"),
+        std::string::npos)
         << result.err;
   }
 }
@@ -189,20 +208,23 @@ TEST(PairByKeyTest, PairsTheKthOfAKeyWithTheKth) {
       {{}, {"A"}, {kNone}},
       {{"A", ""}, {"", "a"}, {1, kNone}},
   };
-  const KeyHash hashes[] = {DefaultKeyHash, [](std::string_view) -> size_t { return 7; }};
+  const KeyHash hashes[] = {DefaultKeyHash,
+                            [](std::string_view) -> size_t { return 7; }};
   for (const KeyHash hash : hashes) {
     for (const Case& c : cases) {
       const KeyPairs pairs = PairByKey(
-          c.old_keys.size(), [&c](size_t i) -> std::string_view { return c.old_keys[i]; },
-          c.new_keys.size(), [&c](size_t i) -> std::string_view { return c.new_keys[i]; },
-          hash);
+          c.old_keys.size(),
+          [&c](size_t i) -> std::string_view { return c.old_keys[i]; },
+          c.new_keys.size(),
+          [&c](size_t i) -> std::string_view { return c.new_keys[i]; }, hash);
       EXPECT_EQ(pairs.old_of_new, c.old_of_new) << c.new_keys.size();
       std::vector<bool> paired(c.old_keys.size(), false);
       for (const uint32_t i : c.old_of_new) {
         if (i != kNone) paired[i] = true;
       }
       EXPECT_EQ(pairs.old_paired, paired);
-      EXPECT_EQ(pairs.pairs, static_cast<size_t>(std::count(paired.begin(), paired.end(), true)));
+      EXPECT_EQ(pairs.pairs, static_cast<size_t>(std::count(
+                                 paired.begin(), paired.end(), true)));
     }
   }
 }

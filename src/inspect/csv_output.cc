@@ -12,8 +12,8 @@ constexpr size_t kFlushAt = 64 * 1024;
 
 // A cell a spreadsheet program would take for a formula.
 bool LooksLikeFormula(std::string_view cell) {
-  return !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
-                              std::string_view::npos;
+  return !cell.empty() &&
+         std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
 }
 
 // Printable leaves printable ASCII as it is; only other text needs it.

@@ -10,10 +10,10 @@
 #include "common/bytes.h"
 #include "common/char_field.h"
 #include "common/record_field.h"
-#include "console/cp437.h"
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
+#include "console/cp437.h"
 #include "imail/imail_area.h"
 #include "imail/imail_cf.h"
 #include "inspect/input_file.h"
@@ -38,8 +38,13 @@ std::string Upper(std::string_view text) {
 }
 
 // A listing of `file` without a summary or records yet.
-Listing EmptyListing(std::string file, FileKind kind, std::string records_name) {
-  return {std::move(file), std::string(FileKindName(kind)), {}, std::move(records_name), {}};
+Listing EmptyListing(std::string file, FileKind kind,
+                     std::string records_name) {
+  return {std::move(file),
+          std::string(FileKindName(kind)),
+          {},
+          std::move(records_name),
+          {}};
 }
 
 [[noreturn]] void Refuse(std::string_view file, std::string_view why) {
@@ -91,8 +96,9 @@ std::string AkaNameText(std::span<const uint8_t> aka) {
 
 }  // namespace
 
-void RecordDecoder::Security(std::string_view name, std::span<const uint8_t> record,
-                             size_t offset, FieldSink& sink) {
+void RecordDecoder::Security(std::string_view name,
+                             std::span<const uint8_t> record, size_t offset,
+                             FieldSink& sink) {
   const auto spec = record.subspan(offset, SecuritySpec::kSize);
   SetMarks(x_, spec.subspan(SecuritySpec::kXMarks, 10), 'X');
   SetMarks(o_, spec.subspan(SecuritySpec::kOMarks, 10), 'O');
@@ -161,14 +167,16 @@ void RecordDecoder::Char(std::string_view name, std::span<const uint8_t> field,
   sink.Text(name, text_);
 }
 
-void RecordDecoder::Counted(std::string_view name, std::span<const uint8_t> record,
-                            size_t offset, size_t capacity, FieldSink& sink) {
+void RecordDecoder::Counted(std::string_view name,
+                            std::span<const uint8_t> record, size_t offset,
+                            size_t capacity, FieldSink& sink) {
   // A length beyond the capacity (a foreign file) is cut to it.
   const size_t length = std::min<size_t>(record[offset], capacity);
   text_.clear();
-  AppendCp437AsUtf8(text_, std::string_view(
-                               reinterpret_cast<const char*>(record.data() + offset + 1),
-                               length));
+  AppendCp437AsUtf8(
+      text_,
+      std::string_view(
+          reinterpret_cast<const char*>(record.data() + offset + 1), length));
   sink.Text(name, text_);
 }
 
@@ -219,8 +227,8 @@ FieldList ImailAreaFields(std::span<const uint8_t> bytes, size_t number) {
 
 // One field of a MAREAS record, decoded by its kind. AttributeFlags,
 // AreaKind, Status, Reply and Users show by their words.
-void RecordDecoder::MareasField(std::span<const uint8_t> r, const RecordField& field,
-                                FieldSink& sink) {
+void RecordDecoder::MareasField(std::span<const uint8_t> r,
+                                const RecordField& field, FieldSink& sink) {
   switch (field.kind) {
     case FieldKind::kCountedText:
       return Counted(field.name, r, field.offset, field.size - 1, sink);
@@ -258,7 +266,8 @@ void RecordDecoder::MareasField(std::span<const uint8_t> r, const RecordField& f
   }
 }
 
-void RecordDecoder::Mareas(std::span<const uint8_t> r, size_t number, FieldSink& sink) {
+void RecordDecoder::Mareas(std::span<const uint8_t> r, size_t number,
+                           FieldSink& sink) {
   sink.Number("Record", static_cast<int64_t>(number));
   for (const RecordField& field : Record::kFields) MareasField(r, field, sink);
   text_.clear();
@@ -281,8 +290,9 @@ void AddImailCfSummary(const ImailCfHeader& header, const ImailCfImage& image,
   summary.push_back(NumberField("VersionMajor", header.VersionMajor()));
   summary.push_back(NumberField("VersionMinor", header.VersionMinor()));
   summary.push_back(NumberField("ConfigRevision", header.ConfigRevision()));
-  summary.push_back(FlagField(
-      "Supported", header.ConfigRevision() == ImailCfHeader::kSupportedRevision));
+  summary.push_back(
+      FlagField("Supported",
+                header.ConfigRevision() == ImailCfHeader::kSupportedRevision));
   summary.push_back(
       TextField("SharedBasePath", Utf8(CharFieldText(image.SharedBasePath()))));
 }
@@ -317,7 +327,8 @@ Listing DecodeImailCf(std::string file, std::span<const uint8_t> bytes) {
   std::copy_n(bytes.begin(), ImailCfHeader::kSize, header.bytes.begin());
   ImailCfImage image;
   std::copy_n(bytes.begin(), ImailCfImage::kSize, image.bytes.begin());
-  Listing listing = EmptyListing(std::move(file), FileKind::kImailCf, "addresses");
+  Listing listing =
+      EmptyListing(std::move(file), FileKind::kImailCf, "addresses");
   AddImailCfSummary(header, image, listing.summary);
   listing.records = ImailAddresses(image);
   return listing;
@@ -333,7 +344,8 @@ Listing DecodeImailAr(std::string file, std::span<const uint8_t> bytes) {
   listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     listing.records.push_back(ImailAreaFields(
-        bytes.subspan(i * ImailAreaRecord::kSize, ImailAreaRecord::kSize), i + 1));
+        bytes.subspan(i * ImailAreaRecord::kSize, ImailAreaRecord::kSize),
+        i + 1));
   }
   return listing;
 }
@@ -343,7 +355,8 @@ namespace {
 Listing ImailArSummary(std::string file, uint64_t size) {
   Listing listing = EmptyListing(std::move(file), FileKind::kImailAr, "areas");
   const uint64_t count = size / ImailAreaRecord::kSize;
-  listing.summary.push_back(NumberField("AreaCount", static_cast<int64_t>(count)));
+  listing.summary.push_back(
+      NumberField("AreaCount", static_cast<int64_t>(count)));
   listing.summary.push_back(NumberField(
       "TrailingBytes", static_cast<int64_t>(size % ImailAreaRecord::kSize)));
   return listing;
@@ -353,9 +366,12 @@ Listing MareasSummary(std::string file, uint64_t file_size, AreaLayout layout) {
   const size_t size = LayoutOf(layout).record_size;
   Listing listing = EmptyListing(std::move(file), FileKind::kMareas, "records");
   const uint64_t count = file_size / size;
-  listing.summary.push_back(TextField("Layout", std::string(LayoutName(layout))));
-  listing.summary.push_back(NumberField("RecordSize", static_cast<int64_t>(size)));
-  listing.summary.push_back(NumberField("RecordCount", static_cast<int64_t>(count)));
+  listing.summary.push_back(
+      TextField("Layout", std::string(LayoutName(layout))));
+  listing.summary.push_back(
+      NumberField("RecordSize", static_cast<int64_t>(size)));
+  listing.summary.push_back(
+      NumberField("RecordCount", static_cast<int64_t>(count)));
   listing.summary.push_back(
       NumberField("TrailingBytes", static_cast<int64_t>(file_size % size)));
   return listing;
@@ -370,7 +386,8 @@ Listing DecodeMareas(std::string file, std::span<const uint8_t> bytes,
   const size_t count = bytes.size() / size;
   listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    listing.records.push_back(MareasRecordFields(bytes.subspan(i * size, size), i + 1));
+    listing.records.push_back(
+        MareasRecordFields(bytes.subspan(i * size, size), i + 1));
   }
   return listing;
 }
@@ -388,7 +405,8 @@ std::span<const uint8_t> RecordSource::Bytes(size_t index) const {
     // A window when the records are read in order, else the one record
     // (compare reads OLD's records in NEW's order).
     const bool in_order = held_ == 0 || index == first_ + held_;
-    const size_t records = in_order ? std::min(kWindowRecords, count_ - index) : 1;
+    const size_t records =
+        in_order ? std::min(kWindowRecords, count_ - index) : 1;
     held_ = 0;
     window_.resize(records * record_size_);
     in_->Read(uint64_t{index} * record_size_, window_);
@@ -427,15 +445,17 @@ Listing DecodeFile(FileKind kind, const std::string& path,
     case FileKind::kConfig:
       return DecodeConfig(path, in->Head(kConfigBytesDecoded), size);
     case FileKind::kImailAr:
-      source = RecordSource(in, static_cast<size_t>(size / ImailAreaRecord::kSize),
-                            ImailAreaRecord::kSize, true);
+      source =
+          RecordSource(in, static_cast<size_t>(size / ImailAreaRecord::kSize),
+                       ImailAreaRecord::kSize, true);
       return ImailArSummary(path, size);
     case FileKind::kMareas:
       break;
   }
   const AreaLayout chosen = ChooseLayout(path, size, layout);
   const size_t record_size = LayoutOf(chosen).record_size;
-  source = RecordSource(in, static_cast<size_t>(size / record_size), record_size, false);
+  source = RecordSource(in, static_cast<size_t>(size / record_size),
+                        record_size, false);
   return MareasSummary(path, size, chosen);
 }
 
@@ -476,9 +496,10 @@ void AddConfigBlock(std::span<const uint8_t> bytes, uint64_t size,
                         Get16(bytes, Layout::kArraysLength) ==
                             Layout::ArraysLength(leading, aka_count)));
   const uint32_t tail = Layout::ConfigTailStart(leading, aka_count);
-  s.push_back(NumberField(
-      "TailLength", size > tail ? static_cast<int64_t>(size - tail) : 0));
-  listing.records = ConfigAddresses(bytes, Layout::AkaArrayStart(leading), aka_count);
+  s.push_back(NumberField("TailLength",
+                          size > tail ? static_cast<int64_t>(size - tail) : 0));
+  listing.records =
+      ConfigAddresses(bytes, Layout::AkaArrayStart(leading), aka_count);
   s.push_back(FlagField("Truncated", listing.records.size() < aka_count));
 }
 
@@ -492,7 +513,8 @@ Listing DecodeConfig(std::string file, std::span<const uint8_t> head,
     Refuse(file, fmt::format("{} bytes, shorter than the {}-byte header", size,
                              Layout::kHeaderSize));
   }
-  Listing listing = EmptyListing(std::move(file), FileKind::kConfig, "addresses");
+  Listing listing =
+      EmptyListing(std::move(file), FileKind::kConfig, "addresses");
   const uint16_t fixed = Get16(bytes, Layout::kFixedBlockLength);
   const bool known = fixed == Layout::kKnownFixedBlockLength;
   listing.summary.push_back(NumberField("FixedBlockLength", fixed));

@@ -55,19 +55,21 @@ class RecordDecoder {
  public:
   // The fields of one IMAIL.AR record, "Number" (its position from 1)
   // first.
-  void ImailArea(std::span<const uint8_t> record, size_t number, FieldSink& sink);
+  void ImailArea(std::span<const uint8_t> record, size_t number,
+                 FieldSink& sink);
   // Every field of one MAREAS record, "Record" (its position from 1) first.
   void Mareas(std::span<const uint8_t> record, size_t number, FieldSink& sink);
   // A SecuritySpec at `offset` of `record`: its parts, and as text the words
   // of a BALVORE.CFG line (level, second number, third number / 100, ten
   // groups of eight marks: 'X', 'O', '*' for both, '-' for none).
-  void Security(std::string_view name, std::span<const uint8_t> record, size_t offset,
-                FieldSink& sink);
+  void Security(std::string_view name, std::span<const uint8_t> record,
+                size_t offset, FieldSink& sink);
 
  private:
-  void Char(std::string_view name, std::span<const uint8_t> field, FieldSink& sink);
-  void Counted(std::string_view name, std::span<const uint8_t> record, size_t offset,
-               size_t capacity, FieldSink& sink);
+  void Char(std::string_view name, std::span<const uint8_t> field,
+            FieldSink& sink);
+  void Counted(std::string_view name, std::span<const uint8_t> record,
+               size_t offset, size_t capacity, FieldSink& sink);
   template <const RecordField& kField>
   void Char(ImailAreaView area, FieldSink& sink);
   template <const RecordField& kField>
@@ -140,6 +142,7 @@ FieldList ImailAreaFields(std::span<const uint8_t> record, size_t number);
 
 // The bytes of CONFIG.DAT that its decoder reads at most: the header, the
 // fixed block and the largest leading and address arrays its counts allow.
-inline constexpr size_t kConfigBytesDecoded = ConcordConfigLayout::ConfigTailStart(255, 255);
+inline constexpr size_t kConfigBytesDecoded =
+    ConcordConfigLayout::ConfigTailStart(255, 255);
 
 }  // namespace balvore::inspect

@@ -21,14 +21,14 @@
 namespace balvore::inspect {
 namespace {
 
-using ::testing::ElementsAre;
+using sample::Bytes;
 using sample::ConfigDat;
 using sample::ConfigDatFile;
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 using sample::ImailCf;
 using sample::ImailCfFile;
-using sample::Bytes;
+using ::testing::ElementsAre;
 
 // The JSON value of each named field, in a form the assertions can read.
 Json Values(const FieldList& fields) { return FieldsJson(fields); }
@@ -58,7 +58,8 @@ TEST(FileKindTest, TheNameTellsTheKindInAnyLetterCase) {
       {"MAREAS.DAT/x", std::nullopt},
       {"AREAS.DAT", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileKindOfPath(c.path), c.kind) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileKindOfPath(c.path), c.kind) << c.path;
 }
 
 TEST(ChooseLayoutTest, TheSizeChoosesWhenOnlyOneLayoutFits) {
@@ -66,18 +67,29 @@ TEST(ChooseLayoutTest, TheSizeChoosesWhenOnlyOneLayoutFits) {
   EXPECT_EQ(ChooseLayout("M", 3 * 344, std::nullopt), AreaLayout::kStandard);
   EXPECT_EQ(ChooseLayout("M", 3 * 340, std::nullopt), AreaLayout::kGamma2);
   // 29240 bytes are 85 standard or 86 Gamma 2 records.
-  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 29240, std::nullopt); }), kExitUsage);
+  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 29240, std::nullopt); }),
+            kExitUsage);
   EXPECT_EQ(ChooseLayout("M", 29240, AreaLayout::kGamma2), AreaLayout::kGamma2);
-  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 345, std::nullopt); }), kExitBadFile);
-  EXPECT_EQ(ChooseLayout("M", 345, AreaLayout::kStandard), AreaLayout::kStandard);
+  EXPECT_EQ(ExitCodeOf([] { ChooseLayout("M", 345, std::nullopt); }),
+            kExitBadFile);
+  EXPECT_EQ(ChooseLayout("M", 345, AreaLayout::kStandard),
+            AreaLayout::kStandard);
 }
 
 TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
-  ImailArea echo{.name = "FIDO.ECHO", .description = "An echo",
-                 .origin = "Origin text", .path = "msgs\\fido",
-                 .group = 7, .aka = 3, .attributes = 0x83, .board = 12,
-                 .options = 0x08, .day_limit = 30, .message_limit = 500,
-                 .read_level = 10, .write_level = 20};
+  ImailArea echo{.name = "FIDO.ECHO",
+                 .description = "An echo",
+                 .origin = "Origin text",
+                 .path = "msgs\\fido",
+                 .group = 7,
+                 .aka = 3,
+                 .attributes = 0x83,
+                 .board = 12,
+                 .options = 0x08,
+                 .day_limit = 30,
+                 .message_limit = 500,
+                 .read_level = 10,
+                 .write_level = 20};
   const ImailArea local{.name = "LOCAL", .attributes = 0x94};
   const ImailArea net{.name = "NETMAIL", .attributes = 0xA1};
   const ImailArea plain{.name = "PLAIN", .attributes = 0x0F};
@@ -88,17 +100,26 @@ TEST(DecodeImailArTest, EveryAreaWithItsFieldsKindAndBaseType) {
   EXPECT_EQ(FieldsJson(listing.summary),
             (Json{{"area_count", 4}, {"trailing_bytes", 1}}));
   ASSERT_EQ(listing.records.size(), 4u);
-  EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"number", 1}, {"area_name", "FIDO.ECHO"},
-                  {"area_description", "An echo"}, {"area_origin", "Origin text"},
-                  {"area_group", 7}, {"area_aka", 3},
-                  {"area_attributes", {"echo"}}, {"area_attributes_value", 0x83},
-                  {"kind", "echo"}, {"kind_value", 1}, {"base_type", 3},
-                  {"area_board", 12}, {"area_path", "msgs\\fido"},
-                  {"area_options", {"hidden"}}, {"area_options_value", 8},
-                  {"hidden", true}, {"area_day_limit", 30},
-                  {"area_message_limit", 500}, {"area_read_level", 10},
-                  {"area_write_level", 20}}));
+  EXPECT_EQ(Values(listing.records[0]), (Json{{"number", 1},
+                                              {"area_name", "FIDO.ECHO"},
+                                              {"area_description", "An echo"},
+                                              {"area_origin", "Origin text"},
+                                              {"area_group", 7},
+                                              {"area_aka", 3},
+                                              {"area_attributes", {"echo"}},
+                                              {"area_attributes_value", 0x83},
+                                              {"kind", "echo"},
+                                              {"kind_value", 1},
+                                              {"base_type", 3},
+                                              {"area_board", 12},
+                                              {"area_path", "msgs\\fido"},
+                                              {"area_options", {"hidden"}},
+                                              {"area_options_value", 8},
+                                              {"hidden", true},
+                                              {"area_day_limit", 30},
+                                              {"area_message_limit", 500},
+                                              {"area_read_level", 10},
+                                              {"area_write_level", 20}}));
   std::vector<std::string> kinds, attributes;
   for (const FieldList& record : listing.records) {
     kinds.push_back(FindField(record, "Kind")->text);
@@ -153,37 +174,58 @@ TEST(DecodeMareasTest, EveryFieldOfARecordByItsName) {
     const Bytes record = sample::ConcordAreaBytes(DistinctArea(), size);
     const FieldList fields = MareasRecordFields(record, 4);
     Json values = Values(fields);
-    EXPECT_EQ(values["read_security"],
-              (Json{{"level", 10}, {"second_number", 4}, {"third_number_div100", 2},
-                    {"x_marks", "X" + std::string(79, '-')},
-                    {"o_marks", std::string(8, '-') + "O" + std::string(71, '-')}}));
+    EXPECT_EQ(
+        values["read_security"],
+        (Json{{"level", 10},
+              {"second_number", 4},
+              {"third_number_div100", 2},
+              {"x_marks", "X" + std::string(79, '-')},
+              {"o_marks", std::string(8, '-') + "O" + std::string(71, '-')}}));
     EXPECT_EQ(FindField(fields, "ReadSecurity")->text,
               "10 4 2 X------- O------- -------- -------- -------- -------- "
               "-------- -------- -------- --------");
     EXPECT_EQ(values["sysop_security"]["third_number_div100"], -1);
     EXPECT_EQ(values["write_security"]["level"], 20);
-    for (const char* security : {"read_security", "write_security", "sysop_security"}) {
+    for (const char* security :
+         {"read_security", "write_security", "sysop_security"}) {
       values.erase(security);
     }
     EXPECT_EQ(values,
-              (Json{{"record", 4}, {"record_mark1", 6814}, {"record_mark2", 1283},
+              (Json{{"record", 4},
+                    {"record_mark1", 6814},
+                    {"record_mark2", 1283},
                     {"attribute_flags", {"ACTIVE", "FOLLOW", "RECEIPT"}},
-                    {"attribute_flags_value", 0x1801}, {"base_type", 2},
-                    {"path", "msgs\\area"}, {"name", "AREA.NAME"},
-                    {"short_name", "AREA.SHORT"}, {"group_text", "GEN"},
-                    {"password", "secret"}, {"board_number", 9},
-                    {"area_kind", "net"}, {"area_kind_value", 2},
-                    {"status", "PRIVATE"}, {"status_value", 1},
-                    {"reply", "NONE"}, {"reply_value", 3},
-                    {"users", "REALNAME"}, {"users_value", 2}, {"days_old", 60},
-                    {"days_received", 44}, {"max_messages", 1000}, {"unused", 0},
-                    {"aka_number", 5}, {"char_table", 6}, {"origin", "The origin"},
-                    {"open_from", 7}, {"open_to", 8},
+                    {"attribute_flags_value", 0x1801},
+                    {"base_type", 2},
+                    {"path", "msgs\\area"},
+                    {"name", "AREA.NAME"},
+                    {"short_name", "AREA.SHORT"},
+                    {"group_text", "GEN"},
+                    {"password", "secret"},
+                    {"board_number", 9},
+                    {"area_kind", "net"},
+                    {"area_kind_value", 2},
+                    {"status", "PRIVATE"},
+                    {"status_value", 1},
+                    {"reply", "NONE"},
+                    {"reply_value", 3},
+                    {"users", "REALNAME"},
+                    {"users_value", 2},
+                    {"days_old", 60},
+                    {"days_received", 44},
+                    {"max_messages", 1000},
+                    {"unused", 0},
+                    {"aka_number", 5},
+                    {"char_table", 6},
+                    {"origin", "The origin"},
+                    {"open_from", 7},
+                    {"open_to", 8},
                     {"tail", std::string(2 * (size - 338), '0')}}))
         << size;
     // Tables and CSV show the same words.
     EXPECT_EQ(FindField(fields, "AreaKind")->text, "net");
-    EXPECT_EQ(FindField(fields, "AttributeFlags")->text, "ACTIVE FOLLOW RECEIPT");
+    EXPECT_EQ(FindField(fields, "AttributeFlags")->text,
+              "ACTIVE FOLLOW RECEIPT");
     EXPECT_EQ(FindField(fields, "Status")->text, "PRIVATE");
     EXPECT_EQ(FindField(fields, "Reply")->text, "NONE");
     EXPECT_EQ(FindField(fields, "Users")->text, "REALNAME");
@@ -198,17 +240,19 @@ TEST(DecodeMareasTest, TheLayoutTellsTheRecordSize) {
     const Bytes record = sample::ConcordAreaBytes(area, 340);
     file.insert(file.end(), record.begin(), record.end());
   }
-  const Listing listing = Decode(FileKind::kMareas, "MAREAS.DAT", file, std::nullopt);
-  EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"layout", "gamma2"}, {"record_size", 340}, {"record_count", 3},
-                  {"trailing_bytes", 0}}));
+  const Listing listing =
+      Decode(FileKind::kMareas, "MAREAS.DAT", file, std::nullopt);
+  EXPECT_EQ(FieldsJson(listing.summary), (Json{{"layout", "gamma2"},
+                                               {"record_size", 340},
+                                               {"record_count", 3},
+                                               {"trailing_bytes", 0}}));
   ASSERT_EQ(listing.records.size(), 3u);
   EXPECT_EQ(FindField(listing.records[2], "Name")->text, "AREA3");
   EXPECT_EQ(FindField(listing.records[2], "Record")->value, 3);
 
   // Read as standard records, the same bytes give two records and 332 left.
-  const Listing forced = Decode(FileKind::kMareas, "MAREAS.DAT", file,
-                                AreaLayout::kStandard);
+  const Listing forced =
+      Decode(FileKind::kMareas, "MAREAS.DAT", file, AreaLayout::kStandard);
   EXPECT_EQ(forced.records.size(), 2u);
   EXPECT_EQ(FindField(forced.summary, "TrailingBytes")->value, 1020 - 688);
 }
@@ -222,15 +266,26 @@ TEST(DecodeImailCfTest, VersionSharedPathAndTheAddressesInUseWithTheirNames) {
   cf.shared_base_path = "msgs\\shared";
   const Listing listing = DecodeImailCf("IMAIL.CF", ImailCfFile(cf));
   EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"version_major", 1}, {"version_minor", 70}, {"config_revision", 5},
-                  {"supported", true}, {"shared_base_path", "msgs\\shared"}}));
+            (Json{{"version_major", 1},
+                  {"version_minor", 70},
+                  {"config_revision", 5},
+                  {"supported", true},
+                  {"shared_base_path", "msgs\\shared"}}));
   ASSERT_EQ(listing.records.size(), 2u);
-  EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"entry", 1}, {"address", "2:280/5555.0"}, {"zone", 2},
-                  {"net", 280}, {"node", 5555}, {"point", 0}, {"aka_name", "Low"}}));
-  EXPECT_EQ(Values(listing.records[1]),
-            (Json{{"entry", 4}, {"address", "21:1/100.7"}, {"zone", 21},
-                  {"net", 1}, {"node", 100}, {"point", 7}, {"aka_name", "High"}}));
+  EXPECT_EQ(Values(listing.records[0]), (Json{{"entry", 1},
+                                              {"address", "2:280/5555.0"},
+                                              {"zone", 2},
+                                              {"net", 280},
+                                              {"node", 5555},
+                                              {"point", 0},
+                                              {"aka_name", "Low"}}));
+  EXPECT_EQ(Values(listing.records[1]), (Json{{"entry", 4},
+                                              {"address", "21:1/100.7"},
+                                              {"zone", 21},
+                                              {"net", 1},
+                                              {"node", 100},
+                                              {"point", 7},
+                                              {"aka_name", "High"}}));
 }
 
 TEST(DecodeImailCfTest, OtherRevisionsAreMarkedAndShortFilesRefused) {
@@ -250,14 +305,22 @@ TEST(DecodeConfigTest, LayoutCheckCountsAndTheAddressList) {
   dat.tail = Bytes{'T', 'A', 'I', 'L'};
   const Listing listing = DecodeConfig("CONFIG.DAT", ConfigDatFile(dat));
   EXPECT_EQ(FieldsJson(listing.summary),
-            (Json{{"fixed_block_length", 10369}, {"known_layout", true},
-                  {"arrays_length", 2 * 64 + 2 * 28}, {"leading_array_count", 2},
-                  {"aka_count", 2}, {"arrays_length_matches", true},
-                  {"tail_length", 4}, {"truncated", false}}));
+            (Json{{"fixed_block_length", 10369},
+                  {"known_layout", true},
+                  {"arrays_length", 2 * 64 + 2 * 28},
+                  {"leading_array_count", 2},
+                  {"aka_count", 2},
+                  {"arrays_length_matches", true},
+                  {"tail_length", 4},
+                  {"truncated", false}}));
   ASSERT_EQ(listing.records.size(), 2u);
-  EXPECT_EQ(Values(listing.records[0]),
-            (Json{{"number", 1}, {"aka_name", "Home"}, {"address", "2:280/5555.0"},
-                  {"zone", 2}, {"net", 280}, {"node", 5555}, {"point", 0}}));
+  EXPECT_EQ(Values(listing.records[0]), (Json{{"number", 1},
+                                              {"aka_name", "Home"},
+                                              {"address", "2:280/5555.0"},
+                                              {"zone", 2},
+                                              {"net", 280},
+                                              {"node", 5555},
+                                              {"point", 0}}));
   EXPECT_EQ(FindField(listing.records[1], "Address")->text, "21:1/100.3");
   EXPECT_EQ(FindField(listing.records[1], "AkaName")->text, "");
 }
@@ -278,7 +341,8 @@ TEST(DecodeConfigTest, AnotherLayoutShowsOnlyItsHeaderAndACutListIsMarked) {
   EXPECT_EQ(cut.records.size(), 1u);
   EXPECT_EQ(FindField(cut.summary, "Truncated")->value, true);
 
-  EXPECT_EQ(ExitCodeOf([] { DecodeConfig("CONFIG.DAT", Bytes(65)); }), kExitBadFile);
+  EXPECT_EQ(ExitCodeOf([] { DecodeConfig("CONFIG.DAT", Bytes(65)); }),
+            kExitBadFile);
 }
 
 }  // namespace
@@ -289,11 +353,13 @@ namespace {
 
 // Written piece by piece, a document reads as PrintJson writes it whole.
 TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
-  const Json document = {{"files",
-                          {{{"file", "A"}, {"empty", Json::object()},
-                            {"list", Json::array()},
-                            {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}}}}},
-                         {"last", nullptr}};
+  const Json document = {
+      {"files",
+       {{{"file", "A"},
+         {"empty", Json::object()},
+         {"list", Json::array()},
+         {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}}}}},
+      {"last", nullptr}};
   std::ostringstream whole, pieces;
   PrintJson(whole, document);
   JsonWriter json(pieces);
@@ -324,9 +390,14 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
 // Numbers, booleans and strings written without a Json escape and read as
 // Json writes them, bytes that are no UTF-8 too.
 TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
-  const std::string texts[] = {"plain",       "quote \" and \\ back", "\x01\x1f\b\f\n\r\t",
-                               "\x7f caf\xc3\xa9 \xe2\x96\x88", "cut \xc3",  "\xff\xfe",
-                               "\xed\xa0\x80 surrogate",     ""};
+  const std::string texts[] = {"plain",
+                               "quote \" and \\ back",
+                               "\x01\x1f\b\f\n\r\t",
+                               "\x7f caf\xc3\xa9 \xe2\x96\x88",
+                               "cut \xc3",
+                               "\xff\xfe",
+                               "\xed\xa0\x80 surrogate",
+                               ""};
   const int64_t numbers[] = {0, -1, 65535, INT64_MIN, INT64_MAX};
   Json document = Json::object();
   std::ostringstream pieces;
@@ -384,18 +455,21 @@ TEST(DecodeFileTest, WhatCannotBeReadIsRefusedByItsName) {
     FileKind kind;
     std::string message;
   } cases[] = {
-      {missing, FileKind::kMareas, missing + " cannot be read: no such file (DOS error 2)"},
+      {missing, FileKind::kMareas,
+       missing + " cannot be read: no such file (DOS error 2)"},
       {no_directory, FileKind::kConfig,
        no_directory +
            " cannot be read: no such directory, or a name over 79 characters (DOS error 3)"},
-      {directory, FileKind::kImailAr, directory + " cannot be read: it is not a regular file"},
+      {directory, FileKind::kImailAr,
+       directory + " cannot be read: it is not a regular file"},
   };
   for (const auto& c : cases) {
     RecordSource source;
-    EXPECT_EQ(RefusalOf([&] {
-                static_cast<void>(DecodeFile(c.kind, c.path, std::nullopt, source));
-              }),
-              c.message);
+    EXPECT_EQ(
+        RefusalOf([&] {
+          static_cast<void>(DecodeFile(c.kind, c.path, std::nullopt, source));
+        }),
+        c.message);
   }
 }
 

@@ -24,7 +24,8 @@ DosError ReadAreas(FileSystem& fs, FileHandle file,
   DosError error;
   while (!(error = fs.ReadSome(file, buffer, moved)) && moved >= kSize) {
     for (size_t offset = 0; offset + kSize <= moved; offset += kSize) {
-      each(ImailAreaView(std::span<const uint8_t, kSize>(buffer.data() + offset, kSize)));
+      each(ImailAreaView(
+          std::span<const uint8_t, kSize>(buffer.data() + offset, kSize)));
     }
     if (moved < buffer.size()) break;  // the end of the file
   }
@@ -38,8 +39,9 @@ bool ForEachImailArea(FileSystem& fs, const std::string& name,
                       size_t first) {
   FileHandle file;
   if (fs.OpenForReading(name, file)) return false;
-  DosError error =
-      first == 0 ? dos::kOk : fs.Seek(file, static_cast<uint32_t>(first * kSize));
+  DosError error = first == 0
+                       ? dos::kOk
+                       : fs.Seek(file, static_cast<uint32_t>(first * kSize));
   if (!error) error = ReadAreas(fs, file, each);
   // Only read from: a failed close loses nothing.
   IgnoreDosError(fs.Close(file));
@@ -69,21 +71,24 @@ RecordWindow::~RecordWindow() {
 }
 
 std::span<const uint8_t> RecordWindow::At(size_t index) {
-  if (fs_ == nullptr || (static_cast<uint64_t>(index) + 1) * record_size_ > size_) {
+  if (fs_ == nullptr ||
+      (static_cast<uint64_t>(index) + 1) * record_size_ > size_) {
     return {};
   }
   if (index < first_ || index >= first_ + window_.size() / record_size_) {
     const uint64_t start = static_cast<uint64_t>(index) * record_size_;
     window_.resize(static_cast<size_t>(
-        std::min<uint64_t>(kWindow * record_size_, (size_ - start) / record_size_ * record_size_)));
+        std::min<uint64_t>(kWindow * record_size_,
+                           (size_ - start) / record_size_ * record_size_)));
     first_ = index;
-    if (fs_->Seek(file_, static_cast<uint32_t>(start)) || fs_->Read(file_, window_)) {
+    if (fs_->Seek(file_, static_cast<uint32_t>(start)) ||
+        fs_->Read(file_, window_)) {
       window_.clear();
       return {};
     }
   }
-  return std::span<const uint8_t>(window_).subspan((index - first_) * record_size_,
-                                                   record_size_);
+  return std::span<const uint8_t>(window_).subspan(
+      (index - first_) * record_size_, record_size_);
 }
 
 }  // namespace balvore::inspect

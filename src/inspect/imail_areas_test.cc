@@ -16,8 +16,8 @@
 namespace balvore::inspect {
 namespace {
 
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 using test::FaultyFileSystem;
 
 // More areas than one batch holds, so a later read can fail.
@@ -25,7 +25,8 @@ constexpr int kAreas = 300;
 
 std::vector<ImailArea> Areas() {
   std::vector<ImailArea> areas(kAreas);
-  for (int i = 0; i < kAreas; ++i) areas[i].name = "AREA." + std::to_string(i + 1);
+  for (int i = 0; i < kAreas; ++i)
+    areas[i].name = "AREA." + std::to_string(i + 1);
   return areas;
 }
 
@@ -34,7 +35,8 @@ std::vector<std::string> Names(FileSystem& fs, size_t first = 0) {
   EXPECT_TRUE(ForEachImailArea(
       fs, "IMAIL.AR",
       [&](const ImailAreaView& area) {
-        names.emplace_back(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
+        names.emplace_back(
+            CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes)));
       },
       first));
   return names;
@@ -57,9 +59,8 @@ TEST(ImailAreasTest, GivesEveryWholeRecordInFileOrder) {
   EXPECT_TRUE(Names(memory, kAreas - 1).empty());
 
   std::vector<int> none;
-  EXPECT_FALSE(ForEachImailArea(memory, "NOSUCH.AR", [&](const ImailAreaView&) {
-    none.push_back(1);
-  }));
+  EXPECT_FALSE(ForEachImailArea(
+      memory, "NOSUCH.AR", [&](const ImailAreaView&) { none.push_back(1); }));
   EXPECT_TRUE(none.empty());
 }
 
@@ -75,7 +76,9 @@ TEST(ImailAreasTest, AReadThatFailsIsExitCode3) {
       ADD_FAILURE() << "no error";
     } catch (const InspectError& error) {
       EXPECT_EQ(error.exit_code(), kExitBadFile);
-      EXPECT_STREQ(error.what(), "IMAIL.AR cannot be read: a device or input/output error (DOS error 162)");
+      EXPECT_STREQ(
+          error.what(),
+          "IMAIL.AR cannot be read: a device or input/output error (DOS error 162)");
     }
     EXPECT_EQ(memory.OpenFiles(), 0u);
   }

@@ -36,7 +36,8 @@ TEST(InputFileBufferTest, StreamsTheFilePieceByPiece) {
   std::string read;
   try {
     // The reader that took the stream sees the refusal, not a short file.
-    for (auto c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+    for (auto c = buffer.sbumpc(); c != std::char_traits<char>::eof();
+         c = buffer.sbumpc()) {
       read += static_cast<char>(c);
     }
     ADD_FAILURE() << "read to an end: " << read;

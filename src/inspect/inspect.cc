@@ -16,8 +16,8 @@
 #include "inspect/list_command.h"
 #include "inspect/preview_command.h"
 #include "inspect/undo_command.h"
-#include "inspect/verify_command.h"
 #include "inspect/value_names.h"
+#include "inspect/verify_command.h"
 #include "inspect/warning_codes.h"
 
 namespace balvore::inspect {
@@ -38,11 +38,13 @@ constexpr const char* kExitCodes =
 void AddCheck(CLI::App& app, CheckOptions& options,
               std::function<int()>& command, Output& output) {
   CLI::App* check = app.add_subcommand(
-      "check", "Show how balvore reads BALVORE.CFG, the settings it ends with, "
-               "and its traps");
-  check->add_option("--config", options.config,
-                    "The settings file (default BALVORE.CFG in the current "
-                    "directory); its paths are read from the current directory");
+      "check",
+      "Show how balvore reads BALVORE.CFG, the settings it ends with, "
+      "and its traps");
+  check->add_option(
+      "--config", options.config,
+      "The settings file (default BALVORE.CFG in the current "
+      "directory); its paths are read from the current directory");
   check->add_option("--argument", options.argument,
                     "The command-line argument balvore is given (default "
                     "BALVORE.CFG, which --config stands in for)");
@@ -50,33 +52,39 @@ void AddCheck(CLI::App& app, CheckOptions& options,
   check->add_flag("--show-secrets", options.show_secrets,
                   "Show passwords as they are (else masked as ******)");
   check->footer(WarningCodesHelp() + "\n" + kExitCodes);
-  check->callback([&] { command = [&] { return CheckCommand(options, output); }; });
+  check->callback(
+      [&] { command = [&] { return CheckCommand(options, output); }; });
 }
 
 void AddPreview(CLI::App& app, PreviewOptions& options,
                 std::function<int()>& command, Output& output) {
   CLI::App* preview = app.add_subcommand(
-      "preview", "Show what a run of balvore would do, without writing anything");
-  preview->add_option("--config", options.config,
-                      "The settings file (default BALVORE.CFG in the current "
-                      "directory); its paths are read from the current directory");
+      "preview",
+      "Show what a run of balvore would do, without writing anything");
+  preview->add_option(
+      "--config", options.config,
+      "The settings file (default BALVORE.CFG in the current "
+      "directory); its paths are read from the current directory");
   preview->add_option("--argument", options.argument,
                       "The command-line argument balvore is given (default "
                       "BALVORE.CFG, which --config stands in for)");
-  CLI::Option* json_flag = preview->add_flag("--json", options.json, "One JSON document");
-  preview->add_flag("--csv", options.csv,
-                    "One CSV row per IMAIL area, with the fields of its record")
+  CLI::Option* json_flag =
+      preview->add_flag("--json", options.json, "One JSON document");
+  preview
+      ->add_flag("--csv", options.csv,
+                 "One CSV row per IMAIL area, with the fields of its record")
       ->excludes(json_flag);
   preview->add_option("--area", options.area,
                       "Show only the IMAIL areas of this name, each with every "
                       "field of the record it gets");
   preview->add_flag("--show-secrets", options.show_secrets,
                     "Show passwords as they are (else masked as ******)");
-  preview->add_option("--write", options.write,
-                      "Also write the files the run would leave for CONCORD "
-                      "(MAREAS.DAT, with IMPORTAKA CONFIG.DAT) into this "
-                      "directory, which must be new or empty; nothing else is "
-                      "written")
+  preview
+      ->add_option("--write", options.write,
+                   "Also write the files the run would leave for CONCORD "
+                   "(MAREAS.DAT, with IMPORTAKA CONFIG.DAT) into this "
+                   "directory, which must be new or empty; nothing else is "
+                   "written")
       ->type_name("DIR");
   preview->footer(std::string(kExitCodes) +
                   " With --write, 3 also when DIR is not new or empty, or the "
@@ -89,20 +97,25 @@ void AddList(CLI::App& app, ListOptions& options, std::string& type,
              std::string& layout, bool& json, bool& csv,
              std::function<int()>& command, Output& output) {
   CLI::App* list = app.add_subcommand(
-      "list", "Decode IMAIL.CF, IMAIL.AR, MAREAS.* or CONFIG.* and show every record");
+      "list",
+      "Decode IMAIL.CF, IMAIL.AR, MAREAS.* or CONFIG.* and show every record");
   list->add_option("FILE", options.files, "Files to decode")->required();
   CLI::Option* json_flag = list->add_flag("--json", json, "One JSON document");
   list->add_flag("--csv", csv, "One CSV row per record")->excludes(json_flag);
-  list->add_flag("--show-secrets", options.show_secrets,
-                 "Show a MAREAS record's Password as it is (else masked as ******)");
-  list->add_option("--type", type, "The kind of every FILE, instead of its name")
+  list->add_flag(
+      "--show-secrets", options.show_secrets,
+      "Show a MAREAS record's Password as it is (else masked as ******)");
+  list->add_option("--type", type,
+                   "The kind of every FILE, instead of its name")
       ->check(CLI::IsMember(NamesIn(kFileKindNames)));
   list->add_option("--layout", layout,
                    "MAREAS record layout, instead of the one the size tells")
       ->check(CLI::IsMember(NamesIn(kLayoutNames)));
   list->footer(kExitCodes);
   list->callback([&] {
-    options.format = json ? ListFormat::kJson : csv ? ListFormat::kCsv : ListFormat::kTable;
+    options.format = json  ? ListFormat::kJson
+                     : csv ? ListFormat::kCsv
+                           : ListFormat::kTable;
     if (!type.empty()) options.kind = FileKindFromName(type);
     if (!layout.empty()) options.layout = LayoutFromName(layout);
     command = [&] { return ListCommand(options, output); };
@@ -121,12 +134,14 @@ void AddCompare(CLI::App& app, CompareOptions& options, std::string& layout,
   compare->add_flag("--json", options.json, "One JSON document");
   compare->add_flag("--show-secrets", options.show_secrets,
                     "Show a changed Password as it is (else masked as ******)");
-  compare->add_option("--type", type,
-                      "The kind of both files, instead of their names")
+  compare
+      ->add_option("--type", type,
+                   "The kind of both files, instead of their names")
       ->check(CLI::IsMember({"mareas", "config"}));
-  compare->add_option("--layout", layout,
-                      "MAREAS record layout of both files, instead of the one "
-                      "each size tells")
+  compare
+      ->add_option("--layout", layout,
+                   "MAREAS record layout of both files, instead of the one "
+                   "each size tells")
       ->check(CLI::IsMember(NamesIn(kLayoutNames)));
   compare->footer(kExitCodes);
   compare->callback([&] {
@@ -156,9 +171,9 @@ std::optional<std::string> UnexpectedWords(const CLI::App& app,
   const std::vector<std::string> left = app.remaining(true);
   if (left.empty()) return std::nullopt;
   const bool no_command = app.get_subcommands().empty();
-  const auto word = std::find_if(left.begin(), left.end(), [](const std::string& w) {
-    return !w.starts_with("-");
-  });
+  const auto word =
+      std::find_if(left.begin(), left.end(),
+                   [](const std::string& w) { return !w.starts_with("-"); });
   if (no_command && word != left.end()) {
     return "unknown command " + *word + "; the commands are " +
            CommandNames(app) + "\nRun with --help for more information.";
@@ -184,9 +199,10 @@ constexpr const char* kUndoFooter =
 void AddUndo(CLI::App& app, UndoOptions& options, std::string& from,
              std::function<int()>& command, Output& output) {
   CLI::App* undo = app.add_subcommand(
-      "undo", "Put CONFIG.ORG and MAREAS.ORG (or the .BAK files) back as "
-              "CONFIG.DAT and MAREAS.DAT, keeping the files they replace as "
-              ".BAK files; the one command that writes");
+      "undo",
+      "Put CONFIG.ORG and MAREAS.ORG (or the .BAK files) back as "
+      "CONFIG.DAT and MAREAS.DAT, keeping the files they replace as "
+      ".BAK files; the one command that writes");
   undo->add_option("--config", options.config,
                    "The settings file (default BALVORE.CFG in the current "
                    "directory); its paths are read from the current directory");
@@ -217,16 +233,19 @@ constexpr const char* kVerifyFooter =
     "at all); 2 wrong usage; 3 the plan or a file that cannot be read, or a "
     "file that is no plan.";
 
-void AddVerify(CLI::App& app, VerifyOptions& options, std::function<int()>& command,
-               Output& output) {
+void AddVerify(CLI::App& app, VerifyOptions& options,
+               std::function<int()>& command, Output& output) {
   CLI::App* verify = app.add_subcommand(
-      "verify", "Check after a run that MAREAS.DAT (and with IMPORTAKA "
-                "CONFIG.DAT) hold what the plan of preview --json said, and "
-                "that the run read the files the plan was made on");
-  verify->add_option("PLAN", options.plan, "The plan: what preview --json wrote")
+      "verify",
+      "Check after a run that MAREAS.DAT (and with IMPORTAKA "
+      "CONFIG.DAT) hold what the plan of preview --json said, and "
+      "that the run read the files the plan was made on");
+  verify
+      ->add_option("PLAN", options.plan, "The plan: what preview --json wrote")
       ->required();
   verify->footer(kVerifyFooter);
-  verify->callback([&] { command = [&] { return VerifyCommand(options, output); }; });
+  verify->callback(
+      [&] { command = [&] { return VerifyCommand(options, output); }; });
 }
 
 // Parses the command line; the exit code when it is no command to run (a
@@ -286,9 +305,8 @@ struct CommandLine {
 // --wide, for every command that prints tables.
 void AddWide(CLI::App& app, bool& wide) {
   for (const char* name : {"check", "preview", "list", "compare"}) {
-    app.get_subcommand(name)->add_flag(
-        "--wide", wide,
-        "Tables as wide as their cells, uncut");
+    app.get_subcommand(name)->add_flag("--wide", wide,
+                                       "Tables as wide as their cells, uncut");
   }
 }
 
@@ -296,7 +314,8 @@ void AddWide(CLI::App& app, bool& wide) {
 
 int Inspect(std::span<const std::string> arguments, Output& output) {
   CLI::App app(kDescription, "balvore-inspect");
-  app.set_version_flag("--version", std::string("balvore-inspect ") + BALVORE_VERSION);
+  app.set_version_flag("--version",
+                       std::string("balvore-inspect ") + BALVORE_VERSION);
   app.require_subcommand(1);
   app.footer(kExitCodes);
 
@@ -310,7 +329,8 @@ int Inspect(std::span<const std::string> arguments, Output& output) {
   AddUndo(app, line.undo, line.undo_from, line.command, output);
   AddVerify(app, line.verify, line.command, output);
   AddWide(app, line.wide);
-  if (const std::optional<int> code = Parse(app, arguments, output)) return *code;
+  if (const std::optional<int> code = Parse(app, arguments, output))
+    return *code;
   if (line.wide) output.style.Unlimit();
   return RunCommand(line.command, output);
 }

@@ -44,21 +44,31 @@ TEST(InspectOptionsTest, EachCommandHasItsHelp) {
     const InspectResult result = RunInspect({c.command, "--help"});
     EXPECT_EQ(result.exit_code, kExitClean) << c.command;
     for (const std::string& option : c.options) {
-      EXPECT_NE(result.out.find(option), std::string::npos) << c.command << " " << option;
+      EXPECT_NE(result.out.find(option), std::string::npos)
+          << c.command << " " << option;
     }
   }
 }
 
 TEST(InspectOptionsTest, WrongUsageIsExitCode2OnStandardError) {
   const std::vector<std::vector<std::string>> wrong = {
-      {}, {"frobnicate"}, {"check", "--bogus"}, {"list"}, {"compare", "ONE"},
-      {"list", "X", "--json", "--csv"}, {"preview", "--config"},
+      {},
+      {"frobnicate"},
+      {"check", "--bogus"},
+      {"list"},
+      {"compare", "ONE"},
+      {"list", "X", "--json", "--csv"},
+      {"preview", "--config"},
       // Help or the version asked for beside a word that is not expected.
-      {"nosuch", "--help"}, {"--help", "nosuch"}, {"check", "extra", "--help"},
-      {"--bogus", "--help"}, {"nosuch", "--version"}};
+      {"nosuch", "--help"},
+      {"--help", "nosuch"},
+      {"check", "extra", "--help"},
+      {"--bogus", "--help"},
+      {"nosuch", "--version"}};
   for (const auto& arguments : wrong) {
     const InspectResult result = RunInspect(arguments);
-    EXPECT_EQ(result.exit_code, kExitUsage) << testing::PrintToString(arguments);
+    EXPECT_EQ(result.exit_code, kExitUsage)
+        << testing::PrintToString(arguments);
     EXPECT_TRUE(result.out.empty()) << testing::PrintToString(arguments);
     EXPECT_FALSE(result.err.empty()) << testing::PrintToString(arguments);
   }
@@ -73,11 +83,13 @@ TEST(InspectOptionsTest, WrongUsageIsExitCode2OnStandardError) {
 // Through a pipe the tables carry no control sequence.
 TEST(InspectOptionsTest, NoColourWhenStandardOutputIsNoTerminal) {
   test::ScratchDir dir;
-  ASSERT_EQ(test::RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      test::RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
+          .exit_code,
+      0);
   for (const char* command : {"check", "preview"}) {
-    const test::ProgramResult result = test::RunProgram(BALVORE_INSPECT, {command}, dir.path());
+    const test::ProgramResult result =
+        test::RunProgram(BALVORE_INSPECT, {command}, dir.path());
     EXPECT_EQ(result.exit_code, 0) << command;
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << command;
     EXPECT_NE(result.output.find("No warnings."), std::string::npos) << command;

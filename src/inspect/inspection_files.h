@@ -19,18 +19,19 @@ class InspectionFiles {
   explicit InspectionFiles(const std::string& config,
                            const std::string& directory = ".")
       : host_(directory),
-        overlay_(host_, {.test_lock =
-                             [directory](std::string_view name) {
-                               return HostFileSystem(directory).LockDirectory(name);
-                             },
-                         .create_replaces =
-                             [this](std::string_view name) {
-                               return host_.Describe(name).replaceable;
-                             },
-                         .directory_refusal =
-                             [this](std::string_view name) {
-                               return host_.Describe(name).directory_refusal;
-                             }}) {
+        overlay_(host_,
+                 {.test_lock =
+                      [directory](std::string_view name) {
+                        return HostFileSystem(directory).LockDirectory(name);
+                      },
+                  .create_replaces =
+                      [this](std::string_view name) {
+                        return host_.Describe(name).replaceable;
+                      },
+                  .directory_refusal =
+                      [this](std::string_view name) {
+                        return host_.Describe(name).directory_refusal;
+                      }}) {
     if (config != "BALVORE.CFG") overlay_.MapName("BALVORE.CFG", config);
   }
 

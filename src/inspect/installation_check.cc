@@ -153,8 +153,7 @@ void LayoutWarning(AreaLayout layout, uint32_t size,
 }
 
 void MareasWarnings(const ConverterSettings& settings,
-                    const InstallationFile& mareas,
-                    std::vector<Warning>& out) {
+                    const InstallationFile& mareas, std::vector<Warning>& out) {
   const uint16_t keep = settings.keep_area_count;
   if (keep != 0 && !mareas.usable) {
     Add(out, kKeepIgnored,
@@ -182,10 +181,10 @@ void BackupWarning(const InstallationFile& bak, const InstallationFile& data,
       after_run->ChangeOf(bak.dos_name);
   if (!change) return;
   Add(out, kBackupReplaced,
-      fmt::format("the run would {} the existing {}: {}",
-                  change == OverlayFileSystem::Action::kDelete ? "delete"
-                                                               : "replace",
-                  bak.dos_name, kAside));
+      fmt::format(
+          "the run would {} the existing {}: {}",
+          change == OverlayFileSystem::Action::kDelete ? "delete" : "replace",
+          bak.dos_name, kAside));
 }
 
 // The backups a run would replace: MAREAS.BAK when there is a MAREAS.DAT to
@@ -239,18 +238,19 @@ std::optional<std::vector<NameFound>> FindNames(
     exact[names[i].second].push_back(i);
     by_upper[Upper(names[i].second)].push_back(i);
   }
-  const bool read = ForEachImailArea(fs, imail_ar, [&](const ImailAreaView& area) {
-    const std::string_view name =
-        CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes));
-    if (const auto same = exact.find(name); same != exact.end()) {
-      for (const size_t i : same->second) found[i].exact = true;
-    }
-    const auto similar = by_upper.find(Upper(name));
-    if (similar == by_upper.end()) return;
-    for (const size_t i : similar->second) {
-      if (!found[i].similar) found[i].similar = std::string(name);
-    }
-  });
+  const bool read =
+      ForEachImailArea(fs, imail_ar, [&](const ImailAreaView& area) {
+        const std::string_view name =
+            CharFieldText(FieldBytes<ImailAreaView::kAreaName>(area.bytes));
+        if (const auto same = exact.find(name); same != exact.end()) {
+          for (const size_t i : same->second) found[i].exact = true;
+        }
+        const auto similar = by_upper.find(Upper(name));
+        if (similar == by_upper.end()) return;
+        for (const size_t i : similar->second) {
+          if (!found[i].similar) found[i].similar = std::string(name);
+        }
+      });
   if (!read) return std::nullopt;
   return found;
 }
@@ -260,17 +260,18 @@ std::string MatchesNothing(const std::string& name, const NameFound& found) {
     return fmt::format("no IMAIL area is named {}: the line excludes nothing",
                        Quote(name));
   }
-  return fmt::format("no IMAIL area is named {}; {} differs only in letter "
-                     "case, and letter case counts: nothing is excluded",
-                     Quote(name), Quote(*found.similar));
+  return fmt::format(
+      "no IMAIL area is named {}; {} differs only in letter "
+      "case, and letter case counts: nothing is excluded",
+      Quote(name), Quote(*found.similar));
 }
 
 // What a run would do about one .ORG: one stands (of whatever kind, as the
 // run's look at it finds it) and stays; or the first run that replaces the
 // data file makes it, which `why_not` says a run would not do.
 std::string OriginalStatement(const std::string& original,
-                              std::string_view data,
-                              std::string_view why_not, FileSystem& fs) {
+                              std::string_view data, std::string_view why_not,
+                              FileSystem& fs) {
   const std::string name = original.substr(original.find_last_of("\\/") + 1);
   EntryKind kind = EntryKind::kMissing;
   if (!fs.Probe(original, kind) && kind != EntryKind::kMissing) {
@@ -287,7 +288,8 @@ std::string Originals(const ConverterSettings& settings,
   std::string_view config_why_not = no_backups;
   if (!settings.import_aka) config_why_not = "IMPORTAKA is off";
   std::string_view mareas_why_not = no_backups;
-  if (!installation.mareas_dat.usable) mareas_why_not = "no MAREAS.DAT to replace";
+  if (!installation.mareas_dat.usable)
+    mareas_why_not = "no MAREAS.DAT to replace";
   return OriginalStatement(names.config.original, "CONFIG.DAT", config_why_not,
                            fs) +
          "; " +
@@ -320,7 +322,8 @@ std::vector<Warning> InstallationWarnings(const SettingsCheck& check,
     if (row.value == ValueKind::kPath) PathWarning(row.keyword, check, out);
   }
   MareasWarnings(settings, installation.mareas_dat, out);
-  if (!settings.no_backups) BackupWarnings(settings, installation, after_run, out);
+  if (!settings.no_backups)
+    BackupWarnings(settings, installation, after_run, out);
   return out;
 }
 
@@ -336,7 +339,8 @@ std::vector<Warning> ExcludedAreaWarnings(const SettingsCheck& check,
   for (size_t i = 0; i < excluded.size(); ++i) {
     if ((*found)[i].exact) continue;
     const auto& [line, name] = excluded[i];
-    out.push_back({line, kExcludeMatchesNothing, MatchesNothing(name, (*found)[i])});
+    out.push_back(
+        {line, kExcludeMatchesNothing, MatchesNothing(name, (*found)[i])});
   }
   return out;
 }

@@ -40,14 +40,29 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(text.data() + plain, i - plain);
     plain = i + 1;
     switch (ch) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
     }
     out += "\\u00";
     out += kHex[byte >> 4];
@@ -130,7 +145,8 @@ void JsonWriter::Escaped(std::string_view text) {
 
 void JsonWriter::Serialize(const Json& value, size_t indent) {
   nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ', kReplace);
+      nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ',
+      kReplace);
   serializer.dump(value, true, false, 2, static_cast<unsigned>(indent));
 }
 

@@ -29,13 +29,13 @@ std::string Upper(std::string_view text) {
 
 // Words that mean "off" or "on" to a reader who has not met BALVORE.CFG.
 bool SaysOff(std::string_view word) {
-  static const std::set<std::string> kOff = {"NO", "OFF", "FALSE", "0",
-                                             "N", "DISABLE", "DISABLED"};
+  static const std::set<std::string> kOff = {"NO", "OFF",     "FALSE",   "0",
+                                             "N",  "DISABLE", "DISABLED"};
   return kOff.contains(Upper(word));
 }
 
 bool SaysOn(std::string_view word) {
-  static const std::set<std::string> kOn = {"Y", "T", "TRUE", "ON", "1",
+  static const std::set<std::string> kOn = {"Y", "T",  "TRUE",   "ON",     "1",
                                             "J", "JA", "ENABLE", "ENABLED"};
   return kOn.contains(Upper(word));
 }
@@ -59,9 +59,7 @@ class LineCheck {
   void Add(WarningCode code, std::string message) {
     out_.push_back({line_.number, code, std::move(message)});
   }
-  std::string_view TextAt(Place place) const {
-    return place.In(line_.cleaned);
-  }
+  std::string_view TextAt(Place place) const { return place.In(line_.cleaned); }
   std::string_view SecondWord() const { return TextAt(line_.second_word); }
 
   void Words();
@@ -114,10 +112,10 @@ void LineCheck::Words() {
 
 // The first keyword of the other table: it has no effect here.
 bool LineCheck::OutOfPlace() {
-  const auto found = std::find_if(
-      line_.ignored.begin(), line_.ignored.end(), [](const IgnoredSeen& i) {
-        return i.why == IgnoredBecause::kOutOfPlace;
-      });
+  const auto found = std::find_if(line_.ignored.begin(), line_.ignored.end(),
+                                  [](const IgnoredSeen& i) {
+                                    return i.why == IgnoredBecause::kOutOfPlace;
+                                  });
   if (found == line_.ignored.end()) return false;
   Add(kNoEffectHere,
       line_.context == LineContext::kBlock
@@ -133,10 +131,10 @@ bool LineCheck::OutOfPlace() {
 void LineCheck::NothingActed() {
   if (line_.cleaned.find_first_not_of(" \t") == std::string::npos) return;
   if (line_.closes_block) return;
-  const auto lower = std::find_if(
-      line_.ignored.begin(), line_.ignored.end(), [](const IgnoredSeen& i) {
-        return i.why == IgnoredBecause::kLetterCase;
-      });
+  const auto lower = std::find_if(line_.ignored.begin(), line_.ignored.end(),
+                                  [](const IgnoredSeen& i) {
+                                    return i.why == IgnoredBecause::kLetterCase;
+                                  });
   if (lower != line_.ignored.end()) {
     Add(kLowercaseIgnored,
         fmt::format("{} written in lower case after the first word is not "
@@ -298,8 +296,7 @@ void LineCheck::SecurityLevel(const KeywordRow& row, const ValueSeen& value) {
   if (value.read == ReadAs::kNumber) return;
   const std::string_view level = SecondWord();
   Add(kBadNumber,
-      fmt::format("{} has no level number{}: the level reads as 0",
-                  row.keyword,
+      fmt::format("{} has no level number{}: the level reads as 0", row.keyword,
                   level.empty() ? "" : " (" + Quote(level) + " is none)"));
 }
 
@@ -382,10 +379,9 @@ std::vector<Warning> LineWarnings(const SettingsCheck& check) {
     LineCheck(line, warnings).Derive();
   }
   BlockWarnings(check, warnings);
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const Warning& a, const Warning& b) {
-                     return a.line < b.line;
-                   });
+  std::stable_sort(
+      warnings.begin(), warnings.end(),
+      [](const Warning& a, const Warning& b) { return a.line < b.line; });
   return warnings;
 }
 

@@ -25,9 +25,10 @@ FileKind KindOf(const std::string& file, const ListOptions& options) {
   for (const std::string& name : NamesIn(kFileKindNames)) {
     kinds += (kinds.empty() ? "" : "|") + name;
   }
-  throw InspectError(kExitUsage, fmt::format("{}: the name does not tell the kind "
-                                             "of file; give --type {}",
-                                             file, kinds));
+  throw InspectError(kExitUsage,
+                     fmt::format("{}: the name does not tell the kind "
+                                 "of file; give --type {}",
+                                 file, kinds));
 }
 
 Row Texts(const FieldList& fields) {
@@ -56,7 +57,8 @@ void PrintHeading(Output& output, const std::string& heading) {
 }
 
 // Record `index` sent to `sink`, its password masked unless `show`.
-void SendShown(const RecordSource& records, size_t index, FieldSink& sink, bool show) {
+void SendShown(const RecordSource& records, size_t index, FieldSink& sink,
+               bool show) {
   if (show) return records.Send(index, sink);
   SecretMaskingSink masked(sink);
   records.Send(index, masked);
@@ -81,7 +83,8 @@ void PrintRecords(const RecordSource& records, bool show, Output& output) {
   const FieldList first = records[0];
   if (first.size() <= kMaxTableFields) {
     std::vector<Row> rows;
-    for (size_t i = 0; i < records.size(); ++i) rows.push_back(Texts(Shown(records, i, show)));
+    for (size_t i = 0; i < records.size(); ++i)
+      rows.push_back(Texts(Shown(records, i, show)));
     PrintTable(output.out, output.style, Names(first), rows);
     return;
   }
@@ -93,7 +96,8 @@ void PrintRecords(const RecordSource& records, bool show, Output& output) {
 }
 
 void PrintListing(const Listed& listed, bool show, Output& output) {
-  PrintHeading(output, fmt::format("{} ({})", listed.listing.file, listed.listing.kind));
+  PrintHeading(
+      output, fmt::format("{} ({})", listed.listing.file, listed.listing.kind));
   PrintNamedFields(listed.listing.summary, 0, output);
   if (listed.records.size() == 0) return;
   output.out << '\n';
@@ -120,11 +124,16 @@ class CsvCells : public FieldSink {
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     csv_.Cell(std::string_view(digits, static_cast<size_t>(end - digits)));
   }
-  void Number(std::string_view, int64_t, std::string_view text) override { Cell(text); }
+  void Number(std::string_view, int64_t, std::string_view text) override {
+    Cell(text);
+  }
   void Text(std::string_view, std::string_view utf8) override { Cell(utf8); }
   void Flag(std::string_view, bool on) override { Cell(on ? "yes" : "no"); }
-  void Word(std::string_view, int64_t, std::string_view word) override { Cell(word); }
-  void Words(std::string_view, int64_t, std::span<const std::string> words) override {
+  void Word(std::string_view, int64_t, std::string_view word) override {
+    Cell(word);
+  }
+  void Words(std::string_view, int64_t,
+             std::span<const std::string> words) override {
     joined_.clear();
     for (const std::string& word : words) {
       if (!joined_.empty()) joined_ += ' ';
@@ -152,11 +161,16 @@ class CsvNames : public FieldSink {
  public:
   explicit CsvNames(CsvWriter& csv) : csv_(csv) {}
   void Number(std::string_view name, int64_t) override { Cell(name); }
-  void Number(std::string_view name, int64_t, std::string_view) override { Cell(name); }
+  void Number(std::string_view name, int64_t, std::string_view) override {
+    Cell(name);
+  }
   void Text(std::string_view name, std::string_view) override { Cell(name); }
   void Flag(std::string_view name, bool) override { Cell(name); }
-  void Word(std::string_view name, int64_t, std::string_view) override { Cell(name); }
-  void Words(std::string_view name, int64_t, std::span<const std::string>) override {
+  void Word(std::string_view name, int64_t, std::string_view) override {
+    Cell(name);
+  }
+  void Words(std::string_view name, int64_t,
+             std::span<const std::string>) override {
     Cell(name);
   }
   void BeginParts(std::string_view name) override {
@@ -238,9 +252,9 @@ ListedFiles Decoded(const ListOptions& options) {
     const FileKind kind = KindOf(file, options);
     if (options.format == ListFormat::kCsv && !files.empty() &&
         files.front()->listing.kind != FileKindName(kind)) {
-      throw InspectError(kExitUsage,
-                         "--csv lists files of one kind only: " +
-                             options.files.front() + " and " + file + " differ");
+      throw InspectError(kExitUsage, "--csv lists files of one kind only: " +
+                                         options.files.front() + " and " +
+                                         file + " differ");
     }
     auto listed = std::make_unique<Listed>();
     listed->listing = DecodeFile(kind, file, options.layout, listed->records);

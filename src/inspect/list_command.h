@@ -17,7 +17,7 @@ struct ListOptions {
   ListFormat format = ListFormat::kTable;
   std::optional<FileKind> kind;      // --type; else from each file's name
   std::optional<AreaLayout> layout;  // --layout; else from the file's size
-  bool show_secrets = false;  // a MAREAS record's Password in the clear
+  bool show_secrets = false;         // a MAREAS record's Password in the clear
 };
 
 // The table view: per file its kind and summary, then the records (a table

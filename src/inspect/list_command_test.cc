@@ -38,9 +38,9 @@ class ListTest : public ::testing::Test {
 };
 
 TEST_F(ListTest, JsonHoldsEveryFileWithItsRecords) {
-  const std::string ar = Put("imail/imail.ar",
-                             ImailArFile({{.name = "ONE", .group = 3},
-                                          {.name = "TWO", .attributes = 0xA0}}));
+  const std::string ar =
+      Put("imail/imail.ar", ImailArFile({{.name = "ONE", .group = 3},
+                                         {.name = "TWO", .attributes = 0xA0}}));
   const std::string cf = Put("imail/IMAIL.CF", ImailCfFile({}));
   const InspectResult result = RunInspect({"list", ar, cf, "--json"});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
@@ -122,7 +122,8 @@ TEST_F(ListTest, CsvHasOneRowPerRecordAndQuotesWhatNeedsIt) {
 TEST_F(ListTest, CsvCellsThatLookLikeFormulasAreText) {
   sample::ConcordArea area;
   area.name = "=cmd|' /C calc'!A0";
-  const std::string dat = Put("MAREAS.DAT", sample::ConcordAreaBytes(area, 344));
+  const std::string dat =
+      Put("MAREAS.DAT", sample::ConcordAreaBytes(area, 344));
   const InspectResult result = RunInspect({"list", "--csv", dat});
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   const auto rows = ParseCsv(result.out);
@@ -149,11 +150,13 @@ TEST_F(ListTest, ControlCharactersInFileNamesAreShownEscaped) {
       {{"compare", red + "/MAREAS.BAK", red + "/MAREAS.DAT"}, kExitBadFile},
   };
 #ifndef _WIN32  // Windows allows no control characters in names
-  const std::string dat = Put(red + "/MAREAS.DAT", sample::ConcordAreaBytes({}, 344));
+  const std::string dat =
+      Put(red + "/MAREAS.DAT", sample::ConcordAreaBytes({}, 344));
   Put(red + "/CONFIG.DAT", Bytes(10));
   cases.push_back({{"list", dat}, kExitClean});
   cases.push_back({{"list", "--csv", dat}, kExitClean});
-  cases.push_back({{"list", dat, (dir_ / red / "CONFIG.DAT").string()}, kExitBadFile});
+  cases.push_back(
+      {{"list", dat, (dir_ / red / "CONFIG.DAT").string()}, kExitBadFile});
   cases.push_back({{"compare", dat, dat}, kExitClean});
   const InspectResult json = RunInspect({"list", "--json", dat});
   ASSERT_EQ(json.exit_code, kExitClean) << json.err;
@@ -164,7 +167,8 @@ TEST_F(ListTest, ControlCharactersInFileNamesAreShownEscaped) {
     const InspectResult result = RunInspect(c.arguments);
     const std::string shown_arguments = Printable(c.arguments.back());
     EXPECT_EQ(result.exit_code, c.exit_code) << shown_arguments;
-    const std::string& said = c.exit_code == kExitClean ? result.out : result.err;
+    const std::string& said =
+        c.exit_code == kExitClean ? result.out : result.err;
     EXPECT_EQ(said.find('\x1b'), std::string::npos) << Printable(said, true);
     EXPECT_NE(said.find(shown), std::string::npos) << Printable(said, true);
   }
@@ -178,9 +182,10 @@ TEST_F(ListTest, TheTableShowsTheSummaryAndEachRecord) {
   ASSERT_EQ(result.exit_code, kExitClean) << result.err;
   EXPECT_NE(result.out.find("  KnownLayout          yes\n"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("Number  AkaName  Address       Zone  Net  Node  Point\n"
-                            "1       Home     2:280/5555.0  2     280  5555  0\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("Number  AkaName  Address       Zone  Net  Node  Point\n"
+                      "1       Home     2:280/5555.0  2     280  5555  0\n"),
+      std::string::npos)
       << result.out;
 }
 
@@ -217,7 +222,8 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
   for (const std::string& file : {config, imail_cf, mareas}) {
     std::error_code error;
     std::filesystem::resize_file(file, kHuge, error);
-    if (error) GTEST_SKIP() << "no 40 GiB sparse file here: " << error.message();
+    if (error)
+      GTEST_SKIP() << "no 40 GiB sparse file here: " << error.message();
   }
   const auto limited = [this](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(),
@@ -226,7 +232,8 @@ TEST_F(ListTest, FilesLargerThanMemoryAreListedAndRunningOutOfItIsExit3) {
     return test::RunProgram("/bin/sh", arguments, dir_.path());
   };
 
-  const test::ProgramResult listed = limited({"list", "--json", config, imail_cf});
+  const test::ProgramResult listed =
+      limited({"list", "--json", config, imail_cf});
   ASSERT_EQ(listed.exit_code, kExitClean) << listed.output;
   const Json files = Json::parse(listed.output)["files"];
   EXPECT_EQ(files[0]["tail_length"], kHuge - ConfigDatTailStart(dat));
@@ -249,15 +256,15 @@ TEST_F(ListTest, ExitCodesOfUsageAndFileErrors) {
     int exit_code;
   };
   const Case cases[] = {
-      {{"list", unknown}, kExitUsage},                       // kind unknown
-      {{"list", "--type", "mareas", unknown}, kExitClean},   // told the kind
-      {{"list", "--type", "areas", unknown}, kExitUsage},    // no such kind
+      {{"list", unknown}, kExitUsage},                      // kind unknown
+      {{"list", "--type", "mareas", unknown}, kExitClean},  // told the kind
+      {{"list", "--type", "areas", unknown}, kExitUsage},   // no such kind
       {{"list", "--json", "--csv", mareas}, kExitUsage},
-      {{"list", "--csv", mareas, config}, kExitUsage},       // two kinds
+      {{"list", "--csv", mareas, config}, kExitUsage},  // two kinds
       {{"list"}, kExitUsage},
       {{"list", (dir_ / "MAREAS.BAK").string()}, kExitBadFile},  // missing
       {{"list", dir_.path().string(), "--type", "mareas"}, kExitBadFile},
-      {{"list", config}, kExitBadFile},                      // too short
+      {{"list", config}, kExitBadFile},  // too short
       {{"list", "--help"}, kExitClean},
       {{"--version"}, kExitClean},
       {{}, kExitUsage},

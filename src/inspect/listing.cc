@@ -50,14 +50,16 @@ void FieldCollector::Add(std::string_view name, Json value, std::string text,
     fields_.back().value[JsonKey(name)] = std::move(value);
     return;
   }
-  fields_.push_back({std::string(name), std::move(value), std::move(text), number});
+  fields_.push_back(
+      {std::string(name), std::move(value), std::move(text), number});
 }
 
 void FieldCollector::Number(std::string_view name, int64_t value) {
   Add(name, value, std::to_string(value));
 }
 
-void FieldCollector::Number(std::string_view name, int64_t value, std::string_view text) {
+void FieldCollector::Number(std::string_view name, int64_t value,
+                            std::string_view text) {
   Add(name, value, std::string(text));
 }
 
@@ -69,7 +71,8 @@ void FieldCollector::Flag(std::string_view name, bool on) {
   Add(name, on, on ? "yes" : "no");
 }
 
-void FieldCollector::Word(std::string_view name, int64_t value, std::string_view word) {
+void FieldCollector::Word(std::string_view name, int64_t value,
+                          std::string_view word) {
   Add(name, std::string(word), std::string(word), value);
 }
 
@@ -109,9 +112,11 @@ void SendValue(std::string_view name, const Json& value, std::string_view text,
   } else if (value.is_object()) {
     sink.BeginParts(name);
     for (const auto& [part, part_value] : value.items()) {
-      SendValue(part, part_value, part_value.is_number_integer()
-                                      ? std::to_string(part_value.get<int64_t>())
-                                      : std::string(), sink);
+      SendValue(part, part_value,
+                part_value.is_number_integer()
+                    ? std::to_string(part_value.get<int64_t>())
+                    : std::string(),
+                sink);
     }
     sink.EndParts(text);
   }
@@ -120,7 +125,8 @@ void SendValue(std::string_view name, const Json& value, std::string_view text,
 // A field shown by its word or words.
 void SendWords(const Field& field, FieldSink& sink) {
   if (!field.value.is_array()) {
-    return sink.Word(field.name, *field.number, field.value.get_ref<const std::string&>());
+    return sink.Word(field.name, *field.number,
+                     field.value.get_ref<const std::string&>());
   }
   std::vector<std::string> words;
   for (const Json& word : field.value) words.push_back(word.get<std::string>());
@@ -155,7 +161,8 @@ void JsonFieldSink::Number(std::string_view name, int64_t value) {
   json_.Number(value);
 }
 
-void JsonFieldSink::Number(std::string_view name, int64_t value, std::string_view) {
+void JsonFieldSink::Number(std::string_view name, int64_t value,
+                           std::string_view) {
   Number(name, value);
 }
 
@@ -169,7 +176,8 @@ void JsonFieldSink::Flag(std::string_view name, bool on) {
   json_.Bool(on);
 }
 
-void JsonFieldSink::Word(std::string_view name, int64_t value, std::string_view word) {
+void JsonFieldSink::Word(std::string_view name, int64_t value,
+                         std::string_view word) {
   Key(name);
   json_.String(word);
   ValueOf(value);

@@ -47,12 +47,14 @@ class FieldSink {
   // Shown in decimal.
   virtual void Number(std::string_view name, int64_t value) = 0;
   // Shown as `text` in a table or a CSV cell.
-  virtual void Number(std::string_view name, int64_t value, std::string_view text) = 0;
+  virtual void Number(std::string_view name, int64_t value,
+                      std::string_view text) = 0;
   virtual void Text(std::string_view name, std::string_view utf8) = 0;
   virtual void Flag(std::string_view name, bool on) = 0;
   // A number shown by its word: the word in a table, a CSV cell and JSON,
   // which also keeps the number beside it.
-  virtual void Word(std::string_view name, int64_t value, std::string_view word) = 0;
+  virtual void Word(std::string_view name, int64_t value,
+                    std::string_view word) = 0;
   // A set of flags shown by their words: in JSON an array, in a table or a
   // CSV cell separated by spaces; JSON also keeps the number beside them.
   virtual void Words(std::string_view name, int64_t value,
@@ -69,10 +71,12 @@ class FieldCollector : public FieldSink {
  public:
   explicit FieldCollector(FieldList& fields) : fields_(fields) {}
   void Number(std::string_view name, int64_t value) override;
-  void Number(std::string_view name, int64_t value, std::string_view text) override;
+  void Number(std::string_view name, int64_t value,
+              std::string_view text) override;
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override;
-  void Word(std::string_view name, int64_t value, std::string_view word) override;
+  void Word(std::string_view name, int64_t value,
+            std::string_view word) override;
   void Words(std::string_view name, int64_t value,
              std::span<const std::string> words) override;
   void BeginParts(std::string_view name) override;
@@ -94,10 +98,12 @@ class JsonFieldSink : public FieldSink {
  public:
   explicit JsonFieldSink(JsonWriter& json) : json_(json) {}
   void Number(std::string_view name, int64_t value) override;
-  void Number(std::string_view name, int64_t value, std::string_view text) override;
+  void Number(std::string_view name, int64_t value,
+              std::string_view text) override;
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override;
-  void Word(std::string_view name, int64_t value, std::string_view word) override;
+  void Word(std::string_view name, int64_t value,
+            std::string_view word) override;
   void Words(std::string_view name, int64_t value,
              std::span<const std::string> words) override;
   void BeginParts(std::string_view name) override;
@@ -112,9 +118,9 @@ class JsonFieldSink : public FieldSink {
 };
 
 struct Listing {
-  std::string file;  // as given on the command line
-  std::string kind;  // imail-cf, imail-ar, mareas, config
-  FieldList summary;  // facts about the whole file
+  std::string file;          // as given on the command line
+  std::string kind;          // imail-cf, imail-ar, mareas, config
+  FieldList summary;         // facts about the whole file
   std::string records_name;  // "areas", "records", "addresses"
   std::vector<FieldList> records;
 };

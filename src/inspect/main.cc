@@ -20,11 +20,13 @@ int main(int argc, char** argv) {
   const auto standard_output = balvore::OpenStandardOutput();
   const bool terminal = standard_output->IsTerminal();
   const bool colour = terminal && (no_colour == nullptr || *no_colour == '\0');
-  const auto width = balvore::inspect::LineWidth(
-      terminal, standard_output->Size(), balvore::EnvironmentVariable("COLUMNS"));
+  const auto width =
+      balvore::inspect::LineWidth(terminal, standard_output->Size(),
+                                  balvore::EnvironmentVariable("COLUMNS"));
   balvore::inspect::Output output{std::cout, std::cerr,
                                   balvore::inspect::Style(colour, width)};
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
+                                           argv + argc);
   const int code = balvore::inspect::Inspect(arguments, output);
   std::cout.flush();
   return std::cout ? code : balvore::inspect::kExitBadFile;

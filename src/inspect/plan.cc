@@ -49,11 +49,13 @@ Json KeptAsJson(const OverlayFileSystem& overlay, const RunOutput& output) {
 Json OutputHead(const RunOutput& output, OverlayFileSystem& overlay) {
   const std::optional<FileDigest> digest = DigestOf(overlay, output.names.data);
   if (!digest) {
-    throw InspectError(kExitBadFile, "the previewed run left no " + output.file_name);
+    throw InspectError(kExitBadFile,
+                       "the previewed run left no " + output.file_name);
   }
-  Json item = DigestJson({{"role", output.config ? kRoleConfigDat : kRoleMareasDat},
-                          {"name", Utf8(output.names.data)}},
-                         digest);
+  Json item =
+      DigestJson({{"role", output.config ? kRoleConfigDat : kRoleMareasDat},
+                  {"name", Utf8(output.names.data)}},
+                 digest);
   item["kept_as"] = KeptAsJson(overlay, output);
   return item;
 }
@@ -131,8 +133,9 @@ void WriteOutput(JsonWriter& json, const PlanSource& source,
 std::optional<FileDigest> DigestOf(FileSystem& fs, const std::string& name,
                                    bool follow_link) {
   FileHandle file;
-  const DosError opened = follow_link ? fs.OpenForReadingFollowingLink(name, file)
-                                      : fs.OpenForReading(name, file);
+  const DosError opened = follow_link
+                              ? fs.OpenForReadingFollowingLink(name, file)
+                              : fs.OpenForReading(name, file);
   if (opened) return std::nullopt;
   Sha256 digest;
   FileDigest result;
@@ -171,14 +174,18 @@ std::optional<std::string> Cp437Name(std::string_view utf8) {
   static const std::map<char32_t, char> kBytes = [] {
     std::map<char32_t, char> bytes;
     for (int byte = 255; byte >= 1; --byte) {
-      bytes[Cp437ToUnicode(static_cast<uint8_t>(byte))] = static_cast<char>(byte);
+      bytes[Cp437ToUnicode(static_cast<uint8_t>(byte))] =
+          static_cast<char>(byte);
     }
     return bytes;
   }();
   std::string name;
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<uint8_t>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xe0 ? 2
+                          : lead < 0xf0 ? 3
+                                        : 4;
     if (i + length > utf8.size()) return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x3f >> (length - 1));
     for (size_t k = 1; k < length; ++k) {

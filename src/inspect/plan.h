@@ -52,8 +52,8 @@ inline constexpr char kFromArea[] = "area";
 
 // A record the run writes from an IMAIL area.
 struct PlannedArea {
-  int record;  // in the new MAREAS.DAT, from 1
-  int area;    // in IMAIL.AR, from 1
+  int record;        // in the new MAREAS.DAT, from 1
+  int area;          // in IMAIL.AR, from 1
   std::string name;  // code page 437
 };
 
@@ -63,7 +63,7 @@ struct PlanSource {
   std::string settings_file;  // the file that plays BALVORE.CFG
   RunFiles names;             // as the settings name the run's files
   AreaLayout layout = AreaLayout::kStandard;  // of the new MAREAS.DAT
-  std::vector<RunOutput> outputs;  // those of a run that ends with 0
+  std::vector<RunOutput> outputs;             // those of a run that ends with 0
   // The carried-over records' names (code page 437), the first first.
   std::vector<std::string> kept;
   // The area a record is written from, asked for record by record in

@@ -74,17 +74,19 @@ class PlannedAreas {
   PlannedAreas(const Preview& preview)
       : fates_(preview.areas),
         imail_(std::make_shared<RecordWindow>(
-            *preview.host, RunFilesOf(preview.settings).imail_ar, ImailAreaView::kSize)) {}
+            *preview.host, RunFilesOf(preview.settings).imail_ar,
+            ImailAreaView::kSize)) {}
 
   std::optional<PlannedArea> operator()(int record) {
     const int area = fates_.AreaWrittenAs(record, cursor_);
     if (area == 0) return std::nullopt;
-    const std::span<const uint8_t> bytes = imail_->At(static_cast<size_t>(area) - 1);
+    const std::span<const uint8_t> bytes =
+        imail_->At(static_cast<size_t>(area) - 1);
     if (bytes.empty()) return PlannedArea{record, area, {}};
     const ImailAreaView view(bytes.first<ImailAreaView::kSize>());
-    return PlannedArea{
-        record, area,
-        std::string(CharFieldText(FieldBytes<ImailAreaView::kAreaName>(view.bytes)))};
+    return PlannedArea{record, area,
+                       std::string(CharFieldText(
+                           FieldBytes<ImailAreaView::kAreaName>(view.bytes)))};
   }
 
  private:
@@ -96,10 +98,15 @@ class PlannedAreas {
 // What the plan takes from the preview.
 PlanSource PlanOf(const Preview& preview, const std::string& settings_file) {
   const ConverterSettings& settings = preview.settings;
-  PlanSource plan{preview.exit_code, settings_file,   RunFilesOf(settings),
-                  settings.layout,   preview.outputs, {},
+  PlanSource plan{preview.exit_code,
+                  settings_file,
+                  RunFilesOf(settings),
+                  settings.layout,
+                  preview.outputs,
+                  {},
                   {}};
-  for (const KeptRecord& record : preview.kept) plan.kept.push_back(record.name);
+  for (const KeptRecord& record : preview.kept)
+    plan.kept.push_back(record.name);
   return plan;
 }
 
@@ -144,7 +151,8 @@ std::vector<std::string> ScreenRows(Console& console) {
 
 // The records the run carries over: the first KEEPAREA records of the old
 // MAREAS.DAT, as far as there are any.
-std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& settings,
+std::vector<KeptRecord> KeptRecords(FileSystem& fs,
+                                    const ConverterSettings& settings,
                                     uint16_t keep) {
   std::vector<KeptRecord> kept;
   if (keep == 0) return kept;
@@ -154,7 +162,8 @@ std::vector<KeptRecord> KeptRecords(FileSystem& fs, const ConverterSettings& set
   constexpr const RecordField& kName = ConcordAreaRecord::kName;
   for (size_t i = 0; i < keep && (i + 1) * size <= old.size(); ++i) {
     const std::span<const uint8_t> record(old.data() + i * size, size);
-    const size_t length = std::min<size_t>(record[kName.offset], kName.size - 1);
+    const size_t length =
+        std::min<size_t>(record[kName.offset], kName.size - 1);
     const auto characters = record.subspan(kName.offset + 1, length);
     kept.push_back({static_cast<int>(i) + 1,
                     std::string(characters.begin(), characters.end())});
@@ -183,14 +192,16 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   const Installation installation =
       LookAtInstallation(check.settings, files.overlay(), files.host());
   AreaFates fates;
-  ResultRecords results(check, SharedBasePath(files.host(), check.settings), &fates);
+  ResultRecords results(check, SharedBasePath(files.host(), check.settings),
+                        &fates);
   results.CarriedOver(CarriedOverRecords(files.host(), check, installation));
   Preview preview = RunOnOverlay(options.argument, files, results);
   preview.sources.emplace(check);
   // The ends a run would meet first, in the run's order; then the others,
   // after the run, which knows whether it replaced a backup.
   preview.warnings.Add(
-      ForecastRunEnd(check, installation, options.config, options.argument).warnings);
+      ForecastRunEnd(check, installation, options.config, options.argument)
+          .warnings);
   preview.warnings.Add(
       AllWarnings(check, installation, files.overlay(), &files.overlay()));
   // A run that ends before its area import reaches an area carries
@@ -201,7 +212,8 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
   ConverterSettings& settings = check.settings;
   if (!installation.mareas_dat.usable) settings.keep_area_count = 0;
   if (preview.reached_areas) {
-    preview.kept = KeptRecords(files.host(), settings, settings.keep_area_count);
+    preview.kept =
+        KeptRecords(files.host(), settings, settings.keep_area_count);
     results.MoveWarnings(preview.warnings);
   }
   fates.AddNotReached(files.host(), settings);
@@ -214,11 +226,13 @@ Preview MakePreview(const PreviewOptions& options, InspectionFiles& files) {
 }
 
 // Calls `each` with the areas of that name (UTF-8), or all.
-void ForEachNamed(const Preview& preview, const std::optional<std::string>& name,
+void ForEachNamed(const Preview& preview,
+                  const std::optional<std::string>& name,
                   const std::function<void(const AreaFate&)>& each) {
-  preview.areas.ForEach(*preview.host, preview.settings, [&](const AreaFate& area) {
-    if (!name || Utf8(area.name) == *name) each(area);
-  });
+  preview.areas.ForEach(*preview.host, preview.settings,
+                        [&](const AreaFate& area) {
+                          if (!name || Utf8(area.name) == *name) each(area);
+                        });
 }
 
 // The same with the areas the preview shows: all, or those --area names.
@@ -237,18 +251,22 @@ bool NoneShown(const Preview& preview, const PreviewOptions& options) {
 bool AnyWrittenShown(const Preview& preview, const PreviewOptions& options) {
   bool any = false;
   if (!options.area) {
-    preview.areas.ForEachBare([&any](const AreaFate& area) { any |= area.record.has_value(); });
+    preview.areas.ForEachBare(
+        [&any](const AreaFate& area) { any |= area.record.has_value(); });
     return any;
   }
-  ForEachShown(preview, options,
-               [&any](const AreaFate& area) { any |= area.record.has_value(); });
+  ForEachShown(preview, options, [&any](const AreaFate& area) {
+    any |= area.record.has_value();
+  });
   return any;
 }
 
 // The fields of the record written for `area`, read from `written`; none
 // when it is not written.
-std::vector<WrittenField> FieldsOf(const Preview& preview, WrittenRecords& written,
-                                   const AreaFate& area, const PreviewOptions& options) {
+std::vector<WrittenField> FieldsOf(const Preview& preview,
+                                   WrittenRecords& written,
+                                   const AreaFate& area,
+                                   const PreviewOptions& options) {
   if (!area.record) return {};
   return WrittenFields(area, written.Record(*area.record), *preview.sources,
                        options.show_secrets);
@@ -264,7 +282,8 @@ Totals Count(const Preview& preview) {
   totals.kept = preview.kept.size();
   preview.areas.ForEachBare([&totals](const AreaFate& area) {
     ++(!area.reached ? totals.not_reached
-                     : area.record ? totals.written : totals.left_out);
+       : area.record ? totals.written
+                     : totals.left_out);
   });
   return totals;
 }
@@ -328,7 +347,8 @@ Json KeptJson(const std::vector<KeptRecord>& kept) {
 Json FilesJson(const std::vector<OverlayFileSystem::Change>& changes) {
   Json list = Json::array();
   for (const auto& change : changes) {
-    list.push_back({{"name", Utf8(change.name)}, {"action", ChangeName(change.action)}});
+    list.push_back(
+        {{"name", Utf8(change.name)}, {"action", ChangeName(change.action)}});
   }
   return list;
 }
@@ -345,14 +365,14 @@ Json StagedJson(const Staged& staged) {
   for (const StagedFile& file : staged.files) {
     files.push_back({{"name", file.name}, {"size", file.size}});
   }
-  return {{"directory", staged.directory}, {"made", staged.made}, {"files", files}};
+  return {
+      {"directory", staged.directory}, {"made", staged.made}, {"files", files}};
 }
 
 // One JSON document, the areas written one by one; last the plan, the run's
 // files read from `files` as the run found and left them.
 void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
-                      InspectionFiles& files,
-                      std::ostream& out) {
+                      InspectionFiles& files, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Member("schema", kJsonSchema);
@@ -390,8 +410,9 @@ void PrintHeading(Output& output, std::string_view heading) {
 // How the run ends, and any busy directory.
 void PrintEnd(const Preview& preview, Output& output) {
   const Tone tone = preview.exit_code == 0 ? Tone::kGood : Tone::kBad;
-  PrintParagraph(output.out, output.style, tone,
-                 fmt::format("balvore would end with {}", RunEndName(preview.end)));
+  PrintParagraph(
+      output.out, output.style, tone,
+      fmt::format("balvore would end with {}", RunEndName(preview.end)));
   for (const std::string& directory : preview.busy) {
     PrintParagraph(output.out, output.style, Tone::kPlain,
                    fmt::format("Another run of balvore is busy in {} (it holds "
@@ -423,9 +444,9 @@ void PrintKept(const std::vector<KeptRecord>& kept, Output& output) {
 }
 
 std::string TotalsText(const Totals& totals) {
-  std::string text = fmt::format("{} read, {} carried over, {} written, {} left out",
-                                 totals.read, totals.kept, totals.written,
-                                 totals.left_out);
+  std::string text =
+      fmt::format("{} read, {} carried over, {} written, {} left out",
+                  totals.read, totals.kept, totals.written, totals.left_out);
   if (totals.not_reached != 0) {
     text += fmt::format(", {} not reached", totals.not_reached);
   }
@@ -433,17 +454,19 @@ std::string TotalsText(const Totals& totals) {
 }
 
 Row AreaRow(const AreaFate& area) {
-  return {std::to_string(area.number), Utf8(area.name),
-          std::to_string(area.group),  std::string(AreaKindName(area.kind)),
+  return {std::to_string(area.number),    Utf8(area.name),
+          std::to_string(area.group),     std::string(AreaKindName(area.kind)),
           std::to_string(area.base_type), FateText(area)};
 }
 
 // The fate of every area of that name, or of all: the rows measured in one
 // reading of IMAIL.AR and printed in a second.
-void PrintAreaTable(const Preview& preview, const std::optional<std::string>& name,
-                    Output& output) {
+void PrintAreaTable(const Preview& preview,
+                    const std::optional<std::string>& name, Output& output) {
   TablePrinter table({"No", "Name", "Group", "Kind", "Base", "Fate"});
-  ForEachNamed(preview, name, [&table](const AreaFate& area) { table.Measure(AreaRow(area)); });
+  ForEachNamed(preview, name, [&table](const AreaFate& area) {
+    table.Measure(AreaRow(area));
+  });
   table.PrintHeaders(output.out, output.style);
   ForEachNamed(preview, name, [&](const AreaFate& area) {
     table.Print(output.out, output.style, AreaRow(area),
@@ -476,8 +499,9 @@ void PrintFiles(const std::vector<OverlayFileSystem::Change>& changes,
   PrintHeading(output, "Files");
   if (changes.empty()) output.out << "  none changed\n";
   for (const auto& change : changes) {
-    output.out << output.style.Fitted(fmt::format(
-                      "  {:<8} {}", ChangeName(change.action), Utf8(change.name)))
+    output.out << output.style.Fitted(fmt::format("  {:<8} {}",
+                                                  ChangeName(change.action),
+                                                  Utf8(change.name)))
                << '\n';
   }
 }
@@ -509,19 +533,22 @@ void PrintRecords(const Preview& preview, const PreviewOptions& options,
   ForEachShown(preview, options, [&](const AreaFate& area) {
     if (!area.record) return;
     output.out << '\n'
-               << output.style.Paint(Tone::kHeading,
-                                     fmt::format("Record {}: {} (IMAIL area {})",
-                                                 *area.record, Utf8(area.name),
-                                                 area.number))
+               << output.style.Paint(
+                      Tone::kHeading,
+                      fmt::format("Record {}: {} (IMAIL area {})", *area.record,
+                                  Utf8(area.name), area.number))
                << '\n';
-    const std::vector<WrittenField> fields = FieldsOf(preview, written, area, options);
+    const std::vector<WrittenField> fields =
+        FieldsOf(preview, written, area, options);
     if (fields.empty()) {
-      output.out << "  not in the file the run left: it ended before writing it\n";
+      output.out
+          << "  not in the file the run left: it ended before writing it\n";
       return;
     }
     std::vector<Row> rows;
     for (const WrittenField& field : fields) {
-      rows.push_back({std::string(field.name), field.text, SourcesText(field.sources)});
+      rows.push_back(
+          {std::string(field.name), field.text, SourcesText(field.sources)});
     }
     PrintTable(output.out, output.style, {"Field", "Value", "From"}, rows);
   });
@@ -571,8 +598,9 @@ void PrintOneArea(const Preview& preview, const PreviewOptions& options,
 // field came from (empty for an area not written).
 void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
                      FileSystem& overlay, std::ostream& out) {
-  std::vector<std::string> header = {"number", "imail_name", "group", "kind",
-                                     "imail_base_type", "fate", "filter", "record"};
+  std::vector<std::string> header = {"number", "imail_name",      "group",
+                                     "kind",   "imail_base_type", "fate",
+                                     "filter", "record"};
   for (const std::string& key : WrittenFieldKeys()) {
     header.push_back(key);
     header.push_back(key + "_from");
@@ -581,11 +609,16 @@ void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
   WrittenRecords written(overlay, preview.settings);
   ForEachShown(preview, options, [&](const AreaFate& area) {
     std::vector<std::string> row = {
-        std::to_string(area.number), Utf8(area.name), std::to_string(area.group),
-        std::string(AreaKindName(area.kind)), std::to_string(area.base_type),
-        std::string(FateName(area.fate())), std::string(FilterName(area.filter)),
+        std::to_string(area.number),
+        Utf8(area.name),
+        std::to_string(area.group),
+        std::string(AreaKindName(area.kind)),
+        std::to_string(area.base_type),
+        std::string(FateName(area.fate())),
+        std::string(FilterName(area.filter)),
         area.record ? std::to_string(*area.record) : ""};
-    for (const WrittenField& field : FieldsOf(preview, written, area, options)) {
+    for (const WrittenField& field :
+         FieldsOf(preview, written, area, options)) {
       row.push_back(field.text);
       row.push_back(SourcesText(field.sources));
     }
@@ -615,7 +648,8 @@ int PreviewCommand(const PreviewOptions& options, Output& output) {
     PrintPreview(options, preview, files.overlay(), output);
   }
   if (area_missing && (options.json || options.csv)) {
-    output.err << "balvore-inspect: " << Printable(NoAreaText(*options.area)) << '\n';
+    output.err << "balvore-inspect: " << Printable(NoAreaText(*options.area))
+               << '\n';
   }
   return preview.exit_code == 0 && preview.warnings.empty() && !area_missing
              ? kExitClean

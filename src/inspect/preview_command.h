@@ -10,7 +10,7 @@
 namespace balvore::inspect {
 
 struct PreviewOptions {
-  std::string config = "BALVORE.CFG";  // the file that plays BALVORE.CFG
+  std::string config = "BALVORE.CFG";    // the file that plays BALVORE.CFG
   std::string argument = "BALVORE.CFG";  // balvore's command-line argument
   bool json = false;
   bool csv = false;  // one row per IMAIL area, with its record's fields

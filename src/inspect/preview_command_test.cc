@@ -23,11 +23,11 @@
 #include "e2e/standard_installation.h"
 #include "inspect/inspection_files.h"
 #include "inspect/text_output.h"
-#include "support/inspect_run.h"
 #include "platform/host_file_system.h"
 #include "sample/config_dat_writer.h"
 #include "sample/imail_ar_writer.h"
 #include "sample/imail_cf_writer.h"
+#include "support/inspect_run.h"
 
 namespace balvore::test {
 namespace {
@@ -65,13 +65,15 @@ const PreviewCase kCases[] = {
     {"NoNetAndNoHidden", {"NONET", "NOHIDDEN"}},
     {"ExcludeGroupZero", {"EXCLUDEGROUP 0"}},
     {"KeepArea", {"KEEPAREA 2"}},
-    {"KeepAreaWithoutMareasDat", {"KEEPAREA 2"},
+    {"KeepAreaWithoutMareasDat",
+     {"KEEPAREA 2"},
      [](Installation& i) { i.Remove(kMareasDat); }},
     {"KeepTooMany", {"KEEPAREA 9"}},
     {"ConfigDatMissing", {}, [](Installation& i) { i.Remove(kConfigDat); }},
     {"ImailCfMissing", {}, [](Installation& i) { i.Remove(kImailCfFile); }},
     {"ImailArMissing", {}, [](Installation& i) { i.Remove(kImailArFile); }},
-    {"ConfigDatOfAnotherLayout", {"IMPORTAKA"},
+    {"ConfigDatOfAnotherLayout",
+     {"IMPORTAKA"},
      [](Installation& i) {
        ConfigDat dat = OldConfigDat();
        dat.fixed_block_length = 10368;
@@ -80,15 +82,20 @@ const PreviewCase kCases[] = {
     {"RevisionFour", {}, [](Installation& i) { WriteRevision(i, 4); }},
     // A second run with the same result changes nothing and keeps the .BAK
     // files; preview says nothing of replacing them.
-    {"SecondRunOfTheSameResult", {"IMPORTAKA"},
-     [](Installation& i) { ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0); }},
-    {"SecondRunOfAnotherResult", {"IMPORTAKA", "NOECHO"},
+    {"SecondRunOfTheSameResult",
+     {"IMPORTAKA"},
+     [](Installation& i) {
+       ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0);
+     }},
+    {"SecondRunOfAnotherResult",
+     {"IMPORTAKA", "NOECHO"},
      [](Installation& i) {
        i.Write(kSettingsFile, SettingsText({"IMPORTAKA"}));
        ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0);
        i.Write(kSettingsFile, SettingsText({"IMPORTAKA", "NOECHO"}));
      }},
-    {"PartialImailAr", {},
+    {"PartialImailAr",
+     {},
      [](Installation& i) {
        Bytes ar = ImailArFile(StandardAreas());
        ar.resize(ar.size() - 100);
@@ -126,10 +133,11 @@ std::string RecordName(const Bytes& file, size_t index) {
 // The fields preview gives each written area (it was run with
 // --show-secrets) are those of its record in the MAREAS.DAT the run wrote,
 // as list decodes that file, field by field.
-void ExpectFieldsAsWritten(const Json& preview, const std::filesystem::path& mareas) {
-  const ProgramResult listed =
-      RunProgram(BALVORE_INSPECT, {"list", "--json", "--show-secrets", mareas.string()},
-                 mareas.parent_path());
+void ExpectFieldsAsWritten(const Json& preview,
+                           const std::filesystem::path& mareas) {
+  const ProgramResult listed = RunProgram(
+      BALVORE_INSPECT, {"list", "--json", "--show-secrets", mareas.string()},
+      mareas.parent_path());
   ASSERT_EQ(listed.exit_code, 0) << listed.output;
   const Json listing = Json::parse(listed.output);
   const Json& records = listing["files"][0]["records"];
@@ -147,7 +155,8 @@ void ExpectFieldsAsWritten(const Json& preview, const std::filesystem::path& mar
     for (const auto& [key, field] : area["fields"].items()) {
       ASSERT_TRUE(record.contains(key)) << key;
       EXPECT_EQ(field["value"], record[key]) << key;
-      EXPECT_EQ(field.contains("number"), record.contains(key + "_value")) << key;
+      EXPECT_EQ(field.contains("number"), record.contains(key + "_value"))
+          << key;
       if (field.contains("number")) {
         EXPECT_EQ(field["number"], record[key + "_value"]) << key;
       }
@@ -234,8 +243,8 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
   const size_t areas = ar == before.end() ? 0 : ar->second.size() / 2228;
   EXPECT_EQ(preview["areas"].size(), areas);
   EXPECT_EQ(totals["read"], areas);
-  const bool reached =
-      real.exit_code == 0 || real.output.find("Curr. Area: ") != std::string::npos;
+  const bool reached = real.exit_code == 0 ||
+                       real.output.find("Curr. Area: ") != std::string::npos;
   EXPECT_EQ(totals["not_reached"], reached ? 0 : areas);
   EXPECT_EQ(preview["reached_areas"], reached);
   EXPECT_EQ(preview["end"]["exit_code"], real.exit_code);
@@ -253,20 +262,22 @@ void ExpectPreviewOfTheRun(const std::filesystem::path& dir,
 
   // The records of the MAREAS.DAT the run wrote.
   const Bytes& mareas = after.at(mareas_dat);
-  ASSERT_EQ(mareas.size(), (totals["kept"].get<size_t>() +
-                            totals["written"].get<size_t>()) *
-                               kRecordSize);
+  ASSERT_EQ(mareas.size(),
+            (totals["kept"].get<size_t>() + totals["written"].get<size_t>()) *
+                kRecordSize);
   for (const Json& kept : preview["kept"]) {
     const size_t index = kept["record"].get<size_t>() - 1;
     EXPECT_EQ(kept["name"], RecordName(before.at(mareas_dat), index));
-    EXPECT_EQ(RecordName(mareas, index), RecordName(before.at(mareas_dat), index));
+    EXPECT_EQ(RecordName(mareas, index),
+              RecordName(before.at(mareas_dat), index));
   }
   for (const Json& area : preview["areas"]) {
     if (area["fate"] != "written") {
       EXPECT_EQ(area.count("record"), 0u);
       continue;
     }
-    EXPECT_EQ(RecordName(mareas, area["record"].get<size_t>() - 1), area["name"])
+    EXPECT_EQ(RecordName(mareas, area["record"].get<size_t>() - 1),
+              area["name"])
         << area.dump();
   }
   ExpectFieldsAsWritten(preview, dir / mareas_dat);
@@ -284,40 +295,45 @@ TEST_P(PreviewTest, PredictsTheRealRun) {
 
 TEST(PreviewSampleTest, PredictsTheRunOnTheSample) {
   ScratchDir dir;
-  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path()).exit_code, 0);
-  ExpectPreviewOfTheRun(dir.path(), "imail/IMAIL.AR", "concord/msgs/MAREAS.DAT");
+  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
+                .exit_code,
+            0);
+  ExpectPreviewOfTheRun(dir.path(), "imail/IMAIL.AR",
+                        "concord/msgs/MAREAS.DAT");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Installations, PreviewTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Installations, PreviewTest,
+                         ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PreviewCase>& info) {
+                           return info.param.name;
+                         });
 
 // The traps of a group-0 PASSWORD that every echo and net area inherits,
 // limits past their fields, values taken from IMAIL, and several blocks:
 // each field names the IMAIL field or the line (and its block) it came
 // from, and every field is what the real run then writes.
 constexpr const char* kTrapLines[] = {
-    "IMAILPATH imail",                  // 1
-    "MAREAPATH concord\\msgs",          // 2
-    "CONFIGPATH concord",               // 3
-    "EXCLUDEAREA Bad.Area",             // 4
-    "EXCLUDEGROUP 9",                   // 5
-    ":BEGINGROUP 0",                    // 6
-    "PASSWORD \"secret\"",              // 7
-    "ACTIVE YES",                       // 8
-    "READSEC -1 5 250 XX------ O",      // 9
-    ":END",                             // 10
-    ":BEGINGROUP 1",                    // 11
-    "MAXMSGS 70000",                    // 12
-    "DAYSRCVD 300",                     // 13
-    "AKA 300",                          // 14
-    "DAYSOLD -1",                       // 15
-    "GROUP -1",                         // 16
-    ":END",                             // 17
-    ":BEGINGROUP 2",                    // 18
-    "status private FOLLOW YES",        // 19
-    "ORIGIN \"-1\"",                    // 20
-    ":END",                             // 21
+    "IMAILPATH imail",              // 1
+    "MAREAPATH concord\\msgs",      // 2
+    "CONFIGPATH concord",           // 3
+    "EXCLUDEAREA Bad.Area",         // 4
+    "EXCLUDEGROUP 9",               // 5
+    ":BEGINGROUP 0",                // 6
+    "PASSWORD \"secret\"",          // 7
+    "ACTIVE YES",                   // 8
+    "READSEC -1 5 250 XX------ O",  // 9
+    ":END",                         // 10
+    ":BEGINGROUP 1",                // 11
+    "MAXMSGS 70000",                // 12
+    "DAYSRCVD 300",                 // 13
+    "AKA 300",                      // 14
+    "DAYSOLD -1",                   // 15
+    "GROUP -1",                     // 16
+    ":END",                         // 17
+    ":BEGINGROUP 2",                // 18
+    "status private FOLLOW YES",    // 19
+    "ORIGIN \"-1\"",                // 20
+    ":END",                         // 21
 };
 
 std::string TrapSettings(const std::vector<std::string>& switches) {
@@ -354,7 +370,8 @@ TEST(PreviewFieldsTest, EachFieldSaysWhereItCameFrom) {
   installation.Write(kSettingsFile, TrapSettings({}));
   const std::filesystem::path& dir = installation.path();
   const Json preview = Json::parse(
-      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
+      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir)
+          .output);
   const std::map<std::string, std::vector<std::pair<std::string, std::string>>> expected = {
       {"LOCAL.CHAT",
        {{"name", "LOCAL.CHAT <- imail area_name"},
@@ -404,15 +421,19 @@ TEST(PreviewFieldsTest, EachFieldSaysWhereItCameFrom) {
 TEST(PreviewFieldsTest, OtherLayoutAndNamesFromTheDescription) {
   Installation installation;
   WriteStandardInstallation(installation, {}, AreaLayout::kGamma2);
-  installation.Write(kSettingsFile,
-                     TrapSettings({"CREATEGAMMA2", "USEDESCRIPTION", "KEEPAREA 1"}));
+  installation.Write(
+      kSettingsFile,
+      TrapSettings({"CREATEGAMMA2", "USEDESCRIPTION", "KEEPAREA 1"}));
   const std::filesystem::path& dir = installation.path();
   const Json preview = Json::parse(
-      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir).output);
+      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--show-secrets"}, dir)
+          .output);
   for (const Json& area : preview["areas"]) {
     if (area["name"] != "NET.MAIL") continue;
-    EXPECT_EQ(FieldSummary(area["fields"]["name"]), "Netmail <- imail area_description");
-    EXPECT_EQ(FieldSummary(area["fields"]["short_name"]), "NET.MAIL <- imail area_name");
+    EXPECT_EQ(FieldSummary(area["fields"]["name"]),
+              "Netmail <- imail area_description");
+    EXPECT_EQ(FieldSummary(area["fields"]["short_name"]),
+              "NET.MAIL <- imail area_name");
     EXPECT_EQ(area["record"], 3);
   }
   ASSERT_EQ(RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir).exit_code, 0);
@@ -443,25 +464,33 @@ TEST(PreviewFieldsTest, OneAreaWholeAndPasswordsMasked) {
 
   const ProgramResult one = preview({"--area", "NET.MAIL"});
   const std::string text = Squeezed(one.output);
-  EXPECT_NE(text.find("\n2 NET.MAIL 2 net 4 written as record 2\n"), std::string::npos)
+  EXPECT_NE(text.find("\n2 NET.MAIL 2 net 4 written as record 2\n"),
+            std::string::npos)
       << one.output;
-  EXPECT_NE(text.find("\nRecord 2: NET.MAIL (IMAIL area 2)\n"), std::string::npos);
-  EXPECT_NE(text.find("\nPassword ****** line 7 (block at 6)\n"), std::string::npos);
-  EXPECT_NE(text.find("\nOrigin not used IMAIL AreaOrigin (line 20, block at 18)\n"),
+  EXPECT_NE(text.find("\nRecord 2: NET.MAIL (IMAIL area 2)\n"),
             std::string::npos);
+  EXPECT_NE(text.find("\nPassword ****** line 7 (block at 6)\n"),
+            std::string::npos);
+  EXPECT_NE(
+      text.find("\nOrigin not used IMAIL AreaOrigin (line 20, block at 18)\n"),
+      std::string::npos);
   EXPECT_EQ(text.find("LOCAL.CHAT"), std::string::npos);
   EXPECT_EQ(text.find("Screen"), std::string::npos);
 
   const ProgramResult none = preview({"--area", "net.mail"});
   EXPECT_EQ(none.exit_code, 1);
-  EXPECT_NE(none.output.find("\nNo IMAIL area is named \"net.mail\".\n"), std::string::npos)
+  EXPECT_NE(none.output.find("\nNo IMAIL area is named \"net.mail\".\n"),
+            std::string::npos)
       << none.output;
-  const Json none_json = Json::parse(preview({"--area", "net.mail", "--json"}).output);
+  const Json none_json =
+      Json::parse(preview({"--area", "net.mail", "--json"}).output);
   EXPECT_EQ(none_json["area"], "net.mail");
   EXPECT_TRUE(none_json["areas"].empty());
 
-  for (const std::vector<std::string>& format :
-       {std::vector<std::string>{}, {"--json"}, {"--csv"}, {"--area", "LOCAL.CHAT"}}) {
+  for (const std::vector<std::string>& format : {std::vector<std::string>{},
+                                                 {"--json"},
+                                                 {"--csv"},
+                                                 {"--area", "LOCAL.CHAT"}}) {
     SCOPED_TRACE(format.empty() ? "text" : format[0]);
     const std::string masked = preview(format).output;
     EXPECT_EQ(masked.find("secret"), std::string::npos);
@@ -472,7 +501,8 @@ TEST(PreviewFieldsTest, OneAreaWholeAndPasswordsMasked) {
   }
 
   // CSV: one row per area, the area's fate, then each field and its source.
-  const auto rows = inspect::ParseCsv(preview({"--csv", "--area", "NET.MAIL"}).output);
+  const auto rows =
+      inspect::ParseCsv(preview({"--csv", "--area", "NET.MAIL"}).output);
   ASSERT_EQ(rows.size(), 2u);
   std::map<std::string, std::string> row;
   for (size_t i = 0; i < rows[0].size(); ++i) row[rows[0][i]] = rows[1].at(i);
@@ -481,7 +511,8 @@ TEST(PreviewFieldsTest, OneAreaWholeAndPasswordsMasked) {
   EXPECT_EQ(row["password"], "******");
   EXPECT_EQ(row["password_from"], "line 7 (block at 6)");
   EXPECT_EQ(row["attribute_flags"], "ACTIVE FOLLOW");
-  EXPECT_EQ(row["attribute_flags_from"], "ACTIVE line 8 (block at 6), FOLLOW line 19 (block at 18)");
+  EXPECT_EQ(row["attribute_flags_from"],
+            "ACTIVE line 8 (block at 6), FOLLOW line 19 (block at 18)");
 }
 
 #if !defined(_WIN32) && !defined(BALVORE_PROGRAM_UNDER_WINE)
@@ -512,12 +543,15 @@ TEST(PreviewEntriesInTheWayTest, ARunRemovesWhatStandsAtATemporaryName) {
          const std::string path = (dir / kMareasTmp).string();
          ASSERT_LT(path.size(), sizeof(address.sun_path));
          std::copy(path.begin(), path.end(), address.sun_path);
-         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+         ASSERT_EQ(
+             bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)),
+             0);
          close(fd);
          std::filesystem::create_symlink("NOWHERE", dir / kConfigTmp);
        },
        0},
-      {"ReadOnlyFifo", [&](const std::filesystem::path& dir) { fifo(dir / kConfigTmp, 0444); },
+      {"ReadOnlyFifo",
+       [&](const std::filesystem::path& dir) { fifo(dir / kConfigTmp, 0444); },
        5},
   };
   for (const Case& c : cases) {
@@ -528,15 +562,18 @@ TEST(PreviewEntriesInTheWayTest, ARunRemovesWhatStandsAtATemporaryName) {
     c.plant(dir);
     const FileTree before = ReadFileTree(dir);
 
-    const Json preview =
-        Json::parse(RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir).output);
-    const ProgramResult real = RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir);
+    const Json preview = Json::parse(
+        RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir).output);
+    const ProgramResult real =
+        RunProgram(BALVORE_PROGRAM, {kSettingsFile}, dir);
     EXPECT_EQ(real.exit_code, c.exit_code);
     EXPECT_EQ(preview["exit_code"], real.exit_code);
-    EXPECT_EQ(preview["screen"].get<std::vector<std::string>>(), PrintedRows(real.output));
+    EXPECT_EQ(preview["screen"].get<std::vector<std::string>>(),
+              PrintedRows(real.output));
     if (real.exit_code != 0) continue;
     for (const char* name : {kMareasTmp, kConfigTmp}) {
-      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / name)))
+      EXPECT_FALSE(
+          std::filesystem::exists(std::filesystem::symlink_status(dir / name)))
           << name;
     }
     EXPECT_EQ(ReadFileTree(dir).at(kImailCfFile), before.at(kImailCfFile));
@@ -574,17 +611,19 @@ TEST(PreviewLockTest, APreviewWhileARunHoldsTheLockSaysSo) {
   HostFileSystem other_run(dir.string());
   ASSERT_FALSE(other_run.LockDirectory("concord\\msgs\\MAREAS.DAT"));
 
-  const ProgramResult json = RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
+  const ProgramResult json =
+      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
   EXPECT_EQ(json.exit_code, 1);
   const Json preview = Json::parse(json.output);
   EXPECT_EQ(preview["exit_code"], 32);
   EXPECT_EQ(preview["busy"], Json::array({"concord\\msgs\\"}));
   const ProgramResult text = RunProgram(BALVORE_INSPECT, {"preview"}, dir);
-  EXPECT_NE(text.output.find("balvore would end with run-time error 32 (in use "
-                             "by another program)\n"
-                             "  Another run of balvore is busy in concord\\msgs\\ "
-                             "(it holds the lock):\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.output.find("balvore would end with run-time error 32 (in use "
+                       "by another program)\n"
+                       "  Another run of balvore is busy in concord\\msgs\\ "
+                       "(it holds the lock):\n"),
+      std::string::npos)
       << text.output;
   EXPECT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 32);
   EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
@@ -598,7 +637,7 @@ TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
     uint8_t revision;
     std::vector<std::string> fates;
     std::string table_row;  // one row of the text table, its blanks squeezed
-    std::string totals;  // or what stands in their place
+    std::string totals;     // or what stands in their place
   };
   const Case cases[] = {
       {5,
@@ -608,7 +647,8 @@ TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
        "2 NET.MAIL 2 net 4 left out: NOECHO",
        "6 read, 0 carried over, 0 written, 6 left out\n"},
       {4,
-       {"LOCAL.CHAT local not reached NOECHO", "NET.MAIL net not reached NOECHO",
+       {"LOCAL.CHAT local not reached NOECHO",
+        "NET.MAIL net not reached NOECHO",
         "Bad.Area echo not reached EXCLUDEAREA",
         "SHARED.ECHO.AREA echo not reached EXCLUDEGROUP",
         "GROUP9.ECHO echo not reached EXCLUDEGROUP",
@@ -624,25 +664,30 @@ TEST(PreviewReasonsTest, EachLeftOutAreaNamesTheFirstFilterThatHolds) {
     WriteStandardInstallation(installation, {"NOECHO", "EXCLUDEGROUP 1"});
     WriteRevision(installation, c.revision);
     const Json preview = Json::parse(
-        RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path()).output);
+        RunProgram(BALVORE_INSPECT, {"preview", "--json"}, installation.path())
+            .output);
     std::vector<std::string> fates;
     for (const Json& area : preview["areas"]) {
-      const std::string filter = area["fate"] == "not reached"
-                                     ? "not reached " + area["filter"].get<std::string>()
-                                     : area["reason"].get<std::string>();
+      const std::string filter =
+          area["fate"] == "not reached"
+              ? "not reached " + area["filter"].get<std::string>()
+              : area["reason"].get<std::string>();
       fates.push_back(area["name"].get<std::string>() + " " +
                       area["kind"].get<std::string>() + " " + filter);
     }
     EXPECT_EQ(fates, c.fates) << preview["areas"].dump(2);
 
-    std::string text = RunProgram(BALVORE_INSPECT, {"preview"}, installation.path()).output;
+    std::string text =
+        RunProgram(BALVORE_INSPECT, {"preview"}, installation.path()).output;
     std::string squeezed;
     for (const char ch : text) {
-      if (ch != ' ' || (!squeezed.empty() && squeezed.back() != ' ' && squeezed.back() != '\n')) {
+      if (ch != ' ' || (!squeezed.empty() && squeezed.back() != ' ' &&
+                        squeezed.back() != '\n')) {
         squeezed += ch;
       }
     }
-    EXPECT_NE(squeezed.find("\n" + c.table_row + "\n"), std::string::npos) << text;
+    EXPECT_NE(squeezed.find("\n" + c.table_row + "\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find(c.totals), std::string::npos) << text;
   }
 }

@@ -26,8 +26,9 @@ constexpr int kImailSharedBase = 3;
 // Whether a keyword's line stored anything: a STATUS line without a value
 // word, for one, leaves the field as it was.
 bool Stored(const KeywordSeen& keyword) {
-  return std::any_of(keyword.values.begin(), keyword.values.end(),
-                     [](const ValueSeen& value) { return value.fit != Fit::kNotStored; });
+  return std::any_of(
+      keyword.values.begin(), keyword.values.end(),
+      [](const ValueSeen& value) { return value.fit != Fit::kNotStored; });
 }
 
 size_t BlockRowIndex(const KeywordRow& row) {
@@ -42,12 +43,14 @@ TemplateLines::TemplateLines(const SettingsCheck& check)
     : rows_(KeywordsIn(LineContext::kBlock).size()), origins_(256 * rows_) {
   using Row = std::vector<Origin>;
   for (const GroupBlockSeen& block : check.blocks) {
-    Row working(origins_.begin(), origins_.begin() + static_cast<ptrdiff_t>(rows_));
+    Row working(origins_.begin(),
+                origins_.begin() + static_cast<ptrdiff_t>(rows_));
     for (int n = block.first_line + 1; n <= block.last_line; ++n) {
       const SettingsLine& line = check.lines[static_cast<size_t>(n) - 1];
       if (line.context != LineContext::kBlock) continue;
       for (const KeywordSeen& keyword : line.keywords) {
-        if (keyword.row->where != LineContext::kBlock || !Stored(keyword)) continue;
+        if (keyword.row->where != LineContext::kBlock || !Stored(keyword))
+          continue;
         working[BlockRowIndex(*keyword.row)] = {n, block.first_line};
       }
     }
@@ -60,15 +63,18 @@ TemplateLines::TemplateLines(const SettingsCheck& check)
   }
 }
 
-TemplateLines::Origin TemplateLines::Of(int group, const KeywordRow& row) const {
+TemplateLines::Origin TemplateLines::Of(int group,
+                                        const KeywordRow& row) const {
   return origins_[static_cast<size_t>(group) * rows_ + BlockRowIndex(row)];
 }
 
-WrittenRecords::WrittenRecords(FileSystem& fs, const ConverterSettings& settings) {
+WrittenRecords::WrittenRecords(FileSystem& fs,
+                               const ConverterSettings& settings) {
   const TargetFiles names = RunFilesOf(settings).mareas;
   const size_t size = LayoutOf(settings.layout).record_size;
   window_ = std::make_unique<RecordWindow>(fs, names.temporary, size);
-  if (!window_->opened()) window_ = std::make_unique<RecordWindow>(fs, names.data, size);
+  if (!window_->opened())
+    window_ = std::make_unique<RecordWindow>(fs, names.data, size);
 }
 
 std::span<const uint8_t> WrittenRecords::Record(int record) {
@@ -120,8 +126,9 @@ bool AsksForImail(const KeywordRow& row, const GroupTemplate& group_template) {
     case FromImail::kNever:
       return false;
     case FromImail::kNegative:
-      return row.value == ValueKind::kSecurity ? row.field.security_in(source).from_imail
-                                               : row.field.number_in(source) < 0;
+      return row.value == ValueKind::kSecurity
+                 ? row.field.security_in(source).from_imail
+                 : row.field.number_in(source) < 0;
     case FromImail::kMinusOne:
       return row.field.text_in(source) == "-1";
   }
@@ -141,9 +148,11 @@ std::vector<SourcePart> TemplateSources(const TemplateRule& rule, int group,
     return {LinePart({}, origin)};
   }
   if (row.value == ValueKind::kSecurity) {
-    return {LinePart({}, origin), {"level", SourceKind::kImail, rule.imail->name}};
+    return {LinePart({}, origin),
+            {"level", SourceKind::kImail, rule.imail->name}};
   }
-  return {{{}, SourceKind::kImail, rule.imail->name, origin.line, origin.block}};
+  return {
+      {{}, SourceKind::kImail, rule.imail->name, origin.line, origin.block}};
 }
 
 std::vector<SourcePart> FlagSources(int group, const FieldSources& sources) {
@@ -160,12 +169,14 @@ SourcePart ImailPart(const RecordField& field) {
 }
 
 // The fields an area gives itself: its names, path, base type, kind, board.
-std::vector<SourcePart> AreaSources(const RecordField& field, const AreaFate& area,
+std::vector<SourcePart> AreaSources(const RecordField& field,
+                                    const AreaFate& area,
                                     const FieldSources& sources) {
   const bool shared_base = area.base_type == kImailSharedBase;
   const size_t at = field.offset;
   if (at == Record::kName.offset) {
-    return {ImailPart(sources.use_description() ? Area::kAreaDescription : Area::kAreaName)};
+    return {ImailPart(sources.use_description() ? Area::kAreaDescription
+                                                : Area::kAreaName)};
   }
   if (at == Record::kShortName.offset) return {ImailPart(Area::kAreaName)};
   if (at == Record::kPath.offset) {
@@ -179,7 +190,8 @@ std::vector<SourcePart> AreaSources(const RecordField& field, const AreaFate& ar
   return {ImailPart(Area::kAreaAttributes)};  // BaseType, AreaKind
 }
 
-std::vector<SourcePart> SourcesOf(const RecordField& field, const AreaFate& area,
+std::vector<SourcePart> SourcesOf(const RecordField& field,
+                                  const AreaFate& area,
                                   const FieldSources& sources) {
   if (field.offset == Record::kAttributeFlags.offset) {
     return FlagSources(area.group, sources);
@@ -194,7 +206,9 @@ std::vector<SourcePart> SourcesOf(const RecordField& field, const AreaFate& area
 std::string MarkPositions(std::span<const uint8_t> set) {
   std::string text;
   for (int p = 1; p <= 80; ++p) {
-    const auto on = [&](int q) { return q <= 80 && ((set[(q - 1) / 8] >> ((q - 1) % 8)) & 1); };
+    const auto on = [&](int q) {
+      return q <= 80 && ((set[(q - 1) / 8] >> ((q - 1) % 8)) & 1);
+    };
     if (!on(p)) continue;
     int last = p;
     while (on(last + 1)) ++last;
@@ -208,19 +222,20 @@ std::string MarkPositions(std::span<const uint8_t> set) {
 // "level 10, numbers 5 2, X 1-8, O none": the level, the second number and
 // the third number / 100, and the positions of the marks.
 std::string SecurityText(std::span<const uint8_t> spec) {
-  return fmt::format("level {}, numbers {} {}, X {}, O {}",
-                     Get16(spec, SecuritySpec::kLevel),
-                     Get8(spec, SecuritySpec::kSecondNumber),
-                     static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100)),
-                     MarkPositions(spec.subspan(SecuritySpec::kXMarks, 10)),
-                     MarkPositions(spec.subspan(SecuritySpec::kOMarks, 10)));
+  return fmt::format(
+      "level {}, numbers {} {}, X {}, O {}", Get16(spec, SecuritySpec::kLevel),
+      Get8(spec, SecuritySpec::kSecondNumber),
+      static_cast<int16_t>(Get16(spec, SecuritySpec::kThirdNumberDiv100)),
+      MarkPositions(spec.subspan(SecuritySpec::kXMarks, 10)),
+      MarkPositions(spec.subspan(SecuritySpec::kOMarks, 10)));
 }
 
 std::string FlagsText(uint32_t flags) {
   const std::vector<std::string> names = AttributeFlagNames(flags);
   if (names.empty()) return "none";
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : " ") + name;
   return text;
 }
 
@@ -242,14 +257,14 @@ void Describe(WrittenField& field, const RecordField& layout,
 // where, its access, its modes and flags, its limits and address. The record
 // marks and the unused bytes, the same in every record, are left out.
 constexpr const RecordField* kShownFields[] = {
-    &Record::kName,         &Record::kShortName,     &Record::kPath,
-    &Record::kBaseType,     &Record::kBoardNumber,   &Record::kAreaKind,
-    &Record::kGroupText,    &Record::kOrigin,        &Record::kReadSecurity,
-    &Record::kWriteSecurity, &Record::kSysopSecurity, &Record::kPassword,
-    &Record::kStatus,       &Record::kReply,         &Record::kUsers,
-    &Record::kAttributeFlags, &Record::kDaysOld,     &Record::kDaysReceived,
-    &Record::kMaxMessages,  &Record::kAkaNumber,     &Record::kCharTable,
-    &Record::kOpenFrom,     &Record::kOpenTo,
+    &Record::kName,           &Record::kShortName,     &Record::kPath,
+    &Record::kBaseType,       &Record::kBoardNumber,   &Record::kAreaKind,
+    &Record::kGroupText,      &Record::kOrigin,        &Record::kReadSecurity,
+    &Record::kWriteSecurity,  &Record::kSysopSecurity, &Record::kPassword,
+    &Record::kStatus,         &Record::kReply,         &Record::kUsers,
+    &Record::kAttributeFlags, &Record::kDaysOld,       &Record::kDaysReceived,
+    &Record::kMaxMessages,    &Record::kAkaNumber,     &Record::kCharTable,
+    &Record::kOpenFrom,       &Record::kOpenTo,
 };
 
 // The place of `field` in the layout's table, which is also the place of its
@@ -266,7 +281,8 @@ size_t LayoutIndex(const RecordField& field) {
 
 std::vector<std::string> WrittenFieldKeys() {
   std::vector<std::string> keys;
-  for (const RecordField* layout : kShownFields) keys.push_back(JsonKey(layout->name));
+  for (const RecordField* layout : kShownFields)
+    keys.push_back(JsonKey(layout->name));
   return keys;
 }
 
@@ -283,8 +299,11 @@ std::vector<WrittenField> WrittenFields(const AreaFate& area,
     const RecordField& layout = *shown;
     Field& field = decoded[LayoutIndex(layout) + 1];
     assert(field.name == layout.name);
-    WrittenField written{layout.name, JsonKey(layout.name), std::move(field.value),
-                         std::move(field.text), field.number,
+    WrittenField written{layout.name,
+                         JsonKey(layout.name),
+                         std::move(field.value),
+                         std::move(field.text),
+                         field.number,
                          SourcesOf(layout, area, sources)};
     Describe(written, layout, record, show_secrets);
     fields.push_back(std::move(written));
@@ -295,20 +314,22 @@ std::vector<WrittenField> WrittenFields(const AreaFate& area,
 namespace {
 
 std::string PartText(const SourcePart& part, bool with_block) {
-  const std::string prefix = part.part.empty() ? "" : std::string(part.part) + " ";
+  const std::string prefix =
+      part.part.empty() ? "" : std::string(part.part) + " ";
   switch (part.kind) {
     case SourceKind::kImail:
       if (part.line == 0 || !part.part.empty()) {
-        return fmt::format("{}{}IMAIL {}", prefix, part.part.empty() ? "" : "from ",
-                           part.field);
+        return fmt::format("{}{}IMAIL {}", prefix,
+                           part.part.empty() ? "" : "from ", part.field);
       }
-      return fmt::format("IMAIL {} (line {}, block at {})", part.field, part.line,
-                         part.block);
+      return fmt::format("IMAIL {} (line {}, block at {})", part.field,
+                         part.line, part.block);
     case SourceKind::kImailCf:
       return fmt::format("{}IMAIL.CF {}", prefix, part.field);
     case SourceKind::kBlock:
-      return fmt::format("{}line {}{}", prefix, part.line,
-                         with_block ? fmt::format(" (block at {})", part.block) : "");
+      return fmt::format(
+          "{}line {}{}", prefix, part.line,
+          with_block ? fmt::format(" (block at {})", part.block) : "");
     case SourceKind::kUnset:
       return prefix + "no line";
     case SourceKind::kFixed:
@@ -324,7 +345,8 @@ std::string PartText(const SourcePart& part, bool with_block) {
 std::string SourcesText(const std::vector<SourcePart>& sources) {
   std::vector<const SourcePart*> shown;
   for (const SourcePart& part : sources) {
-    if (sources.size() == 1 || part.kind != SourceKind::kUnset) shown.push_back(&part);
+    if (sources.size() == 1 || part.kind != SourceKind::kUnset)
+      shown.push_back(&part);
   }
   if (shown.empty()) return "no line";
   std::string text;
@@ -350,7 +372,8 @@ void WritePart(JsonWriter& json, const SourcePart& part) {
   json.String(SourceKindName(part.kind));
   if (!part.field.empty()) {
     json.Key("field");
-    json.String(JsonKey(part.field));  // by its key in list's document of the file
+    json.String(
+        JsonKey(part.field));  // by its key in list's document of the file
   }
   if (part.line != 0) {
     json.Key("line");
@@ -363,7 +386,8 @@ void WritePart(JsonWriter& json, const SourcePart& part) {
 
 }  // namespace
 
-void WriteWrittenFields(JsonWriter& json, const std::vector<WrittenField>& fields) {
+void WriteWrittenFields(JsonWriter& json,
+                        const std::vector<WrittenField>& fields) {
   json.BeginObject();
   for (const WrittenField& field : fields) {
     json.Key(field.key);

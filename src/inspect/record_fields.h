@@ -81,7 +81,8 @@ class TemplateLines {
 class FieldSources {
  public:
   explicit FieldSources(const SettingsCheck& check)
-      : lines_(check), templates_(check.templates),
+      : lines_(check),
+        templates_(check.templates),
         use_description_(check.settings.use_description) {}
 
   const TemplateLines& lines() const { return lines_; }
@@ -133,6 +134,7 @@ std::string SourcesText(const std::vector<SourcePart>& sources);
 // {key: {"value", "number" (of a value shown by its words), "text",
 // "from": [...]}, ...} in the fields' order, written as the value `json`
 // stands at.
-void WriteWrittenFields(JsonWriter& json, const std::vector<WrittenField>& fields);
+void WriteWrittenFields(JsonWriter& json,
+                        const std::vector<WrittenField>& fields);
 
 }  // namespace balvore::inspect

@@ -20,23 +20,23 @@ namespace {
 
 // Line numbers are those of the lines below, from 1.
 constexpr const char* kLines[] = {
-    ":BEGINGROUP 0",                // 1
-    "PASSWORD \"secret\"",          // 2
-    "ACTIVE YES",                   // 3
-    ":END",                         // 4
-    ":BEGINGROUP 3",                // 5
-    "DELETE YES",                   // 6: undone by the group-0 block at 8
-    ":END",                         // 7
-    ":BEGINGROUP 0",                // 8
-    "AKA 3",                        // 9
-    ":END",                         // 10
-    ":BEGINGROUP 5 7",              // 11
-    "DELETE YES",                   // 12
-    "status public delete no",      // 13: two fields on one line
-    "STATUS bogus",                 // 14: no value word: STATUS stays
-    ":ENDGROUP",                    // 15: sets GROUP
-    ":BEGINGROUP 9",                // 16
-    "MAXMSGS 10",                   // 17: the file ends inside the block
+    ":BEGINGROUP 0",            // 1
+    "PASSWORD \"secret\"",      // 2
+    "ACTIVE YES",               // 3
+    ":END",                     // 4
+    ":BEGINGROUP 3",            // 5
+    "DELETE YES",               // 6: undone by the group-0 block at 8
+    ":END",                     // 7
+    ":BEGINGROUP 0",            // 8
+    "AKA 3",                    // 9
+    ":END",                     // 10
+    ":BEGINGROUP 5 7",          // 11
+    "DELETE YES",               // 12
+    "status public delete no",  // 13: two fields on one line
+    "STATUS bogus",             // 14: no value word: STATUS stays
+    ":ENDGROUP",                // 15: sets GROUP
+    ":BEGINGROUP 9",            // 16
+    "MAXMSGS 10",               // 17: the file ends inside the block
 };
 
 SettingsCheck Check(const std::vector<std::string>& lines) {
@@ -58,18 +58,20 @@ TEST(TemplateLinesTest, EachFieldComesFromTheLineItsGroupLastTookItFrom) {
     int line, block;  // 0, 0: no line set it
   };
   const Case cases[] = {
-      {0, "PASSWORD", 2, 1},   {0, "AKA", 9, 8},        {0, "DELETE", 0, 0},
-      {3, "PASSWORD", 2, 1},   {3, "ACTIVE", 3, 1},     {3, "DELETE", 0, 0},
-      {3, "AKA", 9, 8},        {5, "PASSWORD", 2, 1},   {5, "AKA", 9, 8},
-      {5, "DELETE", 13, 11},   {5, "STATUS", 13, 11},   {5, "GROUP", 15, 11},
-      {5, "MAXMSGS", 0, 0},    {7, "DELETE", 13, 11},   {9, "MAXMSGS", 17, 16},
-      {9, "DELETE", 0, 0},     {9, "PASSWORD", 2, 1},   {200, "AKA", 9, 8},
+      {0, "PASSWORD", 2, 1}, {0, "AKA", 9, 8},      {0, "DELETE", 0, 0},
+      {3, "PASSWORD", 2, 1}, {3, "ACTIVE", 3, 1},   {3, "DELETE", 0, 0},
+      {3, "AKA", 9, 8},      {5, "PASSWORD", 2, 1}, {5, "AKA", 9, 8},
+      {5, "DELETE", 13, 11}, {5, "STATUS", 13, 11}, {5, "GROUP", 15, 11},
+      {5, "MAXMSGS", 0, 0},  {7, "DELETE", 13, 11}, {9, "MAXMSGS", 17, 16},
+      {9, "DELETE", 0, 0},   {9, "PASSWORD", 2, 1}, {200, "AKA", 9, 8},
       {200, "STATUS", 0, 0},
   };
   const TemplateLines lines(CheckOfTheLines());
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "group " << c.group << " " << c.keyword);
-    const TemplateLines::Origin origin = lines.Of(c.group, *FindKeywordRow(c.keyword));
+    SCOPED_TRACE(::testing::Message()
+                 << "group " << c.group << " " << c.keyword);
+    const TemplateLines::Origin origin =
+        lines.Of(c.group, *FindKeywordRow(c.keyword));
     EXPECT_EQ(origin.line, c.line);
     EXPECT_EQ(origin.block, c.block);
   }
@@ -112,7 +114,8 @@ void ExpectLinesHoldTheTemplates(const SettingsCheck& check) {
   const GroupTemplate zero{};
   for (int group = 0; group < 256; ++group) {
     for (const KeywordRow& row : KeywordsIn(LineContext::kBlock)) {
-      SCOPED_TRACE(::testing::Message() << "group " << group << " " << row.keyword);
+      SCOPED_TRACE(::testing::Message()
+                   << "group " << group << " " << row.keyword);
       const TemplateLines::Origin origin = lines.Of(group, row);
       const std::string held = Held(row, check.templates[group]);
       if (origin.line == 0) {

@@ -52,7 +52,8 @@ class FirstOfKey {
   // The index of the first record that had `key`; nothing when none did,
   // and then `index` is its first. `has_key(i)`: whether record i has it.
   template <typename HasKey>
-  std::optional<uint32_t> Find(std::string_view key, uint32_t index, HasKey&& has_key) {
+  std::optional<uint32_t> Find(std::string_view key, uint32_t index,
+                               HasKey&& has_key) {
     if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     const uint32_t hash = hash_(key);
     const size_t mask = slots_.size() - 1;

@@ -19,13 +19,15 @@ TEST(SpilledBytesTest, ReadsBackEachPieceOnBothSidesOfTheMove) {
   // whole, the rest in blocks, and the last stay in memory.
   for (size_t i = 0; bytes.size() < 3'000'000; ++i) {
     std::vector<uint8_t> piece(1 + i * 7919 % 999);
-    for (size_t k = 0; k < piece.size(); ++k) piece[k] = static_cast<uint8_t>(i + k);
+    for (size_t k = 0; k < piece.size(); ++k)
+      piece[k] = static_cast<uint8_t>(i + k);
     offsets.push_back(bytes.size());
     bytes.Append(piece);
     pieces.push_back(std::move(piece));
   }
   EXPECT_TRUE(bytes.in_file());
-  for (const size_t i : {size_t{0}, size_t{1}, pieces.size() / 2, pieces.size() - 1}) {
+  for (const size_t i :
+       {size_t{0}, size_t{1}, pieces.size() / 2, pieces.size() - 1}) {
     std::vector<uint8_t> read(pieces[i].size());
     bytes.Read(offsets[i], read);
     EXPECT_EQ(read, pieces[i]) << "piece " << i;
@@ -43,8 +45,9 @@ TEST_P(FirstOfKeyTest, FindsTheFirstRecordOfEachKey) {
   std::vector<std::string> keys;
   for (uint32_t i = 0; i < 2000; ++i) {
     keys.push_back("KEY." + std::to_string(i % 300));
-    const std::optional<uint32_t> first = table.Find(
-        keys.back(), i, [&](uint32_t index) { return keys[index] == keys.back(); });
+    const std::optional<uint32_t> first =
+        table.Find(keys.back(), i,
+                   [&](uint32_t index) { return keys[index] == keys.back(); });
     if (i < 300) {
       EXPECT_FALSE(first) << i;
     } else {

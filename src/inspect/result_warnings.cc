@@ -29,7 +29,8 @@ using Record = ConcordAreaRecord;
 
 // The text of a counted text field of `record`; a length beyond the field
 // (a foreign record) is cut to it.
-std::string CountedTextAt(std::span<const uint8_t> record, const RecordField& field) {
+std::string CountedTextAt(std::span<const uint8_t> record,
+                          const RecordField& field) {
   const size_t length = std::min<size_t>(record[field.offset], field.size - 1);
   const auto characters = record.subspan(field.offset + 1, length);
   return std::string(characters.begin(), characters.end());
@@ -54,7 +55,8 @@ ResultRecord FromRecord(int number, int area, std::span<const uint8_t> record) {
 
 // The first `most` bytes of a file, or all of a shorter one; nothing when it
 // cannot be read.
-std::vector<uint8_t> ReadHead(FileSystem& fs, const std::string& name, size_t most) {
+std::vector<uint8_t> ReadHead(FileSystem& fs, const std::string& name,
+                              size_t most) {
   FileHandle file;
   if (fs.OpenForReading(name, file)) return {};
   std::vector<uint8_t> bytes(most);
@@ -66,7 +68,8 @@ std::vector<uint8_t> ReadHead(FileSystem& fs, const std::string& name, size_t mo
 }
 
 // The last line of BALVORE.CFG on which `keyword` acted, if any.
-std::optional<int> LineOf(const SettingsCheck& check, std::string_view keyword) {
+std::optional<int> LineOf(const SettingsCheck& check,
+                          std::string_view keyword) {
   std::optional<int> found;
   for (const SettingsLine& line : check.lines) {
     for (const KeywordSeen& seen : line.keywords) {
@@ -77,7 +80,8 @@ std::optional<int> LineOf(const SettingsCheck& check, std::string_view keyword) 
 }
 
 std::string Who(const ResultRecord& r) {
-  if (r.area == 0) return fmt::format("record {} (kept from MAREAS.DAT)", r.record);
+  if (r.area == 0)
+    return fmt::format("record {} (kept from MAREAS.DAT)", r.record);
   return fmt::format("record {} (IMAIL area {})", r.record, r.area);
 }
 
@@ -90,7 +94,8 @@ struct NameField {
   size_t capacity;
 };
 constexpr NameField kNameFields[] = {
-    {"name", &ResultRecord::name, &ResultRecord::name_from, Record::kName.size - 1},
+    {"name", &ResultRecord::name, &ResultRecord::name_from,
+     Record::kName.size - 1},
     {"short name", &ResultRecord::short_name, &ResultRecord::short_name_from,
      Record::kShortName.size - 1},
 };
@@ -100,7 +105,9 @@ constexpr NameField kNameFields[] = {
 std::string BaseKey(const ResultRecord& r) {
   std::string key;
   for (const char ch : r.path) {
-    key += ch == '/' ? '\\' : (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+    key += ch == '/'                  ? '\\'
+           : (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32)
+                                      : ch;
   }
   while (!key.empty() && key.back() == '\\') key.pop_back();
   return key + '\0' + std::to_string(r.board);
@@ -111,7 +118,8 @@ std::string BaseKey(const ResultRecord& r) {
 class RecordTexts {
  public:
   uint32_t Add(const ResultRecord& r) {
-    if (starts_.size() >= kMost || bytes_.size() >= kMost) throw std::bad_alloc();
+    if (starts_.size() >= kMost || bytes_.size() >= kMost)
+      throw std::bad_alloc();
     starts_.push_back(static_cast<uint32_t>(bytes_.size()));
     piece_.clear();
     Put32(static_cast<uint32_t>(r.record));
@@ -119,12 +127,15 @@ class RecordTexts {
     piece_.push_back(r.board);
     piece_.push_back(static_cast<uint8_t>((r.name_from_description ? 1 : 0) |
                                           (r.shared_base ? 2 : 0)));
-    for (const std::string* text : {&r.name, &r.short_name, &r.path, &r.name_from,
-                                    &r.short_name_from, &r.path_from}) {
+    for (const std::string* text :
+         {&r.name, &r.short_name, &r.path, &r.name_from, &r.short_name_from,
+          &r.path_from}) {
       // Each a field of a record, none longer than 255.
-      piece_.push_back(static_cast<uint8_t>(std::min<size_t>(text->size(), 255)));
-      piece_.insert(piece_.end(), text->begin(),
-                    text->begin() + std::min<ptrdiff_t>(std::ssize(*text), 255));
+      piece_.push_back(
+          static_cast<uint8_t>(std::min<size_t>(text->size(), 255)));
+      piece_.insert(
+          piece_.end(), text->begin(),
+          text->begin() + std::min<ptrdiff_t>(std::ssize(*text), 255));
     }
     bytes_.Append(piece_);
     return static_cast<uint32_t>(starts_.size() - 1);
@@ -132,13 +143,15 @@ class RecordTexts {
 
   ResultRecord Get(uint32_t index) {
     const uint64_t start = starts_[index];
-    const uint64_t end = index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
+    const uint64_t end =
+        index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
     piece_.resize(end - start);
     bytes_.Read(start, piece_);
     size_t at = 0;
     const auto get32 = [&] {
       uint32_t value = 0;
-      for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(piece_[at++]) << (8 * i);
+      for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(piece_[at++]) << (8 * i);
       return value;
     };
     ResultRecord r{};
@@ -162,7 +175,8 @@ class RecordTexts {
   static constexpr uint64_t kMost = std::numeric_limits<uint32_t>::max();
 
   void Put32(uint32_t value) {
-    for (int i = 0; i < 4; ++i) piece_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      piece_.push_back(static_cast<uint8_t>(value >> (8 * i)));
   }
 
   std::vector<uint32_t> starts_;
@@ -194,7 +208,8 @@ class ResultRecords::Finder {
   std::optional<int> LineFor(const ResultRecord& a, const ResultRecord& b,
                              const NameField* field) const {
     if (a.area == 0 || b.area == 0) return keep_line_;
-    if (field == &kNameFields[0] && a.name_from_description) return description_line_;
+    if (field == &kNameFields[0] && a.name_from_description)
+      return description_line_;
     return std::nullopt;
   }
 
@@ -228,15 +243,17 @@ class ResultRecords::Finder {
   void SameBase(const ResultRecord& r, uint32_t index) {
     const std::string key = BaseKey(r);
     ResultRecord before;
-    const std::optional<uint32_t> first = bases_.Find(key, index, [&](uint32_t i) {
-      before = texts_.Get(i);
-      return BaseKey(before) == key;
-    });
+    const std::optional<uint32_t> first =
+        bases_.Find(key, index, [&](uint32_t i) {
+          before = texts_.Get(i);
+          return BaseKey(before) == key;
+        });
     if (!first || (before.area == 0 && r.area == 0)) return;
     std::string base = fmt::format("path \"{}\"", r.path);
     if (r.board != 0) base += fmt::format(", board {}", r.board);
     Add(LineFor(before, r, nullptr), WarningCode::kDuplicatePath,
-        fmt::format("{} has the message base of {}: {}", Who(r), Who(before), base));
+        fmt::format("{} has the message base of {}: {}", Who(r), Who(before),
+                    base));
   }
 
   void PathCut(const ResultRecord& r) {
@@ -245,7 +262,8 @@ class ResultRecords::Finder {
     Add(std::nullopt, WarningCode::kPathCut,
         fmt::format("{}: {}, \"{}\", has {} characters, and the record keeps "
                     "the first {}",
-                    Who(r), whose, r.path_from, r.path_from.size(), r.path.size()));
+                    Who(r), whose, r.path_from, r.path_from.size(),
+                    r.path.size()));
   }
 
   void Add(std::optional<int> line, WarningCode code, std::string message) {
@@ -258,8 +276,8 @@ class ResultRecords::Finder {
   WarningList warnings_;
 };
 
-ResultRecords::ResultRecords(const SettingsCheck& check, std::string shared_base_path,
-                             AreaObserver* next)
+ResultRecords::ResultRecords(const SettingsCheck& check,
+                             std::string shared_base_path, AreaObserver* next)
     : shared_base_path_(std::move(shared_base_path)),
       use_description_(check.settings.use_description),
       next_(next),
@@ -279,11 +297,14 @@ void ResultRecords::Decided(const AreaDecision& decision) {
   if (next_ != nullptr) next_->Decided(decision);
   if (decision.filter != AreaFilter::kNone) return;
   const auto field = [&decision](const RecordField& f) {
-    return std::string(CharFieldText(decision.area.bytes.subspan(f.offset, f.size)));
+    return std::string(
+        CharFieldText(decision.area.bytes.subspan(f.offset, f.size)));
   };
-  ResultRecord r = FromRecord(decision.record, decision.number, decision.written);
+  ResultRecord r =
+      FromRecord(decision.record, decision.number, decision.written);
   r.name_from_description = use_description_;
-  r.name_from = field(use_description_ ? Area::kAreaDescription : Area::kAreaName);
+  r.name_from =
+      field(use_description_ ? Area::kAreaDescription : Area::kAreaName);
   r.short_name_from = field(Area::kAreaName);
   r.shared_base = decision.area.ImailBaseType() == 3;
   r.path_from = r.shared_base ? shared_base_path_ : field(Area::kAreaPath);
@@ -317,8 +338,10 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
   return kept;
 }
 
-void AddResultWarningsOfARun(const SettingsCheck& check, const Installation& installation,
-                             const std::string& config, const std::string& argument,
+void AddResultWarningsOfARun(const SettingsCheck& check,
+                             const Installation& installation,
+                             const std::string& config,
+                             const std::string& argument,
                              WarningList& warnings) {
   InspectionFiles files(config);
   ResultRecords results(check, SharedBasePath(files.host(), check.settings));

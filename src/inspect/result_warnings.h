@@ -83,8 +83,10 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
 // For check, which does not show the run: the run made on an overlay of its
 // own, and the warnings about what it writes added to `warnings`; none when
 // it ends before its area import.
-void AddResultWarningsOfARun(const SettingsCheck& check, const Installation& installation,
-                             const std::string& config, const std::string& argument,
+void AddResultWarningsOfARun(const SettingsCheck& check,
+                             const Installation& installation,
+                             const std::string& config,
+                             const std::string& argument,
                              WarningList& warnings);
 
 }  // namespace balvore::inspect

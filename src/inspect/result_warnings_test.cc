@@ -50,7 +50,9 @@ const ResultCase kCases[] = {
       {.name = "LONG.NAME.ECHO.TWO", .path = "MSGS/CHAT/", .attributes = 0x84},
       {.name = "SECOND.SHARED", .group = 1, .attributes = 0x83, .board = 17},
       {.name = "LONG.PATH", .path = kLongPath, .attributes = 0x84}},
-     {{.base_type = 1, .path = "msgs\\kept", .name = "LOCAL.CHAT",
+     {{.base_type = 1,
+       .path = "msgs\\kept",
+       .name = "LOCAL.CHAT",
        .short_name = "LOCAL.CHAT"}},
      "",
      {{kExtraLine, "duplicate-name",
@@ -74,15 +76,20 @@ const ResultCase kCases[] = {
            "\", has 80 characters, and the record keeps the first 79"}}},
     {"DescriptionsAndTheSharedBase",
      {"USEDESCRIPTION"},
-     {{.name = "DESC.ONE", .description = kDescription + "1", .path = "msgs\\d1",
+     {{.name = "DESC.ONE",
+       .description = kDescription + "1",
+       .path = "msgs\\d1",
        .attributes = 0x84},
-      {.name = "DESC.TWO", .description = kDescription + "2", .path = "msgs\\d2",
+      {.name = "DESC.TWO",
+       .description = kDescription + "2",
+       .path = "msgs\\d2",
        .attributes = 0x84}},
      {},
      kLongPath,
      {{0, "path-cut",
        "record 3 (IMAIL area 4): the shared base path of IMAIL.CF, \"" +
-           kLongPath + "\", has 80 characters, and the record keeps the first 79"},
+           kLongPath +
+           "\", has 80 characters, and the record keeps the first 79"},
       {kExtraLine, "name-cut-equal",
        "record 5 (IMAIL area 8) has the name of record 4 (IMAIL area 7), \"" +
            kDescription + "\", once cut to 60 characters: \"" + kDescription +
@@ -136,15 +143,17 @@ TEST_P(ResultWarningsTest, CheckAndPreviewNameTheRecordsAndLines) {
         RunProgram(BALVORE_INSPECT, {command, "--json"}, installation.path());
     EXPECT_EQ(result.exit_code, 1) << result.errors;
     const Json document = Json::parse(result.output);
-    EXPECT_EQ(ResultWarningsIn(document), c.warnings) << document["warnings"].dump(2);
+    EXPECT_EQ(ResultWarningsIn(document), c.warnings)
+        << document["warnings"].dump(2);
   }
   // They do not fail the run, which writes the records as they are.
   EXPECT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Traps, ResultWarningsTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Traps, ResultWarningsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace balvore::test

@@ -162,8 +162,8 @@ void Forecaster::Present(const InstallationFile& file,
                     file.host.path, DosErrorText(file.open_error)));
   } else if (!file.usable && fatal) {
     Add(LineOf(path_keyword), kMissingFile, Fatal(*fatal),
-        fmt::format("{} ({}) cannot be used: {}", file.dos_name,
-                    file.host.path, EntryReason(file.host)));
+        fmt::format("{} ({}) cannot be used: {}", file.dos_name, file.host.path,
+                    EntryReason(file.host)));
   }
 }
 
@@ -265,8 +265,7 @@ void Forecaster::AddressImport() {
   if (!settings_.import_aka || !dat.usable || !dat.size) return;
   using Layout = ConcordConfigLayout;
   const std::optional<int> line = LineOf("IMPORTAKA");
-  const auto head =
-      ReadHead(fs_, dat.dos_name, Layout::kLeadingArrayCount + 1);
+  const auto head = ReadHead(fs_, dat.dos_name, Layout::kLeadingArrayCount + 1);
   if (!head) return;
   const bool other_layout = Layout::OtherLayout(*head);
   if (other_layout) {
@@ -329,8 +328,7 @@ void Forecaster::Replacement() {
   if (mareas.usable || mareas.open_error) return;
   EntryKind kind = EntryKind::kMissing;
   if (fs_.Probe(mareas.dos_name, kind) || kind == EntryKind::kMissing) return;
-  Add(LineOf("MAREAPATH"), kMareasDatInTheWay,
-      Fatal(exit_codes::kRenameFailed),
+  Add(LineOf("MAREAPATH"), kMareasDatInTheWay, Fatal(exit_codes::kRenameFailed),
       fmt::format("{} ({}) is there, but {}: the run takes it as missing, and "
                   "its last rename, of MAREAS.TMP onto it, fails",
                   mareas.dos_name, mareas.host.path, EntryReason(mareas.host)));

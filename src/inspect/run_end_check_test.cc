@@ -290,12 +290,14 @@ TEST_P(RunEndTest, CheckNamesTheEndTheRunGives) {
       RunProgram(BALVORE_INSPECT, InspectArguments("check", trap), dir);
   const Json check = Json::parse(checked.output);
   const Json preview = Json::parse(
-      RunProgram(BALVORE_INSPECT, InspectArguments("preview", trap), dir).output);
+      RunProgram(BALVORE_INSPECT, InspectArguments("preview", trap), dir)
+          .output);
   const ProgramResult real = RunProgram(BALVORE_PROGRAM, trap.arguments, dir);
 
   EXPECT_EQ(real.exit_code, trap.exit_code);
   EXPECT_EQ(KindOfRealRun(real), trap.kind) << real.output;
-  const Json end = {{"exit_code", real.exit_code}, {"kind", KindOfRealRun(real)}};
+  const Json end = {{"exit_code", real.exit_code},
+                    {"kind", KindOfRealRun(real)}};
   EXPECT_EQ(check["end"], end);
   EXPECT_EQ(preview["end"], end);
 
@@ -303,24 +305,28 @@ TEST_P(RunEndTest, CheckNamesTheEndTheRunGives) {
   std::vector<std::pair<std::string, int>> failures;
   for (const Json& warning : check["warnings"]) {
     if (!warning["fails_run"].get<bool>()) continue;
-    failures.emplace_back(warning["code"].get<std::string>(),
-                          warning["line"].is_null() ? 0 : warning["line"].get<int>());
+    failures.emplace_back(
+        warning["code"].get<std::string>(),
+        warning["line"].is_null() ? 0 : warning["line"].get<int>());
   }
   EXPECT_EQ(failures, trap.codes) << check["warnings"].dump(2);
   EXPECT_EQ(checked.exit_code, check["warnings"].empty() ? 0 : 1);
 
   // So that the scratch directory can be removed.
   if (trap.needs_permissions) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir)) {
+      std::filesystem::permissions(entry.path(),
+                                   std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Traps, RunEndTest, ::testing::ValuesIn(kTraps),
-    [](const ::testing::TestParamInfo<Trap>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Traps, RunEndTest, ::testing::ValuesIn(kTraps),
+                         [](const ::testing::TestParamInfo<Trap>& info) {
+                           return info.param.name;
+                         });
 
 // Another run holds the lock of MAREAPATH while check, preview and balvore
 // look: check tests the lock without taking it.
@@ -335,12 +341,14 @@ TEST(RunEndLockTest, ALockHeldByAnotherRunIsForeseen) {
       Json::parse(RunProgram(BALVORE_INSPECT, {"check", "--json"}, dir).output);
   const ProgramResult real = RunBalvore(installation, {kSettingsFile});
   EXPECT_EQ(real.exit_code, 32);
-  EXPECT_EQ(check["end"], Json::parse(R"({"exit_code": 32, "kind": "runtime"})"));
+  EXPECT_EQ(check["end"],
+            Json::parse(R"({"exit_code": 32, "kind": "runtime"})"));
   const Json& first = check["warnings"][0];
   EXPECT_EQ(first["code"], "lock-held") << check["warnings"].dump(2);
   EXPECT_EQ(first["line"], kMareaPathLine);
   for (size_t i = 1; i < check["warnings"].size(); ++i) {
-    EXPECT_FALSE(check["warnings"][i]["fails_run"]) << check["warnings"][i].dump();
+    EXPECT_FALSE(check["warnings"][i]["fails_run"])
+        << check["warnings"][i].dump();
   }
 }
 
@@ -351,20 +359,24 @@ TEST(RunEndTextTest, CheckAndPreviewNameTheEnd) {
   RemoveMareasDirectory(installation);
   const std::string ends_with =
       "run-time error 3 (no such directory, or a name over 79 characters)";
-  const ProgramResult check = RunProgram(BALVORE_INSPECT, {"check"}, installation.path());
+  const ProgramResult check =
+      RunProgram(BALVORE_INSPECT, {"check"}, installation.path());
   EXPECT_NE(check.output.find("\nA run would end with " + ends_with + ".\n"),
             std::string::npos)
       << check.output;
   const ProgramResult preview =
       RunProgram(BALVORE_INSPECT, {"preview"}, installation.path());
-  EXPECT_TRUE(preview.output.starts_with("balvore would end with " + ends_with + "\n"))
+  EXPECT_TRUE(
+      preview.output.starts_with("balvore would end with " + ends_with + "\n"))
       << preview.output;
   // The lock is taken before the area import: nothing is counted.
-  EXPECT_NE(preview.output.find("The run would end before it reaches an area of "
-                                "IMAIL.AR"),
-            std::string::npos)
+  EXPECT_NE(
+      preview.output.find("The run would end before it reaches an area of "
+                          "IMAIL.AR"),
+      std::string::npos)
       << preview.output;
-  EXPECT_EQ(preview.output.find("carried over,"), std::string::npos) << preview.output;
+  EXPECT_EQ(preview.output.find("carried over,"), std::string::npos)
+      << preview.output;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace balvore::inspect {
 std::vector<RunOutput> RunOutputs(const ConverterSettings& settings) {
   const RunFiles names = RunFilesOf(settings);
   std::vector<RunOutput> outputs;
-  if (settings.import_aka) outputs.push_back({names.config, "CONFIG.DAT", true});
+  if (settings.import_aka)
+    outputs.push_back({names.config, "CONFIG.DAT", true});
   outputs.push_back({names.mareas, "MAREAS.DAT", false});
   return outputs;
 }
@@ -18,8 +19,9 @@ std::vector<RunOutput> RunOutputs(const ConverterSettings& settings) {
 void ReadPieces(FileSystem& fs, const std::string& name, size_t piece,
                 const std::function<void(std::span<const uint8_t>)>& take) {
   const auto fail = [&name](DosError error) {
-    throw InspectError(kExitBadFile, fmt::format("cannot read {}: {}", Utf8(name),
-                                                 DosErrorText(error)));
+    throw InspectError(
+        kExitBadFile,
+        fmt::format("cannot read {}: {}", Utf8(name), DosErrorText(error)));
   };
   FileHandle file;
   if (const DosError error = fs.OpenForReading(name, file)) fail(error);

@@ -36,8 +36,9 @@ void ReadPieces(FileSystem& fs, const std::string& name, size_t piece,
 // ReadPieces of what the previewed run left under `name`: on the overlay
 // after the run, the run's own bytes, or the base's where the run left the
 // file as it was.
-inline void ReadAsLeft(FileSystem& overlay, const std::string& name,
-                       const std::function<void(std::span<const uint8_t>)>& take) {
+inline void ReadAsLeft(
+    FileSystem& overlay, const std::string& name,
+    const std::function<void(std::span<const uint8_t>)>& take) {
   ReadPieces(overlay, name, 64 * 1024, take);
 }
 

@@ -9,7 +9,9 @@
 namespace balvore::inspect {
 namespace {
 
-bool IsPassword(const KeywordRow& row) { return row.value == ValueKind::kPassword; }
+bool IsPassword(const KeywordRow& row) {
+  return row.value == ValueKind::kPassword;
+}
 
 // The places of a line that hold a password.
 std::vector<Place> SecretPlaces(const SettingsLine& line) {
@@ -47,7 +49,8 @@ std::string ShownSecret(std::string_view secret, bool show) {
   return std::string(kMaskedSecret);
 }
 
-std::string ShownTemplateValue(std::string_view keyword, std::string value, bool show) {
+std::string ShownTemplateValue(std::string_view keyword, std::string value,
+                               bool show) {
   const KeywordRow* row = FindKeywordRow(keyword);
   if (row == nullptr || !IsPassword(*row)) return value;
   return ShownSecret(value, show);
@@ -60,11 +63,13 @@ void MaskLineSecrets(SettingsCheck& check) {
     Mask(line.read, places);
     Mask(line.cleaned, places);
     for (StoredValue& stored : line.stored) {
-      stored.value = ShownTemplateValue(stored.setting, std::move(stored.value), false);
+      stored.value =
+          ShownTemplateValue(stored.setting, std::move(stored.value), false);
     }
     for (KeywordSeen& keyword : line.keywords) {
       if (!IsPassword(*keyword.row)) continue;
-      for (ValueSeen& value : keyword.values) value.text = ShownSecret(value.text, false);
+      for (ValueSeen& value : keyword.values)
+        value.text = ShownSecret(value.text, false);
     }
   }
 }

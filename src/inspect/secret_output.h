@@ -19,7 +19,8 @@ inline constexpr std::string_view kMaskedSecret = "******";
 std::string ShownSecret(std::string_view secret, bool show);
 
 // The value of a template field, by its keyword, as shown.
-std::string ShownTemplateValue(std::string_view keyword, std::string value, bool show);
+std::string ShownTemplateValue(std::string_view keyword, std::string value,
+                               bool show);
 
 // Masks the passwords of BALVORE.CFG's lines, as the reader found them: in
 // the line as read and as cleaned, the value of every PASSWORD that acted
@@ -34,13 +35,17 @@ void MaskRecordSecrets(FieldList& fields);
 class SecretMaskingSink : public FieldSink {
  public:
   explicit SecretMaskingSink(FieldSink& sink) : sink_(sink) {}
-  void Number(std::string_view name, int64_t value) override { sink_.Number(name, value); }
-  void Number(std::string_view name, int64_t value, std::string_view text) override {
+  void Number(std::string_view name, int64_t value) override {
+    sink_.Number(name, value);
+  }
+  void Number(std::string_view name, int64_t value,
+              std::string_view text) override {
     sink_.Number(name, value, text);
   }
   void Text(std::string_view name, std::string_view utf8) override;
   void Flag(std::string_view name, bool on) override { sink_.Flag(name, on); }
-  void Word(std::string_view name, int64_t value, std::string_view word) override {
+  void Word(std::string_view name, int64_t value,
+            std::string_view word) override {
     sink_.Word(name, value, word);
   }
   void Words(std::string_view name, int64_t value,

@@ -51,8 +51,12 @@ class Recorder : public SettingsObserver {
   }
   void Keyword(const KeywordFact& keyword) override {
     SettingsLine& line = check_.lines.back();
-    line.keywords.push_back({&keyword.row, keyword.position, keyword.word,
-                             keyword.standing, keyword.value_of, {}});
+    line.keywords.push_back({&keyword.row,
+                             keyword.position,
+                             keyword.word,
+                             keyword.standing,
+                             keyword.value_of,
+                             {}});
     if (keyword.row.value == ValueKind::kGroupList) block_line_ = line.number;
   }
   void Value(const ValueFact& value) override {

@@ -26,8 +26,8 @@ class Sha256 {
 
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> block_{};
-  size_t filled_ = 0;     // bytes of block_ in use
-  uint64_t length_ = 0;   // message bytes added
+  size_t filled_ = 0;    // bytes of block_ in use
+  uint64_t length_ = 0;  // message bytes added
 };
 
 // The digest of `bytes` in one call.

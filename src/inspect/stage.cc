@@ -11,24 +11,26 @@ namespace balvore::inspect {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& directory, std::string_view why) {
-  throw InspectError(kExitBadFile,
-                     fmt::format("cannot write into {}: {}; nothing was written",
-                                 directory, why));
+  throw InspectError(
+      kExitBadFile, fmt::format("cannot write into {}: {}; nothing was written",
+                                directory, why));
 }
 
 // Writes one output as `file.name` in the directory of `fs`; `created` once
 // the file is there, so that a failure removes only files of this call.
-void WriteStaged(HostFileSystem& fs, FileSystem& overlay, const RunOutput& output,
-                 StagedFile& file, bool& created) {
+void WriteStaged(HostFileSystem& fs, FileSystem& overlay,
+                 const RunOutput& output, StagedFile& file, bool& created) {
   const auto check = [&](DosError error, std::string_view what) {
     if (error) {
-      throw InspectError(kExitBadFile, fmt::format("cannot {} {}: {}", what,
-                                                   file.name, DosErrorText(error)));
+      throw InspectError(kExitBadFile,
+                         fmt::format("cannot {} {}: {}", what, file.name,
+                                     DosErrorText(error)));
     }
   };
   EntryKind kind = EntryKind::kMissing;
   check(fs.Probe(file.name, kind), "look at");
-  if (kind != EntryKind::kMissing) check(dos::kAccessDenied, "create, it stands there already,");
+  if (kind != EntryKind::kMissing)
+    check(dos::kAccessDenied, "create, it stands there already,");
   FileHandle handle;
   check(fs.Create(file.name, handle), "create");
   created = true;
@@ -36,10 +38,11 @@ void WriteStaged(HostFileSystem& fs, FileSystem& overlay, const RunOutput& outpu
   DosError error = fs.TakeOwnerAndMode(handle, "");
   if (!error) {
     try {
-      ReadAsLeft(overlay, output.names.data, [&](std::span<const uint8_t> piece) {
-        if (!error) error = fs.Write(handle, piece);
-        file.size += piece.size();
-      });
+      ReadAsLeft(overlay, output.names.data,
+                 [&](std::span<const uint8_t> piece) {
+                   if (!error) error = fs.Write(handle, piece);
+                   file.size += piece.size();
+                 });
     } catch (...) {
       IgnoreDosError(fs.Close(handle));
       throw;
@@ -98,7 +101,8 @@ Staged Stage(FileSystem& overlay, const std::vector<RunOutput>& outputs,
     }
   } catch (const InspectError& error) {
     // Only what this call made goes; the directory stays.
-    for (const StagedFile& file : staged.files) IgnoreDosError(fs.Delete(file.name));
+    for (const StagedFile& file : staged.files)
+      IgnoreDosError(fs.Delete(file.name));
     throw InspectError(error.exit_code(),
                        fmt::format("{}; the files written into {} were removed",
                                    error.what(), directory));

@@ -22,8 +22,8 @@ struct StagedFile {
 };
 
 struct Staged {
-  std::string directory;   // as given
-  bool made = false;       // the directory was made for them
+  std::string directory;  // as given
+  bool made = false;      // the directory was made for them
   std::vector<StagedFile> files;
 };
 

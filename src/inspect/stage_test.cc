@@ -27,8 +27,8 @@ using Json = nlohmann::ordered_json;
 void ExpectStagedAsTheRunWrites(const fs::path& dir, const fs::path& stage,
                                 const std::vector<std::string>& data_files) {
   const FileTree before = ReadFileTree(dir);
-  const ProgramResult staged =
-      RunProgram(BALVORE_INSPECT, {"preview", "--json", "--write", stage.string()}, dir);
+  const ProgramResult staged = RunProgram(
+      BALVORE_INSPECT, {"preview", "--json", "--write", stage.string()}, dir);
   // 1 for the warnings the installation gives (a backup replaced).
   ASSERT_NE(staged.exit_code, 3) << staged.errors;
   EXPECT_EQ(TreeDifferences(before, ReadFileTree(dir)), "");
@@ -44,7 +44,8 @@ void ExpectStagedAsTheRunWrites(const fs::path& dir, const fs::path& stage,
   for (const std::string& name : data_files) {
     const std::string file = fs::path(name).filename().string();
     expected[file] = after.at(name);
-    EXPECT_NE(after.at(name), before.at(name)) << name << " is no file the run changed";
+    EXPECT_NE(after.at(name), before.at(name))
+        << name << " is no file the run changed";
     listed.push_back(file);
   }
   EXPECT_EQ(TreeDifferences(expected, ReadFileTree(stage)), "");
@@ -67,7 +68,10 @@ TEST(StageTest, TheDirectoryHoldsWhatTheRunThenWrites) {
   };
   const Case cases[] = {
       {"Plain", {}, {kMareasDat}, false},
-      {"ImportAkaKeepArea", {"IMPORTAKA", "KEEPAREA 2"}, {kConfigDat, kMareasDat}, true},
+      {"ImportAkaKeepArea",
+       {"IMPORTAKA", "KEEPAREA 2"},
+       {kConfigDat, kMareasDat},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +86,9 @@ TEST(StageTest, TheDirectoryHoldsWhatTheRunThenWrites) {
 
 TEST(StageTest, TheSampleIsStagedAsItsRunWritesIt) {
   ScratchDir dir;
-  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
+                .exit_code,
+            0);
   ScratchDir scratch;
   ExpectStagedAsTheRunWrites(dir.path(), scratch.path() / "new",
                              {"concord/CONFIG.DAT", "concord/msgs/MAREAS.DAT"});
@@ -106,7 +112,8 @@ TEST(StageTest, ADirectoryThatIsNotNewOrEmptyIsRefused) {
        "it is not empty"},
       {"AFile", [](const fs::path& stage) { std::ofstream(stage) << "a file"; },
        "it is not a directory"},
-      {"NoParent", [](const fs::path&) {}, "the directory that would hold it is missing"},
+      {"NoParent", [](const fs::path&) {},
+       "the directory that would hold it is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,14 +122,17 @@ TEST(StageTest, ADirectoryThatIsNotNewOrEmptyIsRefused) {
     ScratchDir scratch;
     fs::path stage = scratch.path() / "stage";
     c.plant(stage);
-    if (std::string(c.name) == "NoParent") stage = scratch.path() / "missing" / "stage";
+    if (std::string(c.name) == "NoParent")
+      stage = scratch.path() / "missing" / "stage";
     const FileTree tree = ReadFileTree(installation.path());
     const FileTree around = ReadFileTree(scratch.path());
-    const ProgramResult result = RunProgram(
-        BALVORE_INSPECT, {"preview", "--write", stage.string()}, installation.path());
+    const ProgramResult result =
+        RunProgram(BALVORE_INSPECT, {"preview", "--write", stage.string()},
+                   installation.path());
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_NE(result.errors.find(c.reason), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("nothing was written"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("nothing was written"), std::string::npos)
+        << result.errors;
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(TreeDifferences(tree, ReadFileTree(installation.path())), "");
     EXPECT_EQ(TreeDifferences(around, ReadFileTree(scratch.path())), "");
@@ -137,8 +147,9 @@ TEST(StageTest, ARunThatWouldFailStagesNothing) {
   installation.Remove(kConfigDat);
   ScratchDir scratch;
   const fs::path stage = scratch.path() / "stage";
-  const ProgramResult result = RunProgram(
-      BALVORE_INSPECT, {"preview", "--write", stage.string()}, installation.path());
+  const ProgramResult result =
+      RunProgram(BALVORE_INSPECT, {"preview", "--write", stage.string()},
+                 installation.path());
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("Written to " + stage.string() +
                                "\n  nothing: the run would not end with 0"),

@@ -9,7 +9,7 @@ namespace {
 
 // No column is narrowed below its header, nor below this many columns.
 constexpr size_t kNarrowest = 8;
-constexpr size_t kGap = 2;  // blanks between two columns
+constexpr size_t kGap = 2;   // blanks between two columns
 constexpr size_t kHang = 2;  // the further lines of a value, indented
 
 // Pads `cell` with blanks to `width` columns.
@@ -47,11 +47,12 @@ std::vector<size_t> Capped(const std::vector<size_t>& widths,
 
 // The columns narrowed, widest first, until the table takes at most `limit`
 // columns or every column is down to its least width.
-std::vector<size_t> Narrowed(const Row& headers, const std::vector<size_t>& widths,
-                             size_t limit) {
+std::vector<size_t> Narrowed(const Row& headers,
+                             const std::vector<size_t>& widths, size_t limit) {
   std::vector<size_t> least(widths.size());
   for (size_t i = 0; i < widths.size(); ++i) {
-    least[i] = std::min(widths[i], std::max(DisplayWidth(headers[i]), kNarrowest));
+    least[i] =
+        std::min(widths[i], std::max(DisplayWidth(headers[i]), kNarrowest));
   }
   size_t cap = *std::max_element(widths.begin(), widths.end());
   while (cap > 0 && TableWidth(Capped(widths, least, cap)) > limit) --cap;
@@ -71,21 +72,25 @@ std::string TableLine(const Row& row, const std::vector<size_t>& widths) {
 
 // The lines of one row, its cells fitted to `widths`: a cut cell in one
 // line, a wrapped one in as many as it needs.
-std::vector<std::string> RowLines(const Row& row, const std::vector<size_t>& widths,
+std::vector<std::string> RowLines(const Row& row,
+                                  const std::vector<size_t>& widths,
                                   const std::vector<size_t>& wrapped) {
   std::vector<std::vector<std::string>> cells;
   size_t height = 1;
   for (size_t i = 0; i < row.size(); ++i) {
     const size_t width = i < widths.size() ? widths[i] : DisplayWidth(row[i]);
-    const bool wraps = std::find(wrapped.begin(), wrapped.end(), i) != wrapped.end();
-    cells.push_back(wraps ? WrapToWidth(row[i], width)
-                          : std::vector<std::string>{CutToWidth(row[i], width)});
+    const bool wraps =
+        std::find(wrapped.begin(), wrapped.end(), i) != wrapped.end();
+    cells.push_back(wraps
+                        ? WrapToWidth(row[i], width)
+                        : std::vector<std::string>{CutToWidth(row[i], width)});
     height = std::max(height, cells.back().size());
   }
   std::vector<std::string> lines;
   for (size_t k = 0; k < height; ++k) {
     Row line;
-    for (const auto& cell : cells) line.push_back(k < cell.size() ? cell[k] : "");
+    for (const auto& cell : cells)
+      line.push_back(k < cell.size() ? cell[k] : "");
     lines.push_back(TableLine(line, widths));
   }
   return lines;
@@ -112,7 +117,8 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
   for (const Row& row : rows) table.Measure(row);
   table.PrintHeaders(out, style);
   for (size_t r = 0; r < rows.size(); ++r) {
-    table.Print(out, style, rows[r], r < tones.size() ? tones[r] : Tone::kPlain);
+    table.Print(out, style, rows[r],
+                r < tones.size() ? tones[r] : Tone::kPlain);
   }
 }
 
@@ -120,7 +126,8 @@ TablePrinter::TablePrinter(const Row& headers, std::vector<size_t> wrapped)
     : headers_(PrintableRow(headers)),
       widths_(headers.size(), 0),
       wrapped_(std::move(wrapped)) {
-  for (size_t i = 0; i < headers_.size(); ++i) widths_[i] = DisplayWidth(headers_[i]);
+  for (size_t i = 0; i < headers_.size(); ++i)
+    widths_[i] = DisplayWidth(headers_[i]);
 }
 
 // Each column as wide as its widest cell, the header's included.
@@ -131,7 +138,8 @@ void TablePrinter::Measure(const Row& row) {
 }
 
 void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) {
-  if (style.width() && !widths_.empty() && TableWidth(widths_) > *style.width()) {
+  if (style.width() && !widths_.empty() &&
+      TableWidth(widths_) > *style.width()) {
     widths_ = Narrowed(headers_, widths_, *style.width());
   }
   out << style.PaintLine(Tone::kHeading, TableLine(headers_, widths_)) << '\n';
@@ -139,7 +147,8 @@ void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) {
 
 void TablePrinter::Print(std::ostream& out, const Style& style, const Row& row,
                          Tone tone) const {
-  for (const std::string& line : RowLines(PrintableRow(row), widths_, wrapped_)) {
+  for (const std::string& line :
+       RowLines(PrintableRow(row), widths_, wrapped_)) {
     out << style.PaintLine(tone, line) << '\n';
   }
 }

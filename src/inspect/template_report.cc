@@ -67,8 +67,8 @@ void AddFieldJson(const KeywordRow& row, const GroupTemplate& group_template,
       object[key] = field.number_in(source);
       return;
     default:
-      object[key] =
-          Utf8(ShownTemplateValue(row.keyword, std::string(field.text_in(source)), show));
+      object[key] = Utf8(ShownTemplateValue(
+          row.keyword, std::string(field.text_in(source)), show));
   }
 }
 
@@ -78,9 +78,8 @@ Json TemplateJson(const GroupTemplate& group_template, bool show,
                   const std::vector<std::string>* keywords) {
   Json object = Json::object();
   for (const KeywordRow& row : KeywordsIn(LineContext::kBlock)) {
-    if (keywords != nullptr &&
-        std::find(keywords->begin(), keywords->end(), row.keyword) ==
-            keywords->end()) {
+    if (keywords != nullptr && std::find(keywords->begin(), keywords->end(),
+                                         row.keyword) == keywords->end()) {
       continue;
     }
     AddFieldJson(row, group_template, show, object);

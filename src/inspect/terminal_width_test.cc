@@ -49,7 +49,10 @@ std::string LongText(std::string_view start, size_t length) {
 // BALVORE.CFG longer than any terminal.
 void WriteWideInstallation(Installation& installation) {
   const std::vector<std::string> lines = {
-      "IMPORTAKA", "USEDESCRIPTION", "KEEPAREA=5", "KEEPAREA 2",
+      "IMPORTAKA",
+      "USEDESCRIPTION",
+      "KEEPAREA=5",
+      "KEEPAREA 2",
       "; " + LongText("a comment of 200 characters ", 200),
       "EXCLUDEAREA " + LongText("NO.SUCH.AREA.", 51)};
   test::WriteStandardInstallation(installation, lines);
@@ -59,7 +62,8 @@ void WriteWideInstallation(Installation& installation) {
           ":BEGINGROUP 7\r\n"
           "READSEC 10 0 0 XXXXXXXX OOOOOOOO -------- -------- -------- -------- "
           "-------- -------- -------- XXXXXXXX\r\n"
-          "ORIGIN \"" + LongText("An origin line as long as its field ", 60) +
+          "ORIGIN \"" +
+          LongText("An origin line as long as its field ", 60) +
           "\"\r\n:END\r\n");
   std::vector<sample::ImailArea> areas = test::StandardAreas();
   for (int i = 0; i < 3; ++i) {
@@ -72,7 +76,8 @@ void WriteWideInstallation(Installation& installation) {
                      .attributes = 0x84});
   }
   installation.Write(test::kImailArFile, sample::ImailArFile(areas));
-  sample::ConcordArea kept{.base_type = 1, .path = LongText("msgs\\kept", 79),
+  sample::ConcordArea kept{.base_type = 1,
+                           .path = LongText("msgs\\kept", 79),
                            .name = LongText("Kept area ", 60),
                            .short_name = LongText("KEPT", 12),
                            .origin = LongText("Kept origin ", 60)};
@@ -84,7 +89,8 @@ void WriteWideInstallation(Installation& installation) {
 }
 
 // The commands whose tables are measured, before and after a run.
-const std::vector<std::vector<std::string>> kBeforeRun = {{"check"}, {"preview"}};
+const std::vector<std::vector<std::string>> kBeforeRun = {{"check"},
+                                                          {"preview"}};
 const std::vector<std::vector<std::string>> kAfterRun = {
     {"list", "imail/IMAIL.CF", "imail/IMAIL.AR", "concord/CONFIG.DAT",
      "concord/msgs/MAREAS.DAT"},
@@ -136,20 +142,23 @@ std::vector<size_t> ExpectEveryCommandFits(const std::filesystem::path& dir) {
   std::vector<size_t> widest;
   InDirectory in(dir);
   for (const auto& command : kBeforeRun) widest.push_back(ExpectFits(command));
-  EXPECT_EQ(test::RunProgram(BALVORE_PROGRAM, {"BALVORE.CFG"}, dir).exit_code, 0);
+  EXPECT_EQ(test::RunProgram(BALVORE_PROGRAM, {"BALVORE.CFG"}, dir).exit_code,
+            0);
   for (const auto& command : kAfterRun) widest.push_back(ExpectFits(command));
   return widest;
 }
 
 TEST(TerminalWidthTest, EveryCommandFitsEightyColumnsOnTheSample) {
   test::ScratchDir dir;
-  ASSERT_EQ(test::RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      test::RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
+          .exit_code,
+      0);
   ExpectEveryCommandFits(dir.path());
 }
 
-TEST(TerminalWidthTest, EveryCommandFitsEightyColumnsWithNamesAsLongAsTheirFields) {
+TEST(TerminalWidthTest,
+     EveryCommandFitsEightyColumnsWithNamesAsLongAsTheirFields) {
   Installation installation;
   WriteWideInstallation(installation);
   // Uncut, every command has lines wider than the terminal, but compare of

@@ -71,10 +71,22 @@ constexpr auto kWide = std::to_array<Range>({
 // Characters that take no column of their own: combining marks, which the
 // terminal puts on the character before them, and zero-width characters.
 constexpr auto kZeroWidth = std::to_array<Range>({
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},
-    {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A},
-    {0x064B, 0x065F}, {0x0670, 0x0670}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-    {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    {0x0300, 0x036F},
+    {0x0483, 0x0489},
+    {0x0591, 0x05BD},
+    {0x05BF, 0x05BF},
+    {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5},
+    {0x05C7, 0x05C7},
+    {0x0610, 0x061A},
+    {0x064B, 0x065F},
+    {0x0670, 0x0670},
+    {0x1AB0, 0x1AFF},
+    {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F},
+    {0x20D0, 0x20FF},
+    {0xFE00, 0xFE0F},
+    {0xFE20, 0xFE2F},
     {0xE0100, 0xE01EF},
 });
 
@@ -93,7 +105,8 @@ char32_t CodePoint(std::string_view character) {
   };
   if (character.size() == 1) return byte(0);
   char32_t code = byte(0) & (0x7F >> character.size());
-  for (size_t i = 1; i < character.size(); ++i) code = code << 6 | (byte(i) & 0x3F);
+  for (size_t i = 1; i < character.size(); ++i)
+    code = code << 6 | (byte(i) & 0x3F);
   return code;
 }
 
@@ -182,10 +195,11 @@ std::string Printable(std::string_view text, bool keep_line_ends) {
   shown.reserve(text.size());
   while (!text.empty()) {
     const size_t length = Utf8CharacterLength(text);
-    const std::string_view character = text.substr(0, std::max<size_t>(length, 1));
+    const std::string_view character =
+        text.substr(0, std::max<size_t>(length, 1));
     text.remove_prefix(character.size());
-    if (length != 0 && (!IsControl(character) ||
-                        (keep_line_ends && character == "\n"))) {
+    if (length != 0 &&
+        (!IsControl(character) || (keep_line_ends && character == "\n"))) {
       shown += character;
       continue;
     }

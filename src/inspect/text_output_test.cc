@@ -25,8 +25,10 @@ TEST(PrintableTest, ControlCharactersAndStrayBytesAreEscaped) {
       {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
       {"del\x7f", "del\\x7f"},
       {"caf\xc3\xa9 \xe2\x94\x94", "caf\xc3\xa9 \xe2\x94\x94"},  // UTF-8 stays
-      {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},  // U+009B, a C1 control
-      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},            // U+00A0 is no control
+      {"csi\xc2\x9b"
+       "31m",
+       "csi\\xc2\\x9b31m"},              // U+009B, a C1 control
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},  // U+00A0 is no control
       {"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9"},
       {"cut \xe2\x94", "cut \\xe2\\x94"},
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
@@ -45,7 +47,8 @@ TEST(PrintableTest, ControlCharactersAndStrayBytesAreEscaped) {
 // Every printer escapes, colour or not, and pads by what is shown.
 TEST(PrintableTest, TablesFieldsAndHeadingsShowNamesEscaped) {
   std::ostringstream out;
-  PrintTable(out, Style(false), {"File", "Kind"}, {{"\x1b[2J", "mareas"}, {"x", "y"}});
+  PrintTable(out, Style(false), {"File", "Kind"},
+             {{"\x1b[2J", "mareas"}, {"x", "y"}});
   PrintFields(out, Style(false), {{"OLD", "dir\x1b]0;title\x07"}});
   out << Style(true).Paint(Tone::kHeading, "\x1b[31m") << '\n';
   EXPECT_EQ(out.str(),
@@ -73,14 +76,14 @@ TEST(WidthTest, CutsKeepWholeCharactersAndEndInTheMark) {
       {"GENERAL", 7, 6, "GENER" + mark},
       {"GENERAL", 7, 1, mark},
       {"GENERAL", 7, 0, ""},
-      {"caf" + e_acute + "s", 5, 4, "caf" + mark},         // never half an é
+      {"caf" + e_acute + "s", 5, 4, "caf" + mark},  // never half an é
       {"caf" + e_acute + "s", 5, 5, "caf" + e_acute + "s"},
       {corner + corner + corner, 3, 2, corner + mark},
-      {kanji + kanji + "x", 5, 4, kanji + mark},            // 2 + 1 columns
-      {kanji + kanji + "x", 5, 3, kanji + mark},            // not half a kanji
+      {kanji + kanji + "x", 5, 4, kanji + mark},  // 2 + 1 columns
+      {kanji + kanji + "x", 5, 3, kanji + mark},  // not half a kanji
       {"e" + combining + "e" + combining + "e", 3, 2, "e" + combining + mark},
       {emoji + "ab", 4, 3, emoji + mark},
-      {"\\xe9t\\xe9", 9, 6, "\\xe9t" + mark},             // escapes are text
+      {"\\xe9t\\xe9", 9, 6, "\\xe9t" + mark},  // escapes are text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " to " + std::to_string(c.width));
@@ -102,9 +105,11 @@ TEST(WidthTest, WrapsAtBlanksAndBreaksAWordWiderThanALine) {
   const Case cases[] = {
       {"", 10, 0, {""}},
       {"fits in ten", 11, 0, {"fits in ten"}},
-      {"READSEC 20 0 0 XX------ --------", 16, 0,
+      {"READSEC 20 0 0 XX------ --------",
+       16,
+       0,
        {"READSEC 20 0 0", "XX------", "--------"}},
-      {"one two three", 7, 0, {"one two", "three"}},     // the blank after "two"
+      {"one two three", 7, 0, {"one two", "three"}},  // the blank after "two"
       {"concord\\msgs\\long", 8, 0, {"concord\\", "msgs\\lon", "g"}},
       {kanji + kanji + kanji, 5, 0, {kanji + kanji, kanji}},
       {"aaaa bbbb cccc", 9, 2, {"aaaa bbbb", "cccc"}},
@@ -165,23 +170,26 @@ TEST(WidthTest, TablesNarrowTheirWidestColumnsToFit) {
             "                       EXCLUDEAREA\n"
             "                       because its name\n"
             "                       is on line 20\n");
-  EXPECT_EQ(wide.str(),
-            "No  Name                          Fate\n"
-            "1   A.VERY.LONG.AREA.NAME.INDEED  written as record 3\n"
-            "2   SHORT                         left out: EXCLUDEAREA because its "
-            "name is on line 20\n");
+  EXPECT_EQ(
+      wide.str(),
+      "No  Name                          Fate\n"
+      "1   A.VERY.LONG.AREA.NAME.INDEED  written as record 3\n"
+      "2   SHORT                         left out: EXCLUDEAREA because its "
+      "name is on line 20\n");
   // Columns that cannot narrow enough: each line is cut.
   std::ostringstream tiny;
-  PrintTable(tiny, Style(false, 12), {"Name", "Fate"}, {{"GENERAL.AREA", "written"}});
+  PrintTable(tiny, Style(false, 12), {"Name", "Fate"},
+             {{"GENERAL.AREA", "written"}});
   EXPECT_EQ(tiny.str(), "Name      F…\nGENERAL…  w…\n");
 }
 
 TEST(WidthTest, FieldValuesTakeFurtherLinesIndented) {
   std::ostringstream out;
-  PrintFields(out, Style(false, 31),
-              {{"group 0", "READSEC 65535 0 0 X------- -------- (level from IMAIL)"},
-               {"", "STATUS PUBLIC"}},
-              "  ");
+  PrintFields(
+      out, Style(false, 31),
+      {{"group 0", "READSEC 65535 0 0 X------- -------- (level from IMAIL)"},
+       {"", "STATUS PUBLIC"}},
+      "  ");
   EXPECT_EQ(out.str(),
             "  group 0  READSEC 65535 0 0\n"
             "             X------- --------\n"
@@ -193,9 +201,10 @@ TEST(CsvTest, CellsThatASpreadsheetWouldRunAreMadeText) {
   std::ostringstream out;
   PrintCsvRow(out, {"=cmd|' /C calc'!A0", "+1", "-1", "@SUM(A1)", "\tx", "\rx",
                     "a=b", "", "'quoted", "12", "=a,b"});
-  EXPECT_EQ(out.str(),
-            "'=cmd|' /C calc'!A0,'+1,'-1,'@SUM(A1),'\\x09x,'\\x0dx,a=b,,'quoted,12,"
-            "\"'=a,b\"\r\n");
+  EXPECT_EQ(
+      out.str(),
+      "'=cmd|' /C calc'!A0,'+1,'-1,'@SUM(A1),'\\x09x,'\\x0dx,a=b,,'quoted,12,"
+      "\"'=a,b\"\r\n");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -34,8 +34,9 @@ using Layout = ConcordConfigLayout;
 // A failed file operation ends undo with exit code 3, naming it.
 void Check(DosError error, std::string_view what, std::string_view name) {
   if (!error) return;
-  throw InspectError(kExitBadFile, fmt::format("cannot {} {}: {}", what,
-                                               Utf8(name), DosErrorText(error)));
+  throw InspectError(
+      kExitBadFile,
+      fmt::format("cannot {} {}: {}", what, Utf8(name), DosErrorText(error)));
 }
 
 // The file name of a DOS name, without its directory.
@@ -89,11 +90,13 @@ std::string NotAConfigFile(const Bytes& bytes) {
   }
   const uint16_t fixed = Get16(bytes, Layout::kFixedBlockLength);
   if (fixed != Layout::kKnownFixedBlockLength) {
-    return fmt::format("is of another CONFIG.DAT layout (FixedBlockLength {}, "
-                       "not {})",
-                       fixed, Layout::kKnownFixedBlockLength);
+    return fmt::format(
+        "is of another CONFIG.DAT layout (FixedBlockLength {}, "
+        "not {})",
+        fixed, Layout::kKnownFixedBlockLength);
   }
-  const uint32_t start = Layout::AkaArrayStart(bytes[Layout::kLeadingArrayCount]);
+  const uint32_t start =
+      Layout::AkaArrayStart(bytes[Layout::kLeadingArrayCount]);
   if (bytes.size() < start) {
     return fmt::format("ends at byte {}, before its address list at byte {}",
                        bytes.size(), start);
@@ -109,10 +112,10 @@ std::string WrongKind(const Bytes& bytes, bool config) {
 struct Part {
   TargetFiles names;
   bool config = false;
-  std::string source;      // the file undo puts back
-  bool resuming = false;   // the source is STEM.UND an earlier undo left
+  std::string source;     // the file undo puts back
+  bool resuming = false;  // the source is STEM.UND an earlier undo left
   Bytes source_bytes;
-  std::optional<Bytes> data;          // the data file, when it is a file
+  std::optional<Bytes> data;  // the data file, when it is a file
   // The files a run may have started from: the source, then the .ORG and
   // the .BAK, each when it is of the right kind.
   std::vector<std::pair<std::string, Bytes>> kept;
@@ -137,7 +140,7 @@ Part LookAt(FileSystem& fs, const TargetFiles& names, bool config,
   part.names = names;
   part.config = config;
   part.resuming = KindOf(fs, part.Whole()) != EntryKind::kMissing;
-  part.source = part.resuming                  ? part.Whole()
+  part.source = part.resuming                 ? part.Whole()
                 : from == UndoSource::kBackup ? names.backup
                                               : names.original;
   auto refuse = [&part](std::string reason) {
@@ -177,7 +180,8 @@ Part LookAt(FileSystem& fs, const TargetFiles& names, bool config,
     for (const std::string& other : {names.original, names.backup}) {
       if (other == part.source) continue;
       const EntryKind kind = KindOf(fs, other);
-      if (kind != EntryKind::kWritableFile && kind != EntryKind::kReadOnlyFile) {
+      if (kind != EntryKind::kWritableFile &&
+          kind != EntryKind::kReadOnlyFile) {
         continue;
       }
       Bytes bytes = ReadAll(fs, other);
@@ -187,12 +191,11 @@ Part LookAt(FileSystem& fs, const TargetFiles& names, bool config,
     }
     const EntryKind backup = KindOf(fs, names.backup);
     if (backup != EntryKind::kMissing && backup != EntryKind::kWritableFile) {
-      refuse(fmt::format("{} is {}, so {} cannot be kept there",
-                         Name(names.backup),
-                         backup == EntryKind::kReadOnlyFile
-                             ? "write-protected"
-                             : "not a regular file",
-                         FileName(names.data)));
+      refuse(fmt::format(
+          "{} is {}, so {} cannot be kept there", Name(names.backup),
+          backup == EntryKind::kReadOnlyFile ? "write-protected"
+                                             : "not a regular file",
+          FileName(names.data)));
     }
   }
   return part;
@@ -270,7 +273,8 @@ RunResult ConfigResult(HostFileSystem& host, const std::string& settings_file,
   CheckedFiles files(scratch.overlay, console);
   try {
     if (!files.Exists(names.imail_cf)) {
-      return {std::nullopt, fmt::format("{} cannot be used", Name(names.imail_cf))};
+      return {std::nullopt,
+              fmt::format("{} cannot be used", Name(names.imail_cf))};
     }
     ImailCfImage image;
     File imail_cf = files.Open(names.imail_cf);
@@ -309,21 +313,24 @@ void CompareWithRuns(HostFileSystem& host, const std::string& settings_file,
   }
   const std::string data = Name(part.names.data);
   if (!why_not.empty()) {
-    part.changed = fmt::format("undo cannot tell whether {} is what a run "
-                               "wrote: {}",
-                               data, why_not);
+    part.changed = fmt::format(
+        "undo cannot tell whether {} is what a run "
+        "wrote: {}",
+        data, why_not);
   } else if (part.config) {
-    part.changed = fmt::format("{} is not what the address import makes of "
-                               "{} with IMAIL.CF's addresses: it was changed "
-                               "after the run (by CONCORD, say), or IMAIL.CF "
-                               "was",
-                               data, made_of);
+    part.changed = fmt::format(
+        "{} is not what the address import makes of "
+        "{} with IMAIL.CF's addresses: it was changed "
+        "after the run (by CONCORD, say), or IMAIL.CF "
+        "was",
+        data, made_of);
   } else {
-    part.changed = fmt::format("{} is not what a run with the current "
-                               "BALVORE.CFG makes of {}: it was changed after "
-                               "the run (by CONCORD, say), or BALVORE.CFG or "
-                               "IMAIL.AR was",
-                               data, made_of);
+    part.changed = fmt::format(
+        "{} is not what a run with the current "
+        "BALVORE.CFG makes of {}: it was changed after "
+        "the run (by CONCORD, say), or BALVORE.CFG or "
+        "IMAIL.AR was",
+        data, made_of);
   }
 }
 
@@ -355,8 +362,8 @@ void Lock(HostFileSystem& host, const std::string& name) {
 
 // Writes `bytes` as the new file `name`, with the owner and mode of
 // `model`, and flushes it.
-void WriteFile(FileSystem& fs, const std::string& name, const std::string& model,
-               const Bytes& bytes) {
+void WriteFile(FileSystem& fs, const std::string& name,
+               const std::string& model, const Bytes& bytes) {
   FileHandle file;
   Check(fs.Create(name, file), "create", name);
   DosError error = fs.TakeOwnerAndMode(file, model);
@@ -402,9 +409,11 @@ void PutBack(FileSystem& fs, const Part& part) {
       Check(fs.Delete(part.Copy()), "delete", part.Copy());
     }
   } else {
-    WriteFile(fs, part.Copy(), part.data ? data : part.source, part.source_bytes);
+    WriteFile(fs, part.Copy(), part.data ? data : part.source,
+              part.source_bytes);
     RenameTo(fs, part.Copy(), part.Whole());
-    Check(fs.FlushDirectory(part.Whole()), "flush the directory of", part.Whole());
+    Check(fs.FlushDirectory(part.Whole()), "flush the directory of",
+          part.Whole());
   }
   if (part.data) {
     KeepAsBackup(fs, part);
@@ -421,24 +430,26 @@ std::string Told(const Part& part, bool dry_run) {
   const std::string data = Name(part.names.data);
   const std::string_view source = FileName(part.source);
   if (part.swapped) {
-    return fmt::format("{} already holds the file from before the last run, "
-                       "and {} that run's result: left as they are",
-                       data, FileName(part.names.backup));
+    return fmt::format(
+        "{} already holds the file from before the last run, "
+        "and {} that run's result: left as they are",
+        data, FileName(part.names.backup));
   }
   if (part.Done()) {
     return fmt::format("{} already holds {}: left as it is", data, source);
   }
-  std::string line = part.resuming
-                         ? fmt::format("{} {} back, from an undo that did not "
-                                       "finish",
-                                       dry_run ? "would put" : "put", source)
-                         : fmt::format("{} {} back", dry_run ? "would put" : "put",
-                                       source);
+  std::string line =
+      part.resuming
+          ? fmt::format(
+                "{} {} back, from an undo that did not "
+                "finish",
+                dry_run ? "would put" : "put", source)
+          : fmt::format("{} {} back", dry_run ? "would put" : "put", source);
   line = data + ": " + line;
   if (part.data) {
-    line += fmt::format("; the {} it replaces {} as {}", FileName(part.names.data),
-                        dry_run ? "would be kept" : "is kept",
-                        FileName(part.names.backup));
+    line += fmt::format(
+        "; the {} it replaces {} as {}", FileName(part.names.data),
+        dry_run ? "would be kept" : "is kept", FileName(part.names.backup));
   }
   if (!part.changed.empty()) line += " (--force: " + part.changed + ")";
   return line;
@@ -466,7 +477,8 @@ int UndoCommand(const UndoOptions& options, Output& output) {
   ConverterSettings settings;
   {
     Scratch scratch(host, options.config);
-    settings = std::move(CheckSettings(scratch.overlay, options.config).settings);
+    settings =
+        std::move(CheckSettings(scratch.overlay, options.config).settings);
   }
   const RunFiles names = RunFilesOf(settings);
   // CONFIG.DAT takes part when the run imports addresses or there is a file
@@ -496,9 +508,9 @@ int UndoCommand(const UndoOptions& options, Output& output) {
   const std::vector<std::string> refusals = Refusals(parts, options.force);
   std::ostream& out = output.out;
   if (!refusals.empty()) {
-    out << output.style.Paint(Tone::kBad, options.dry_run
-                                              ? "undo would refuse:"
-                                              : "undo refused, nothing changed:")
+    out << output.style.Paint(
+               Tone::kBad, options.dry_run ? "undo would refuse:"
+                                           : "undo refused, nothing changed:")
         << '\n';
     for (const std::string& reason : refusals) {
       out << "  " << Printable(reason) << '\n';

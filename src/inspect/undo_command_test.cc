@@ -77,8 +77,10 @@ TEST(UndoTest, GivesBackTheFilesFromBeforeTheFirstRun) {
     WriteStandardInstallation(installation, settings[0]);
 #if !defined(_WIN32)
     GiveOwnersAndModes(installation);
-    const std::string config_mode = OwnerAndMode(installation.path() / kConfigDat);
-    const std::string mareas_mode = OwnerAndMode(installation.path() / kMareasDat);
+    const std::string config_mode =
+        OwnerAndMode(installation.path() / kConfigDat);
+    const std::string mareas_mode =
+        OwnerAndMode(installation.path() / kMareasDat);
 #endif
     const FileTree before = ReadFileTree(installation.path());
     std::set<Bytes> results;
@@ -191,12 +193,14 @@ const Refusal kRefusals[] = {
      true},
     {"SettingsChangedSinceTheRun",
      [](Installation& i) {
-       i.Write(kSettingsFile, SettingsText({"IMPORTAKA", "KEEPAREA 2", "NONET"}));
+       i.Write(kSettingsFile,
+               SettingsText({"IMPORTAKA", "KEEPAREA 2", "NONET"}));
      },
      "or BALVORE.CFG or IMAIL.AR was; --force puts MAREAS.ORG back all the same",
      true},
     {"MareasDatMissing", [](Installation& i) { i.Remove(kMareasDat); },
-     "concord\\msgs\\MAREAS.DAT is missing; --force puts MAREAS.ORG back", true},
+     "concord\\msgs\\MAREAS.DAT is missing; --force puts MAREAS.ORG back",
+     true},
     {"ImailArMissing", [](Installation& i) { i.Remove(kImailArFile); },
      "undo cannot tell whether concord\\msgs\\MAREAS.DAT is what a run wrote: "
      "a run with the current settings would end with exit code 3",
@@ -217,8 +221,8 @@ TEST_P(UndoRefusalTest, ChangesNothingUnlessForced) {
         Undo(installation, dry_run ? std::vector<std::string>{"--dry-run"}
                                    : std::vector<std::string>{});
     EXPECT_EQ(undo.exit_code, 1) << undo.output;
-    EXPECT_TRUE(undo.output.starts_with(dry_run ? "undo would refuse:\n"
-                                                : "undo refused, nothing changed:\n"))
+    EXPECT_TRUE(undo.output.starts_with(
+        dry_run ? "undo would refuse:\n" : "undo refused, nothing changed:\n"))
         << undo.output;
     EXPECT_NE(undo.output.find(c.reason), std::string::npos) << undo.output;
     EXPECT_EQ(TreeDifferences(before, ReadFileTree(installation.path())), "");
@@ -237,8 +241,8 @@ TEST_P(UndoRefusalTest, ChangesNothingUnlessForced) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, UndoRefusalTest, ::testing::ValuesIn(kRefusals),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Changes, UndoRefusalTest,
+                         ::testing::ValuesIn(kRefusals), CaseName());
 
 // --from bak puts the .BAK files back: after two runs MAREAS.DAT is the
 // first run's result again and MAREAS.BAK the second's. The second run did

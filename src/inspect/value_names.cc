@@ -51,9 +51,15 @@ std::string NameOrNumber(const Table& table, uint8_t value) {
 
 }  // namespace
 
-std::string StatusName(uint8_t status) { return NameOrNumber(kStatusNames, status); }
-std::string ReplyName(uint8_t reply) { return NameOrNumber(kReplyNames, reply); }
-std::string UsersName(uint8_t users) { return NameOrNumber(kUsersNames, users); }
+std::string StatusName(uint8_t status) {
+  return NameOrNumber(kStatusNames, status);
+}
+std::string ReplyName(uint8_t reply) {
+  return NameOrNumber(kReplyNames, reply);
+}
+std::string UsersName(uint8_t users) {
+  return NameOrNumber(kUsersNames, users);
+}
 
 namespace {
 
@@ -71,15 +77,21 @@ void MaskNames(const Table& table, T bits, T within, int digits,
       named |= entry.value;
     }
   }
-  const uint32_t rest = static_cast<uint32_t>(bits & within & static_cast<T>(~named));
+  const uint32_t rest =
+      static_cast<uint32_t>(bits & within & static_cast<T>(~named));
   for (uint32_t bit = 1; bit != 0 && bit <= rest; bit <<= 1) {
-    if ((rest & bit) != 0) names.push_back(fmt::format("0x{:0{}X}", bit, digits));
+    if ((rest & bit) != 0)
+      names.push_back(fmt::format("0x{:0{}X}", bit, digits));
   }
 }
 
 bool Upper(char ch) { return ch >= 'A' && ch <= 'Z'; }
-bool Lower(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); }
-char ToLower(char ch) { return Upper(ch) ? static_cast<char>(ch - 'A' + 'a') : ch; }
+bool Lower(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+}
+char ToLower(char ch) {
+  return Upper(ch) ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 }  // namespace
 

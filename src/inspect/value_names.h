@@ -144,10 +144,8 @@ inline constexpr Named<Fate> kFateNames[] = {
 
 // Where a field of a written record came from.
 inline constexpr Named<SourceKind> kSourceKindNames[] = {
-    {SourceKind::kImail, "imail"},
-    {SourceKind::kImailCf, "imail_cf"},
-    {SourceKind::kBlock, "block"},
-    {SourceKind::kUnset, "unset"},
+    {SourceKind::kImail, "imail"}, {SourceKind::kImailCf, "imail_cf"},
+    {SourceKind::kBlock, "block"}, {SourceKind::kUnset, "unset"},
     {SourceKind::kFixed, "fixed"},
 };
 
@@ -220,7 +218,9 @@ void SetJsonKey(std::string& key, std::string_view name);
 // case (READSEC gives readsec).
 std::string KeywordKey(std::string_view keyword);
 // The key of the number behind a member shown by its word or words.
-inline std::string ValueKey(std::string_view key) { return std::string(key) + "_value"; }
+inline std::string ValueKey(std::string_view key) {
+  return std::string(key) + "_value";
+}
 
 [[nodiscard]] std::optional<FileKind> FileKindFromName(std::string_view name);
 [[nodiscard]] std::optional<AreaLayout> LayoutFromName(std::string_view name);

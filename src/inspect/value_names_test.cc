@@ -47,7 +47,8 @@ TEST(FlagNamesTest, NamedBitsByWordTheRestByTheirHexValues) {
 
   EXPECT_THAT(ImailOptionNames(0x08), ElementsAre("hidden"));
   EXPECT_THAT(ImailOptionNames(0x0A), ElementsAre("hidden", "0x02"));
-  EXPECT_EQ(JoinedNames(std::vector<std::string>{"echo", "local"}), "echo local");
+  EXPECT_EQ(JoinedNames(std::vector<std::string>{"echo", "local"}),
+            "echo local");
   EXPECT_EQ(JoinedNames(std::vector<std::string>{}), "");
 }
 

@@ -23,9 +23,10 @@ using Bytes = std::vector<uint8_t>;
 
 // A plan that cannot be used is no file of the kind given: exit code 3.
 [[noreturn]] void NotAPlan(const std::string& file, std::string_view why) {
-  throw InspectError(kExitBadFile,
-                     fmt::format("{} is no plan of balvore-inspect preview --json: {}",
-                                 file, why));
+  throw InspectError(
+      kExitBadFile,
+      fmt::format("{} is no plan of balvore-inspect preview --json: {}", file,
+                  why));
 }
 
 Json ReadPlan(const std::string& file) {
@@ -37,9 +38,10 @@ Json ReadPlan(const std::string& file) {
   // A plan of another shape of document would be misread.
   if (document.is_object() && document.contains("schema") &&
       document["schema"] != kJsonSchema) {
-    NotAPlan(file, fmt::format("it is of schema {}, and this balvore-inspect reads "
-                               "schema {}",
-                               document["schema"].dump(), kJsonSchema));
+    NotAPlan(file,
+             fmt::format("it is of schema {}, and this balvore-inspect reads "
+                         "schema {}",
+                         document["schema"].dump(), kJsonSchema));
   }
   if (!document.is_object() || !document.contains("plan") ||
       !document["plan"].is_object()) {
@@ -67,14 +69,17 @@ std::string Text(const Json& object, const char* key, const std::string& file) {
 // The DOS name the plan gives in UTF-8.
 std::string DosName(const Json& object, const std::string& file) {
   const std::optional<std::string> name = Cp437Name(Text(object, "name", file));
-  if (!name) NotAPlan(file, "a name holds a character that is no code page 437");
+  if (!name)
+    NotAPlan(file, "a name holds a character that is no code page 437");
   return *name;
 }
 
 // The digest the plan gives; nothing for a file that was not there.
-std::optional<FileDigest> PlannedDigest(const Json& item, const std::string& file) {
+std::optional<FileDigest> PlannedDigest(const Json& item,
+                                        const std::string& file) {
   if (item.value("sha256", Json()).is_null()) return std::nullopt;
-  return FileDigest{Member(item, "size", Json::value_t::number_unsigned, file).get<uint64_t>(),
+  return FileDigest{Member(item, "size", Json::value_t::number_unsigned, file)
+                        .get<uint64_t>(),
                     Text(item, "sha256", file)};
 }
 
@@ -104,7 +109,9 @@ std::optional<Bytes> ReadNow(FileSystem& fs, const std::string& name) {
   return bytes;
 }
 
-FileDigest DigestOfBytes(const Bytes& bytes) { return {bytes.size(), Sha256Hex(bytes)}; }
+FileDigest DigestOfBytes(const Bytes& bytes) {
+  return {bytes.size(), Sha256Hex(bytes)};
+}
 
 // The inputs the run only reads must stand as the plan found them.
 void CheckInputs(const Json& inputs, FileSystem& host, const std::string& file,
@@ -114,7 +121,8 @@ void CheckInputs(const Json& inputs, FileSystem& host, const std::string& file,
     if (role == kRoleMareasDat || role == kRoleConfigDat) continue;
     const std::string name = DosName(input, file);
     const std::optional<FileDigest> planned = PlannedDigest(input, file);
-    const std::optional<FileDigest> now = DigestOf(host, name, role == kRoleSettings);
+    const std::optional<FileDigest> now =
+        DigestOf(host, name, role == kRoleSettings);
     if (now == planned) {
       findings.Agrees(fmt::format("{}: as when the plan was made", Utf8(name)));
     } else {
@@ -137,16 +145,18 @@ const Json* InputOfRole(const Json& inputs, const std::string& role,
 // The .ORG and .BAK the run was to keep the old file as must hold the file
 // the plan was made on: else the run started from another one.
 void CheckKeptAs(const Json& output, const std::optional<FileDigest>& old,
-                 FileSystem& host, const std::string& file, Findings& findings) {
+                 FileSystem& host, const std::string& file,
+                 Findings& findings) {
   const Json& kept_as = Member(output, "kept_as", Json::value_t::array, file);
   for (const Json& entry : kept_as) {
     if (!entry.is_string()) NotAPlan(file, "\"kept_as\" holds no name");
     const std::optional<std::string> name = Cp437Name(entry.get<std::string>());
-    if (!name) NotAPlan(file, "a name holds a character that is no code page 437");
+    if (!name)
+      NotAPlan(file, "a name holds a character that is no code page 437");
     const std::optional<FileDigest> now = DigestOf(host, *name);
     if (now && now == old) {
-      findings.Agrees(fmt::format("{}: the file the plan was made on, kept by the run",
-                                  Utf8(*name)));
+      findings.Agrees(fmt::format(
+          "{}: the file the plan was made on, kept by the run", Utf8(*name)));
     } else {
       findings.Differs(fmt::format(
           "{} does not hold the file the plan was made on (planned {}; found {}): "
@@ -163,13 +173,14 @@ std::string RecordLabel(const Json& record, const std::string& data) {
   const std::string name = Printable(record.value("name", std::string()));
   const std::string from = record.value("from", std::string());
   if (from == kFromKept) {
-    return fmt::format("{} record {} (carried over from record {} of the old file, "
-                       "\"{}\")",
-                       Utf8(data), number, record.value("old_record", 0), name);
+    return fmt::format(
+        "{} record {} (carried over from record {} of the old file, "
+        "\"{}\")",
+        Utf8(data), number, record.value("old_record", 0), name);
   }
   if (from == kFromArea) {
-    return fmt::format("{} record {} (IMAIL area {}, \"{}\")", Utf8(data), number,
-                       record.value("area", 0), name);
+    return fmt::format("{} record {} (IMAIL area {}, \"{}\")", Utf8(data),
+                       number, record.value("area", 0), name);
   }
   return fmt::format("{} record {}", Utf8(data), number);
 }
@@ -180,16 +191,17 @@ std::string ValueText(const Field& field) {
 
 // The fields of two records that differ, as "Field planned X, found Y";
 // where no field shows it, the first byte that differs.
-std::vector<std::string> FieldDifferences(const FieldList& planned,
-                                          const FieldList& found,
-                                          std::span<const uint8_t> planned_bytes,
-                                          std::span<const uint8_t> found_bytes) {
+std::vector<std::string> FieldDifferences(
+    const FieldList& planned, const FieldList& found,
+    std::span<const uint8_t> planned_bytes,
+    std::span<const uint8_t> found_bytes) {
   std::vector<std::string> lines;
   for (const Field& field : planned) {
     const Field* other = FindField(found, field.name);
     if (other == nullptr || other->value == field.value) continue;
     lines.push_back(fmt::format("{} planned {}, found {}", field.name,
-                                Printable(ValueText(field)), Printable(ValueText(*other))));
+                                Printable(ValueText(field)),
+                                Printable(ValueText(*other))));
   }
   if (lines.empty()) {
     size_t at = 0;
@@ -197,15 +209,18 @@ std::vector<std::string> FieldDifferences(const FieldList& planned,
            planned_bytes[at] == found_bytes[at]) {
       ++at;
     }
-    lines.push_back(fmt::format("bytes differ from offset {} (in no field shown)", at));
+    lines.push_back(
+        fmt::format("bytes differ from offset {} (in no field shown)", at));
   }
   return lines;
 }
 
-void CompareRecords(const Json& output, const std::string& data, const Bytes& found,
-                    const std::string& file, Findings& findings) {
+void CompareRecords(const Json& output, const std::string& data,
+                    const Bytes& found, const std::string& file,
+                    Findings& findings) {
   const size_t size =
-      Member(output, "record_size", Json::value_t::number_unsigned, file).get<size_t>();
+      Member(output, "record_size", Json::value_t::number_unsigned, file)
+          .get<size_t>();
   if (size == 0) NotAPlan(file, "\"record_size\" is 0");
   const Json& records = Member(output, "records", Json::value_t::array, file);
   const size_t whole = found.size() / size;
@@ -213,8 +228,10 @@ void CompareRecords(const Json& output, const std::string& data, const Bytes& fo
   for (size_t i = 0; i < records.size(); ++i) {
     const Json& record = records[i];
     Bytes planned;
-    if (!FromHex(Text(record, "bytes", file), planned) || planned.size() != size) {
-      NotAPlan(file, fmt::format("record {} is no {}-byte record", i + 1, size));
+    if (!FromHex(Text(record, "bytes", file), planned) ||
+        planned.size() != size) {
+      NotAPlan(file,
+               fmt::format("record {} is no {}-byte record", i + 1, size));
     }
     const std::string label = RecordLabel(record, data);
     if (i >= whole) {
@@ -238,27 +255,31 @@ void CompareRecords(const Json& output, const std::string& data, const Bytes& fo
     const FieldList fields =
         MareasRecordFields(std::span(found.data() + i * size, size), i + 1);
     const Field* name = FindField(fields, "Name");
-    findings.Differs(fmt::format("{} record {} (\"{}\"): in the file, not planned",
-                                 Utf8(data), i + 1,
-                                 name ? Printable(name->text) : std::string()));
+    findings.Differs(fmt::format(
+        "{} record {} (\"{}\"): in the file, not planned", Utf8(data), i + 1,
+        name ? Printable(name->text) : std::string()));
   }
   if (found.size() % size != 0) {
-    findings.Differs(fmt::format("{} ends with {} bytes that are no whole {}-byte record",
-                                 Utf8(data), found.size() % size, size));
+    findings.Differs(
+        fmt::format("{} ends with {} bytes that are no whole {}-byte record",
+                    Utf8(data), found.size() % size, size));
   }
   if (differing == 0 && whole == records.size() && found.size() % size == 0) {
-    findings.Agrees(fmt::format("{}: {} records as planned, {} carried over and {} "
-                                "written, byte for byte",
-                                Utf8(data), records.size(), kept, written));
+    findings.Agrees(
+        fmt::format("{}: {} records as planned, {} carried over and {} "
+                    "written, byte for byte",
+                    Utf8(data), records.size(), kept, written));
   }
 }
 
 // CONFIG.DAT: its header fields and address records named where they
 // differ, else the first byte that does.
-void CompareConfig(const Json& output, const std::string& data, const Bytes& found,
-                   const std::string& file, Findings& findings) {
+void CompareConfig(const Json& output, const std::string& data,
+                   const Bytes& found, const std::string& file,
+                   Findings& findings) {
   Bytes planned;
-  if (!FromHex(Text(output, "bytes", file), planned)) NotAPlan(file, "\"bytes\" is no hexadecimal");
+  if (!FromHex(Text(output, "bytes", file), planned))
+    NotAPlan(file, "\"bytes\" is no hexadecimal");
   if (planned == found) {
     findings.Agrees(fmt::format("{}: as planned, byte for byte", Utf8(data)));
     return;
@@ -271,11 +292,14 @@ void CompareConfig(const Json& output, const std::string& data, const Bytes& fou
          FieldDifferences(before.summary, after.summary, {}, {})) {
       if (!line.starts_with("bytes")) lines.push_back(line);
     }
-    for (size_t i = 0; i < std::max(before.records.size(), after.records.size()); ++i) {
+    for (size_t i = 0;
+         i < std::max(before.records.size(), after.records.size()); ++i) {
       if (i >= after.records.size()) {
-        lines.push_back(fmt::format("address {}: planned, not in the file", i + 1));
+        lines.push_back(
+            fmt::format("address {}: planned, not in the file", i + 1));
       } else if (i >= before.records.size()) {
-        lines.push_back(fmt::format("address {}: in the file, not planned", i + 1));
+        lines.push_back(
+            fmt::format("address {}: in the file, not planned", i + 1));
       } else {
         for (const std::string& line :
              FieldDifferences(before.records[i], after.records[i], {}, {})) {
@@ -290,11 +314,14 @@ void CompareConfig(const Json& output, const std::string& data, const Bytes& fou
   }
   if (lines.empty()) {
     size_t at = 0;
-    while (at < planned.size() && at < found.size() && planned[at] == found[at]) ++at;
-    lines.push_back(fmt::format("{} bytes planned, {} found; they differ from offset {}",
-                                planned.size(), found.size(), at));
+    while (at < planned.size() && at < found.size() && planned[at] == found[at])
+      ++at;
+    lines.push_back(
+        fmt::format("{} bytes planned, {} found; they differ from offset {}",
+                    planned.size(), found.size(), at));
   }
-  for (const std::string& line : lines) findings.Differs(Utf8(data) + ": " + line);
+  for (const std::string& line : lines)
+    findings.Differs(Utf8(data) + ": " + line);
 }
 
 // One output of the plan against the file as it stands now.
@@ -304,7 +331,8 @@ void CheckOutput(const Json& output, const Json& inputs, FileSystem& host,
   const std::string data = DosName(output, file);
   const std::optional<FileDigest> planned = PlannedDigest(output, file);
   const Json* input = InputOfRole(inputs, role, file);
-  const std::optional<FileDigest> old = input ? PlannedDigest(*input, file) : std::nullopt;
+  const std::optional<FileDigest> old =
+      input ? PlannedDigest(*input, file) : std::nullopt;
   const std::optional<Bytes> found = ReadNow(host, data);
   if (!found) {
     findings.Differs(fmt::format("{} is missing", Utf8(data)));
@@ -339,14 +367,15 @@ void Print(const Findings& findings, Output& output) {
   }
   output.out << '\n';
   if (findings.differences.empty()) {
-    output.out << output.style.Paint(Tone::kGood,
-                                     "All agree: the run did what the plan said.")
+    output.out << output.style.Paint(
+                      Tone::kGood, "All agree: the run did what the plan said.")
                << '\n';
   } else {
     output.out << output.style.Paint(
-                      Tone::kBad, fmt::format("{} difference{} from the plan.",
-                                              findings.differences.size(),
-                                              findings.differences.size() == 1 ? "" : "s"))
+                      Tone::kBad,
+                      fmt::format("{} difference{} from the plan.",
+                                  findings.differences.size(),
+                                  findings.differences.size() == 1 ? "" : "s"))
                << '\n';
   }
 }
@@ -358,8 +387,10 @@ int VerifyCommand(const VerifyOptions& options, Output& output) {
   const Json plan = ReadPlan(file);
   const Json& inputs = Member(plan, "inputs", Json::value_t::array, file);
   const Json& outputs = Member(plan, "outputs", Json::value_t::array, file);
-  const Json& exit_code = plan.contains("exit_code") ? plan["exit_code"] : Json();
-  if (!exit_code.is_number_integer()) NotAPlan(file, "\"exit_code\" is missing");
+  const Json& exit_code =
+      plan.contains("exit_code") ? plan["exit_code"] : Json();
+  if (!exit_code.is_number_integer())
+    NotAPlan(file, "\"exit_code\" is missing");
   Findings findings;
   if (exit_code.get<int>() != 0) {
     findings.Differs(fmt::format(

@@ -24,12 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kRecordSize = 344;
-constexpr size_t kDaysOld = 263;   // a 16-bit field of a MAREAS record
-constexpr size_t kName = 89;       // CountedText<60>
+constexpr size_t kDaysOld = 263;  // a 16-bit field of a MAREAS record
+constexpr size_t kName = 89;      // CountedText<60>
 
 // The plan of the installation in `dir`, written as a file beside it.
 fs::path MakePlan(const fs::path& dir, const ScratchDir& scratch) {
-  const ProgramResult preview = RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
+  const ProgramResult preview =
+      RunProgram(BALVORE_INSPECT, {"preview", "--json"}, dir);
   EXPECT_EQ(preview.errors, "");
   const fs::path plan = scratch.path() / "plan.json";
   std::ofstream(plan, std::ios::binary) << preview.output;
@@ -64,7 +65,8 @@ TEST(VerifyTest, APlanAgreesWithTheRunMadeAfterIt) {
       {"ImportAkaKeepArea", {"IMPORTAKA", "KEEPAREA 2"}},
       {"NoBackups", {"IMPORTAKA", "NOBACKUPS"}},
       {"CreateGamma2", {"CREATEGAMMA2", "KEEPAREA 1"}},
-      {"SecondRunOfOtherSettings", {"IMPORTAKA", "NOECHO"},
+      {"SecondRunOfOtherSettings",
+       {"IMPORTAKA", "NOECHO"},
        [](Installation& i) {
          i.Write(kSettingsFile, SettingsText({"IMPORTAKA"}));
          ASSERT_EQ(RunBalvore(i, {kSettingsFile}).exit_code, 0);
@@ -81,22 +83,27 @@ TEST(VerifyTest, APlanAgreesWithTheRunMadeAfterIt) {
     ASSERT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 0);
     const ProgramResult verified = Verify(installation.path(), plan);
     EXPECT_EQ(verified.exit_code, 0) << verified.output << verified.errors;
-    EXPECT_NE(verified.output.find("All agree: the run did what the plan said."),
-              std::string::npos)
+    EXPECT_NE(
+        verified.output.find("All agree: the run did what the plan said."),
+        std::string::npos)
         << verified.output;
   }
 }
 
 TEST(VerifyTest, APlanOfTheSampleAgreesWithItsRun) {
   ScratchDir dir;
-  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunProgram(BALVORE_MAKE_SAMPLE, {dir.path().string()}, dir.path())
+                .exit_code,
+            0);
   ScratchDir scratch;
   const fs::path plan = MakePlan(dir.path(), scratch);
-  ASSERT_EQ(RunProgram(BALVORE_PROGRAM, {"BALVORE.CFG"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunProgram(BALVORE_PROGRAM, {"BALVORE.CFG"}, dir.path()).exit_code,
+            0);
   const ProgramResult verified = Verify(dir.path(), plan);
   EXPECT_EQ(verified.exit_code, 0) << verified.output;
-  EXPECT_NE(verified.output.find("concord\\msgs\\MAREAS.DAT: 10 records as planned, 2 "
-                                 "carried over and 8 written, byte for byte\n"),
+  EXPECT_NE(verified.output.find(
+                "concord\\msgs\\MAREAS.DAT: 10 records as planned, 2 "
+                "carried over and 8 written, byte for byte\n"),
             std::string::npos)
       << verified.output;
 }
@@ -110,8 +117,8 @@ uint16_t Get16At(const Bytes& bytes, size_t at) {
 std::string NameOf(const Bytes& mareas, size_t record, size_t from = 0) {
   const uint8_t* name = &mareas[record * kRecordSize + kName];
   const size_t length = std::min<size_t>(name[0], 60);
-  return inspect::Utf8(std::string(reinterpret_cast<const char*>(name + 1 + from),
-                                   length - from));
+  return inspect::Utf8(std::string(
+      reinterpret_cast<const char*>(name + 1 + from), length - from));
 }
 
 // Where the first address record's address stands in CONFIG.DAT.
@@ -122,8 +129,9 @@ size_t FirstAddress(const Bytes& config) {
 }
 
 std::string AddressAt(const Bytes& config, size_t at) {
-  return std::to_string(Get16At(config, at)) + ":" + std::to_string(Get16At(config, at + 2)) +
-         "/" + std::to_string(Get16At(config, at + 4)) + "." +
+  return std::to_string(Get16At(config, at)) + ":" +
+         std::to_string(Get16At(config, at + 2)) + "/" +
+         std::to_string(Get16At(config, at + 4)) + "." +
          std::to_string(Get16At(config, at + 6));
 }
 
@@ -140,11 +148,15 @@ TEST(VerifyTest, NamesEachDifferenceInAHandEditedFile) {
   };
   const Case cases[] = {
       {"DaysOldOfAWrittenArea", kMareasDat,
-       [](Bytes& b) { b[kRecordSize + kDaysOld] = 0xe1, b[kRecordSize + kDaysOld + 1] = 0x10; },
+       [](Bytes& b) {
+         b[kRecordSize + kDaysOld] = 0xe1, b[kRecordSize + kDaysOld + 1] = 0x10;
+       },
        [](const FileTree& run) {
          return std::vector<std::string>{
              "concord\\msgs\\MAREAS.DAT record 2 (IMAIL area 1, \"LOCAL.CHAT\"): DaysOld "
-             "planned " + std::to_string(Get16At(run.at(kMareasDat), kRecordSize + kDaysOld)) +
+             "planned " +
+             std::to_string(
+                 Get16At(run.at(kMareasDat), kRecordSize + kDaysOld)) +
              ", found 4321"};
        }},
       {"NameOfAKeptRecord", kMareasDat, [](Bytes& b) { b[kName + 1] = 'X'; },
@@ -152,10 +164,12 @@ TEST(VerifyTest, NamesEachDifferenceInAHandEditedFile) {
          const std::string kept = NameOf(run.at(kMareasDat), 0);
          return std::vector<std::string>{
              "concord\\msgs\\MAREAS.DAT record 1 (carried over from record 1 of the old "
-             "file, \"" + kept + "\"): Name planned \"" + kept + "\", found \"X" +
+             "file, \"" +
+             kept + "\"): Name planned \"" + kept + "\", found \"X" +
              NameOf(run.at(kMareasDat), 0, 1) + "\""};
        }},
-      {"LastRecordGone", kMareasDat, [](Bytes& b) { b.resize(b.size() - kRecordSize); },
+      {"LastRecordGone", kMareasDat,
+       [](Bytes& b) { b.resize(b.size() - kRecordSize); },
        [](const FileTree&) {
          return std::vector<std::string>{
              "concord\\msgs\\MAREAS.DAT record 4 (IMAIL area 4, \"SHARED.ECHO.AREA\"): "
@@ -168,7 +182,8 @@ TEST(VerifyTest, NamesEachDifferenceInAHandEditedFile) {
        },
        [](const FileTree& run) {
          return std::vector<std::string>{
-             "concord\\msgs\\MAREAS.DAT record 5 (\"" + NameOf(run.at(kMareasDat), 0) +
+             "concord\\msgs\\MAREAS.DAT record 5 (\"" +
+                 NameOf(run.at(kMareasDat), 0) +
                  "\"): in the file, not planned",
              "concord\\msgs\\MAREAS.DAT ends with 1 bytes that are no whole 344-byte record"};
        }},
@@ -180,8 +195,9 @@ TEST(VerifyTest, NamesEachDifferenceInAHandEditedFile) {
          Bytes edited = config;
          edited[at] += 1;
          return std::vector<std::string>{
-             "concord\\CONFIG.DAT: address 1: Address planned \"" + AddressAt(config, at) +
-                 "\", found \"" + AddressAt(edited, at) + "\"",
+             "concord\\CONFIG.DAT: address 1: Address planned \"" +
+                 AddressAt(config, at) + "\", found \"" +
+                 AddressAt(edited, at) + "\"",
              "concord\\CONFIG.DAT: address 1: Zone planned " +
                  std::to_string(Get16At(config, at)) + ", found " +
                  std::to_string(Get16At(edited, at))};
@@ -206,7 +222,8 @@ TEST(VerifyTest, NamesEachDifferenceInAHandEditedFile) {
                 (differences.size() == 1 ? " difference" : " differences") +
                 " from the plan.\n";
     EXPECT_TRUE(verified.output.ends_with(expected))
-        << verified.output << "\nnot ending with\n" << expected;
+        << verified.output << "\nnot ending with\n"
+        << expected;
   }
 }
 
@@ -221,7 +238,8 @@ TEST(VerifyTest, SaysWhenThePlanWasMadeOnOtherFiles) {
     std::vector<std::string> shows;
   };
   const Case cases[] = {
-      {"NoRunYet", [](Installation&) { return false; },
+      {"NoRunYet",
+       [](Installation&) { return false; },
        {"concord\\CONFIG.DAT is still the file the plan was made on: no run has "
         "replaced it since (run balvore, then verify)",
         "concord\\msgs\\MAREAS.DAT is still the file the plan was made on"}},
@@ -262,14 +280,15 @@ TEST(VerifyTest, SaysWhenThePlanWasMadeOnOtherFiles) {
     EXPECT_EQ(verified.exit_code, 1);
     for (const std::string& text : c.shows) {
       EXPECT_NE(verified.output.find(text), std::string::npos)
-          << verified.output << "\nshows no\n" << text;
+          << verified.output << "\nshows no\n"
+          << text;
     }
   }
 }
 
 // Only a plan can be verified: a file that cannot be read or is no plan (or
-// a document of another schema) is exit code 3, no plan at all wrong usage; a plan of a run that fails has
-// nothing to hold a run to.
+// a document of another schema) is exit code 3, no plan at all wrong usage; a
+// plan of a run that fails has nothing to hold a run to.
 TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
   Installation installation;
   WriteStandardInstallation(installation, {});
@@ -282,13 +301,16 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
     const char* says;
   };
   const Case cases[] = {
-      {"Missing", std::nullopt, 3, "plan.json cannot be read: no such file (DOS error 2)"},
+      {"Missing", std::nullopt, 3,
+       "plan.json cannot be read: no such file (DOS error 2)"},
       {"NotJson", "exit code 0\n", 3, "it is not one JSON document"},
-      {"NoPlan", "{\"schema\": 1, \"exit_code\": 0}\n", 3, "it has no member \"plan\""},
+      {"NoPlan", "{\"schema\": 1, \"exit_code\": 0}\n", 3,
+       "it has no member \"plan\""},
       {"OtherSchema",
        "{\"schema\": 2, \"plan\": {\"exit_code\": 0, \"inputs\": [], \"outputs\": []}}\n",
        3, "it is of schema 2, and this balvore-inspect reads schema 1"},
-      {"NoOutputs", "{\"schema\": 1, \"plan\": {\"exit_code\": 0, \"inputs\": []}}\n", 3,
+      {"NoOutputs",
+       "{\"schema\": 1, \"plan\": {\"exit_code\": 0, \"inputs\": []}}\n", 3,
        "\"outputs\" is missing or not of its kind"},
       {"PlanOfAFailingRun",
        "{\"schema\": 1, \"plan\": {\"exit_code\": 1, \"inputs\": [], \"outputs\": []}}\n",
@@ -300,10 +322,13 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
     if (c.contents) std::ofstream(file, std::ios::binary) << *c.contents;
     const ProgramResult verified = Verify(installation.path(), file);
     EXPECT_EQ(verified.exit_code, c.exit_code);
-    EXPECT_NE((verified.output + verified.errors).find(c.says), std::string::npos)
+    EXPECT_NE((verified.output + verified.errors).find(c.says),
+              std::string::npos)
         << verified.output << verified.errors;
   }
-  EXPECT_EQ(RunProgram(BALVORE_INSPECT, {"verify"}, installation.path()).exit_code, 2);
+  EXPECT_EQ(
+      RunProgram(BALVORE_INSPECT, {"verify"}, installation.path()).exit_code,
+      2);
 }
 
 }  // namespace

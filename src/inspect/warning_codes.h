@@ -59,8 +59,8 @@ enum class WarningCode : uint8_t {
 };
 
 enum class WarningMeaning : uint8_t {
-  kRunFails,         // a run with these settings and files would fail
-  kNotWhatItSeems,   // a line or a setting does not do what it seems to
+  kRunFails,        // a run with these settings and files would fail
+  kNotWhatItSeems,  // a line or a setting does not do what it seems to
 };
 
 struct WarningRow {

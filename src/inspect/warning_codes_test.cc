@@ -17,12 +17,15 @@ namespace {
 struct PageEntry {
   std::string heading;  // of the subsection it stands in
   std::string code;
-  std::string text;     // its paragraph as plain text
+  std::string text;  // its paragraph as plain text
 };
 
 std::string Unescaped(std::string text) {
   const std::pair<std::string_view, std::string_view> escapes[] = {
-      {"\\-", "-"}, {"\\e", "\\"}, {"\\(dq", "\""}, {"\\(aq", "'"},
+      {"\\-", "-"},
+      {"\\e", "\\"},
+      {"\\(dq", "\""},
+      {"\\(aq", "'"},
       {"\\&", ""}};
   for (const auto& [escape, plain] : escapes) {
     for (size_t at = text.find(escape); at != std::string::npos;

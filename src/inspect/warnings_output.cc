@@ -18,9 +18,11 @@ std::vector<Warning> AllWarnings(const SettingsCheck& check,
   for (Warning& warning : ExcludedAreaWarnings(check, fs)) {
     warnings.push_back(std::move(warning));
   }
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : InstallationWarnings(check, installation, after_run)) {
+  std::stable_sort(
+      warnings.begin(), warnings.end(),
+      [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  for (Warning& warning :
+       InstallationWarnings(check, installation, after_run)) {
     warnings.push_back(std::move(warning));
   }
   return warnings;
@@ -32,18 +34,21 @@ void WarningList::Add(const Warning& warning) {
   part.entries.push_back({part.bytes.size(),
                           static_cast<int32_t>(warning.line.value_or(0)),
                           warning.line.has_value(), warning.code});
-  part.bytes.Append(std::span(reinterpret_cast<const uint8_t*>(warning.message.data()),
-                              warning.message.size()));
+  part.bytes.Append(
+      std::span(reinterpret_cast<const uint8_t*>(warning.message.data()),
+                warning.message.size()));
   ++size_;
 }
 
 void WarningList::Append(WarningList&& more) {
-  for (std::unique_ptr<Part>& part : more.parts_) parts_.push_back(std::move(part));
+  for (std::unique_ptr<Part>& part : more.parts_)
+    parts_.push_back(std::move(part));
   size_ += std::exchange(more.size_, 0);
   more.parts_.clear();
 }
 
-void WarningList::ForEach(const std::function<void(const Warning&)>& each) const {
+void WarningList::ForEach(
+    const std::function<void(const Warning&)>& each) const {
   Warning warning;
   std::vector<uint8_t> message;
   for (const std::unique_ptr<Part>& part : parts_) {
@@ -54,7 +59,8 @@ void WarningList::ForEach(const std::function<void(const Warning&)>& each) const
           i + 1 < entries.size() ? entries[i + 1].offset : part->bytes.size();
       message.resize(static_cast<size_t>(end - entry.offset));
       part->bytes.Read(entry.offset, message);
-      warning.line = entry.has_line ? std::optional<int>(entry.line) : std::nullopt;
+      warning.line =
+          entry.has_line ? std::optional<int>(entry.line) : std::nullopt;
       warning.code = entry.code;
       warning.message.assign(message.begin(), message.end());
       each(warning);
@@ -84,7 +90,8 @@ void WriteWarningsJson(JsonWriter& json, const WarningList& warnings) {
 }
 
 Row WarningRow(const Warning& warning) {
-  return {warning.line ? fmt::format("line {}", *warning.line) : std::string("installation"),
+  return {warning.line ? fmt::format("line {}", *warning.line)
+                       : std::string("installation"),
           std::string(warning.Name()), Utf8(warning.message)};
 }
 
@@ -97,7 +104,8 @@ void PrintWarnings(const WarningList& warnings, Output& output) {
   }
   out << output.style.Paint(Tone::kHeading, "Warnings") << '\n';
   TablePrinter table({"Where", "Code", "Warning"}, {2});
-  warnings.ForEach([&table](const Warning& warning) { table.Measure(WarningRow(warning)); });
+  warnings.ForEach(
+      [&table](const Warning& warning) { table.Measure(WarningRow(warning)); });
   table.PrintHeaders(out, output.style);
   warnings.ForEach([&](const Warning& warning) {
     table.Print(out, output.style, WarningRow(warning),

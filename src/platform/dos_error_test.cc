@@ -13,7 +13,8 @@ namespace {
 
 TEST(DosErrorTest, TextNamesTheReasonBesideTheNumber) {
   EXPECT_EQ(DosErrorText(dos::kFileNotFound), "no such file (DOS error 2)");
-  EXPECT_EQ(DosErrorText(dos::kReadPastEnd), "the file ends too soon (DOS error 100)");
+  EXPECT_EQ(DosErrorText(dos::kReadPastEnd),
+            "the file ends too soon (DOS error 100)");
   EXPECT_EQ(DosErrorText(DosError(77)), "unknown error (DOS error 77)");
 }
 

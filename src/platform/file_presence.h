@@ -26,7 +26,6 @@ namespace balvore {
 // (an I/O error, no free handle, a refusal that is not the write protection)
 // is that failure's DOS error, for the caller to end the run with: such a
 // file is there, and taking it as absent would lose it.
-DosError DataFilePresence(FileSystem& fs, std::string_view name,
-                          bool& present);
+DosError DataFilePresence(FileSystem& fs, std::string_view name, bool& present);
 
 }  // namespace balvore

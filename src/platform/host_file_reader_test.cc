@@ -35,11 +35,11 @@ std::string ArgumentOf(const std::filesystem::path& path) {
   const std::wstring wide = path.wstring();
   const int size = static_cast<int>(wide.size());
   BOOL lossy = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0,
-                                         nullptr, &lossy);
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr,
+                                         0, nullptr, &lossy);
   std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, narrow.data(), length, nullptr,
-                      &lossy);
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, narrow.data(), length,
+                      nullptr, &lossy);
   EXPECT_FALSE(lossy) << "the ANSI code page cannot hold the test's name";
   return narrow;
 #else
@@ -51,7 +51,8 @@ std::string Text(const std::vector<uint8_t>& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
-void WriteAt(const std::filesystem::path& path, uint64_t offset, std::string_view text) {
+void WriteAt(const std::filesystem::path& path, uint64_t offset,
+             std::string_view text) {
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   file.seekp(static_cast<std::streamoff>(offset));
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -75,7 +76,8 @@ TEST(HostFileReaderTest, OpensOnlyRegularFilesAndTellsWhyNot) {
       {"a file", ArgumentOf(dir / "D/MAREAS.DAT"), dos::kOk, false},
       {"a long name", ArgumentOf(dir / long_name), dos::kOk, false},
       {"missing", ArgumentOf(dir / "D/MAREAS.BAK"), dos::kFileNotFound, false},
-      {"no directory", ArgumentOf(dir / "E/MAREAS.DAT"), dos::kPathNotFound, false},
+      {"no directory", ArgumentOf(dir / "E/MAREAS.DAT"), dos::kPathNotFound,
+       false},
       {"a directory", ArgumentOf(dir / "D/SUB"), dos::kAccessDenied, true},
       {"empty", "", dos::kFileNotFound, false},
       {"a NUL", std::string("D\0X", 3), dos::kPathNotFound, false},
@@ -89,7 +91,8 @@ TEST(HostFileReaderTest, OpensOnlyRegularFilesAndTellsWhyNot) {
   cases.push_back({"a link", (dir / "LINK.DAT").string(), dos::kOk, false});
   cases.push_back({"a dangling link", (dir / "DANGLING.DAT").string(),
                    dos::kFileNotFound, false});
-  cases.push_back({"a FIFO", (dir / "FIFO.DAT").string(), dos::kAccessDenied, true});
+  cases.push_back(
+      {"a FIFO", (dir / "FIFO.DAT").string(), dos::kAccessDenied, true});
   cases.push_back({"a file as directory", (dir / "D/MAREAS.DAT/X").string(),
                    dos::kPathNotFound, false});
 #endif
@@ -159,13 +162,10 @@ TEST(HostFileReaderTest, FileNameIsTheLastPartOfThePath) {
     std::string_view path, name;
   };
   const Case cases[] = {
-      {"MAREAS.DAT", "MAREAS.DAT"},
-      {"dir/sub/IMAIL.AR", "IMAIL.AR"},
-      {"/CONFIG.BAK", "CONFIG.BAK"},
-      {"dir/", ""},
+      {"MAREAS.DAT", "MAREAS.DAT"},          {"dir/sub/IMAIL.AR", "IMAIL.AR"},
+      {"/CONFIG.BAK", "CONFIG.BAK"},         {"dir/", ""},
 #ifdef _WIN32
-      {"C:\\bbs\\MAREAS.TMP", "MAREAS.TMP"},
-      {"C:IMAIL.CF", "IMAIL.CF"},
+      {"C:\\bbs\\MAREAS.TMP", "MAREAS.TMP"}, {"C:IMAIL.CF", "IMAIL.CF"},
       {"dir\\sub/CONFIG.DAT", "CONFIG.DAT"},
 #else
       {"dir\\MAREAS.DAT", "dir\\MAREAS.DAT"},  // a backslash is a character
@@ -192,14 +192,15 @@ TEST(HostFileReaderTest, NamesBeyondAsciiAreOpenedByTheirWideName) {
 // A path longer than MAX_PATH, given in its plain form.
 TEST(HostFileReaderTest, PathsOverMaxPathAreOpened) {
   ScratchDir dir;
-  std::wstring path = L"\\\\?\\" + std::filesystem::absolute(dir.path()).wstring();
+  std::wstring path =
+      L"\\\\?\\" + std::filesystem::absolute(dir.path()).wstring();
   for (int level = 0; level < 4; ++level) {
     path += L"\\" + std::wstring(80, L'd');
     ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << GetLastError();
   }
   path += L"\\MAREAS.DAT";
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
   DWORD put = 0;
   ASSERT_TRUE(WriteFile(handle, "long", 4, &put, nullptr));

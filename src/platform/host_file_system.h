@@ -56,8 +56,8 @@ struct HostEntry {
     kFile,            // a regular file whose owner-write bit is set
     kWriteProtected,  // a regular file whose owner-write bit is clear
     kDirectory,
-    kLink,            // a symbolic link in the last name part
-    kOther,           // a FIFO, a device, a socket
+    kLink,   // a symbolic link in the last name part
+    kOther,  // a FIFO, a device, a socket
   };
   Kind kind = Kind::kAbsent;
   std::string path;  // the host path the name maps to

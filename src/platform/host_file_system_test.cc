@@ -92,13 +92,13 @@ TEST(DosErrorFromErrnoTest, MapsEveryHostError) {
     int dos_error;
   };
   const Case cases[] = {
-      {ENOENT, true, 2},        {ENOENT, false, 3},   {ENOTDIR, true, 3},
-      {ENAMETOOLONG, true, 3},  {EMFILE, true, 4},    {ENFILE, true, 4},
-      {EACCES, true, 5},        {EPERM, true, 5},     {EISDIR, true, 5},
-      {EEXIST, true, 5},        {EWOULDBLOCK, true, 32},
-      {EOPNOTSUPP, true, 50},   {ENOSPC, true, 101},  {EFBIG, true, 101},
-      {EDQUOT, true, 101},      {EROFS, true, 150},   {EIO, true, 162},
-      {ENOMEM, true, 203},      {EXDEV, true, 162},   {EBUSY, false, 162},
+      {ENOENT, true, 2},       {ENOENT, false, 3},      {ENOTDIR, true, 3},
+      {ENAMETOOLONG, true, 3}, {EMFILE, true, 4},       {ENFILE, true, 4},
+      {EACCES, true, 5},       {EPERM, true, 5},        {EISDIR, true, 5},
+      {EEXIST, true, 5},       {EWOULDBLOCK, true, 32}, {EOPNOTSUPP, true, 50},
+      {ENOSPC, true, 101},     {EFBIG, true, 101},      {EDQUOT, true, 101},
+      {EROFS, true, 150},      {EIO, true, 162},        {ENOMEM, true, 203},
+      {EXDEV, true, 162},      {EBUSY, false, 162},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.host_error, c.directory_exists),
@@ -279,8 +279,8 @@ TEST(HostFileSystemTest, NameOverMaxLengthIsRefusedNeverCut) {
   dir.Write("LONG/" + std::string(74, 'N'), "keep");
   HostFileSystem fs(dir.path().string());
 
-  for (const Op op : {Op::kOpenExisting, Op::kOpenForReading, Op::kCreate,
-                      Op::kDelete}) {
+  for (const Op op :
+       {Op::kOpenExisting, Op::kOpenForReading, Op::kCreate, Op::kDelete}) {
     EXPECT_EQ(Apply(fs, op, name80), dos::kPathNotFound);
   }
   EXPECT_EQ(fs.Rename(name80, "LONG\\B"), dos::kPathNotFound);
@@ -314,7 +314,8 @@ TEST(HostFileSystemTest, SeparatorsMapOntoHostPaths) {
   const std::string drive = absolute.substr(0, 2);
   const std::string current = std::filesystem::current_path().string();
   if (current.compare(0, 2, drive) == 0) {
-    EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute.substr(2)), dos::kOk);
+    EXPECT_EQ(Apply(elsewhere, Op::kOpenExisting, absolute.substr(2)),
+              dos::kOk);
   }
   // A drive and no separator: relative to that drive's current directory.
   std::filesystem::current_path(dir / "D");
@@ -418,7 +419,7 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
   };
   // Windows holds no two names that differ only in letter case.
   const std::map<std::string, std::string> unchanged = {
-      {"A.TMP", "new"}, {"B.DAT", "old"}, {"c.dat", "lower"},
+      {"A.TMP", "new"},   {"B.DAT", "old"},   {"c.dat", "lower"},
 #ifndef _WIN32
       {"twin.dat", "t1"}, {"Twin.dat", "t2"},
 #endif
@@ -446,7 +447,8 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     ScratchDir dir;
-    for (const auto& [name, content] : unchanged) dir.Write("D/" + name, content);
+    for (const auto& [name, content] : unchanged)
+      dir.Write("D/" + name, content);
     dir.MakeDirectory("E");
     HostFileSystem fs(dir.path().string());
 
@@ -469,16 +471,19 @@ TEST(HostFileSystemTest, LinkAndRenameOver) {
     std::map<std::string, std::string> after;  // the contents of D
   };
   const std::map<std::string, std::string> unchanged = {
-      {"A.TMP", "new"}, {"B.DAT", "old"}, {"LOCKED.DAT", "locked"},
+      {"A.TMP", "new"},
+      {"B.DAT", "old"},
+      {"LOCKED.DAT", "locked"},
       {"TARGET.DAT", "target"}};
-  auto with = [&](std::initializer_list<std::pair<const std::string,
-                                                  std::string>> changes,
-                  const char* removed = nullptr) {
-    auto files = unchanged;
-    if (removed != nullptr) files.erase(removed);
-    for (const auto& [name, content] : changes) files[name] = content;
-    return files;
-  };
+  auto with =
+      [&](std::initializer_list<std::pair<const std::string, std::string>>
+              changes,
+          const char* removed = nullptr) {
+        auto files = unchanged;
+        if (removed != nullptr) files.erase(removed);
+        for (const auto& [name, content] : changes) files[name] = content;
+        return files;
+      };
   // LINK.DAT (a symbolic link to TARGET.DAT) is no file: Contents skips it.
   const Case cases[] = {
       {Call::kLink, "D\\B.DAT", "D\\B.BAK", 0, with({{"B.BAK", "old"}})},
@@ -499,11 +504,13 @@ TEST(HostFileSystemTest, LinkAndRenameOver) {
       {Call::kRenameOver, "D\\A.TMP", "E\\B.DAT", 5, unchanged},
   };
   for (const Case& c : cases) {
-    if (!kSymbolicLinks && (NamesTheLink(c.from) || NamesTheLink(c.to))) continue;
+    if (!kSymbolicLinks && (NamesTheLink(c.from) || NamesTheLink(c.to)))
+      continue;
     SCOPED_TRACE(std::string(c.call == Call::kLink ? "Link " : "RenameOver ") +
                  c.from + " -> " + c.to);
     ScratchDir dir;
-    for (const auto& [name, content] : unchanged) dir.Write("D/" + name, content);
+    for (const auto& [name, content] : unchanged)
+      dir.Write("D/" + name, content);
     dir.MakeReadOnly("D/LOCKED.DAT");
     dir.MakeDirectory("D/SUB");
     if (kSymbolicLinks) {
@@ -518,7 +525,8 @@ TEST(HostFileSystemTest, LinkAndRenameOver) {
     std::map<std::string, std::string> after;
     for (const std::string& name : dir.List("D")) {
       const std::filesystem::path path = dir / ("D/" + name);
-      if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+      if (std::filesystem::is_regular_file(
+              std::filesystem::symlink_status(path))) {
         after[name] = Text(dir.Read("D/" + name));
       }
     }
@@ -598,8 +606,8 @@ TEST(HostFileSystemTest, TakeOwnerAndModeCopiesThoseOfTheModel) {
   const mode_t new_file = 0666 & ~mask;
 
   const std::pair<const char*, bool> cases[] = {
-      {"D\\MODEL.DAT", true},  {"D\\model.dat", true}, {"D\\LOCKED.DAT", false},
-      {"D\\LINK.DAT", false},  {"D\\NONE.DAT", false}, {"NODIR\\M.DAT", false},
+      {"D\\MODEL.DAT", true}, {"D\\model.dat", true}, {"D\\LOCKED.DAT", false},
+      {"D\\LINK.DAT", false}, {"D\\NONE.DAT", false}, {"NODIR\\M.DAT", false},
   };
   for (const auto& [model, taken] : cases) {
     SCOPED_TRACE(model);
@@ -794,8 +802,9 @@ TEST(HostFileSystemTest, LockedDirectoryStaysInPlaceWhileHeld) {
     EXPECT_EQ(fs.Rename("D\\MAREAS.BAK", "D\\MAREAS.OLD"), dos::kOk);
     EXPECT_EQ(fs.Delete("D\\MAREAS.OLD"), dos::kOk);
     EXPECT_EQ(fs.FlushDirectory("D\\MAREAS.DAT"), dos::kOk);
-    EXPECT_EQ((Contents(dir, "D")),
-              (std::map<std::string, std::string>{{"MAREAS.DAT", "new areas"}}));
+    EXPECT_EQ(
+        (Contents(dir, "D")),
+        (std::map<std::string, std::string>{{"MAREAS.DAT", "new areas"}}));
   }
   EXPECT_TRUE(MoveFileExW(held.c_str(), moved.c_str(), 0));
 }
@@ -908,7 +917,9 @@ TEST_F(OpenFileTest, WriteFlushAndCreateMakesANewFile) {
   EXPECT_EQ(Position(), 4u);
   ASSERT_EQ(fs_.Flush(id_), dos::kOk);
   EXPECT_EQ(Position(), 4u);
-  EXPECT_EQ(Text(dir_.Read("TEN.DAT")), "01\n\x1a" "456789");
+  EXPECT_EQ(Text(dir_.Read("TEN.DAT")),
+            "01\n\x1a"
+            "456789");
 
   FileHandle other;
   ASSERT_EQ(fs_.Create("TEN.DAT", other), dos::kOk);
@@ -1006,11 +1017,15 @@ TEST(OpensForReadWriteTest, TrueOnlyForAFileThatOpensForWriting) {
     bool exists_following_link;
   };
   const Case cases[] = {
-      {"RW.DAT", true, true},    {"rw.dat", true, true},
-      {"", false, false},        {"RO.DAT", false, false},
-      {"DIR", false, false},     {"NONE.DAT", false, false},
+      {"RW.DAT", true, true},
+      {"rw.dat", true, true},
+      {"", false, false},
+      {"RO.DAT", false, false},
+      {"DIR", false, false},
+      {"NONE.DAT", false, false},
       {"NODIR\\RW.DAT", false, false},
-      {"LINKRW", false, true},   {"LINKRO", false, false},
+      {"LINKRW", false, true},
+      {"LINKRO", false, false},
       {"LINKDIR", false, false},
   };
   for (const Case& c : cases) {
@@ -1040,12 +1055,18 @@ TEST(HostFileSystemTest, ProbeTellsWhatANameIsWithoutOpeningIt) {
   HostFileSystem fs(dir.path().string());
   using enum EntryKind;
   const std::pair<std::string, EntryKind> cases[] = {
-      {"RW.DAT", kWritableFile},     {"rw.dat", kWritableFile},
-      {"RO.DAT", kReadOnlyFile},     {"DIR", kNotAFile},
-      {"DIR\\", kNotAFile},         {"LINKRW", kNotAFile},
-      {"FIFO", kNotAFile},           {"NONE.DAT", kMissing},
-      {"NODIR\\RW.DAT", kMissing},  {"RW.DAT\\X", kMissing},
-      {"", kMissing},                {std::string(80, 'A'), kMissing},
+      {"RW.DAT", kWritableFile},
+      {"rw.dat", kWritableFile},
+      {"RO.DAT", kReadOnlyFile},
+      {"DIR", kNotAFile},
+      {"DIR\\", kNotAFile},
+      {"LINKRW", kNotAFile},
+      {"FIFO", kNotAFile},
+      {"NONE.DAT", kMissing},
+      {"NODIR\\RW.DAT", kMissing},
+      {"RW.DAT\\X", kMissing},
+      {"", kMissing},
+      {std::string(80, 'A'), kMissing},
 #ifndef _WIN32
       {"Twice.Dat", kMissing},  // two entries differ from it only in case
 #endif

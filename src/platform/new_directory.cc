@@ -19,13 +19,18 @@ NewDirectory LookAtNewDirectory(const std::string& path) {
     }
     fs::path parent = place.parent_path();
     if (parent.empty()) parent = ".";
-    return {fs::is_directory(parent, error) ? State::kMissing : State::kNoParent, {}};
+    return {
+        fs::is_directory(parent, error) ? State::kMissing : State::kNoParent,
+        {}};
   }
   if (error) return {State::kUnreadable, error.message()};
-  if (status.type() != fs::file_type::directory) return {State::kNotADirectory, {}};
+  if (status.type() != fs::file_type::directory)
+    return {State::kNotADirectory, {}};
   const fs::directory_iterator entries(place, error);
   if (error) return {State::kUnreadable, error.message()};
-  return {entries == fs::directory_iterator() ? State::kEmpty : State::kNotEmpty, {}};
+  return {
+      entries == fs::directory_iterator() ? State::kEmpty : State::kNotEmpty,
+      {}};
 }
 
 std::string MakeNewDirectory(const std::string& path) {

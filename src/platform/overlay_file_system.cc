@@ -38,13 +38,15 @@ class OverlayFileSystem::Contents {
   // The bytes from `offset` on that fill `out`, which lie within the file.
   DosError Read(size_t offset, std::span<uint8_t> out) const {
     if (spill_) return spill_->Read(offset, out) ? dos::kOk : dos::kReadPastEnd;
-    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(),
-                out.begin());
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(offset),
+                out.size(), out.begin());
     return dos::kOk;
   }
 
  private:
-  static std::vector<uint8_t> Zeros(size_t count) { return std::vector<uint8_t>(count); }
+  static std::vector<uint8_t> Zeros(size_t count) {
+    return std::vector<uint8_t>(count);
+  }
 
   void Spill() {
     auto file = std::make_unique<TemporaryFile>();
@@ -237,8 +239,7 @@ DosError OverlayFileSystem::Materialize(OpenFile& open) {
   open.base = {};
   open.contents = contents;
   const auto found = entries_.find(open.key);
-  Entry& entry = found != entries_.end() ? found->second
-                                         : entries_[open.key];
+  Entry& entry = found != entries_.end() ? found->second : entries_[open.key];
   if (found == entries_.end()) {
     entry.name = open.key;
     entry.in_base = true;
@@ -257,8 +258,7 @@ DosError OverlayFileSystem::Read(FileHandle file, std::span<uint8_t> buffer) {
   return moved == buffer.size() ? dos::kOk : dos::kReadPastEnd;
 }
 
-DosError OverlayFileSystem::ReadSome(FileHandle file,
-                                     std::span<uint8_t> buffer,
+DosError OverlayFileSystem::ReadSome(FileHandle file, std::span<uint8_t> buffer,
                                      size_t& moved) {
   OpenFile* open = Opened(file);
   if (open == nullptr) return dos::kInvalidHandle;
@@ -266,7 +266,8 @@ DosError OverlayFileSystem::ReadSome(FileHandle file,
   const Contents& contents = *open->contents;
   const size_t start = std::min<size_t>(open->position, contents.size());
   const size_t count = std::min(buffer.size(), contents.size() - start);
-  if (const DosError error = contents.Read(start, buffer.first(count))) return error;
+  if (const DosError error = contents.Read(start, buffer.first(count)))
+    return error;
   moved = count;
   open->position = static_cast<uint32_t>(start + moved);
   return dos::kOk;
@@ -286,7 +287,8 @@ DosError OverlayFileSystem::Write(FileHandle file,
   }
   const uint64_t end = uint64_t{open->position} + data.size();
   if (end > UINT32_MAX) return dos::kDiskFull;
-  if (const DosError error = open->contents->Write(open->position, data)) return error;
+  if (const DosError error = open->contents->Write(open->position, data))
+    return error;
   open->position = static_cast<uint32_t>(end);
   return dos::kOk;
 }
@@ -382,8 +384,7 @@ DosError OverlayFileSystem::Free(std::string_view name) {
   return BaseHas(name) ? dos::kAccessDenied : dos::kOk;
 }
 
-DosError OverlayFileSystem::Rename(std::string_view from,
-                                   std::string_view to) {
+DosError OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
   std::shared_ptr<Contents> moved;
   if (const DosError error = Existing(from, moved)) return error;
   if (const DosError error = Free(to)) return error;

@@ -7,13 +7,13 @@
 // contents, or the mark that it is gone. Contents are kept in memory while
 // they are small, else in an anonymous temporary file of the host's
 // (TemporaryFile), so that a run's MAREAS.TMP of 65,535 areas costs no
-// memory; where the host gives no such file they stay in memory. Every operation on a name
-// first looks at these entries, then at the base, so the run sees the files
-// as its own writes left them. The base decides what the real operation
-// would refuse: a read-only file cannot be created over or deleted (5), a
-// name in a missing directory is not found (3), a rename never replaces an
-// existing name (5). What only the host can tell without changing a thing,
-// it is asked (HostQuestions).
+// memory; where the host gives no such file they stay in memory. Every
+// operation on a name first looks at these entries, then at the base, so the
+// run sees the files as its own writes left them. The base decides what the
+// real operation would refuse: a read-only file cannot be created over or
+// deleted (5), a name in a missing directory is not found (3), a rename never
+// replaces an existing name (5). What only the host can tell without changing a
+// thing, it is asked (HostQuestions).
 //
 // Names are compared without regard to ASCII letter case and with "/" and
 // "\" alike, as the host finds them.
@@ -80,7 +80,8 @@ class OverlayFileSystem : public WrappingFileSystem {
   std::optional<Action> ChangeOf(std::string_view name) const;
   // The contents of `name` as the run left it; nothing when it is gone or
   // was never changed (then the base holds it), or cannot be read back.
-  std::optional<std::vector<uint8_t>> ChangedContents(std::string_view name) const;
+  std::optional<std::vector<uint8_t>> ChangedContents(
+      std::string_view name) const;
   // The names whose directory lock another run held when the run asked for
   // it, as the run named them, in that order.
   const std::vector<std::string>& Busy() const { return busy_; }
@@ -124,16 +125,16 @@ class OverlayFileSystem : public WrappingFileSystem {
 
   // A name the run has changed.
   struct Entry {
-    std::string name;                   // as first given
+    std::string name;                    // as first given
     std::shared_ptr<Contents> contents;  // nullptr: the file is gone
-    bool in_base = false;               // the base had a file of this name
-    size_t order = 0;                   // when it was first touched
+    bool in_base = false;                // the base had a file of this name
+    size_t order = 0;                    // when it was first touched
   };
 
   // An open file: either still the base's, or contents in memory.
   struct OpenFile {
     std::string key;
-    FileHandle base;                    // while the base's file is read
+    FileHandle base;                     // while the base's file is read
     std::shared_ptr<Contents> contents;  // once in memory
     uint32_t position = 0;
   };
@@ -165,7 +166,7 @@ class OverlayFileSystem : public WrappingFileSystem {
 
   HostQuestions host_;
   std::map<std::string, std::string> mapped_;  // by Key
-  std::map<std::string, Entry> entries_;        // by Key
+  std::map<std::string, Entry> entries_;       // by Key
   std::map<uint64_t, OpenFile> open_;
   uint64_t next_handle_ = 1;
   size_t next_order_ = 0;

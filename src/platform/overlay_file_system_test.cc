@@ -234,14 +234,22 @@ bool Socket(const std::filesystem::path& path) {
 }
 
 const std::pair<const char*, Plant> kPlanted[] = {
-    {"file", [](const test::ScratchDir& d) { d.Write("X.TMP", "old"); return true; }},
+    {"file",
+     [](const test::ScratchDir& d) {
+       d.Write("X.TMP", "old");
+       return true;
+     }},
     {"read-only file",
      [](const test::ScratchDir& d) {
        d.Write("X.TMP", "old");
        d.MakeReadOnly("X.TMP");
        return true;
      }},
-    {"directory", [](const test::ScratchDir& d) { d.MakeDirectory("X.TMP"); return true; }},
+    {"directory",
+     [](const test::ScratchDir& d) {
+       d.MakeDirectory("X.TMP");
+       return true;
+     }},
     {"link to a file",
      [](const test::ScratchDir& d) {
        std::filesystem::create_symlink("OLD.DAT", d / "X.TMP");
@@ -257,9 +265,14 @@ const std::pair<const char*, Plant> kPlanted[] = {
        std::filesystem::create_symlink("NOWHERE", d / "X.TMP");
        return true;
      }},
-    {"FIFO", [](const test::ScratchDir& d) { return mkfifo((d / "X.TMP").c_str(), 0644) == 0; }},
+    {"FIFO",
+     [](const test::ScratchDir& d) {
+       return mkfifo((d / "X.TMP").c_str(), 0644) == 0;
+     }},
     {"read-only FIFO",
-     [](const test::ScratchDir& d) { return mkfifo((d / "X.TMP").c_str(), 0444) == 0; }},
+     [](const test::ScratchDir& d) {
+       return mkfifo((d / "X.TMP").c_str(), 0444) == 0;
+     }},
     {"socket", [](const test::ScratchDir& d) { return Socket(d / "X.TMP"); }},
     {"device",  // only where the process may make one
      [](const test::ScratchDir& d) {

@@ -17,8 +17,9 @@ namespace {
 // missing entry 2 rather than 3.
 bool DirectoryOfExists(const std::string& path) {
   const size_t end = path.find_last_of('/');
-  const std::string directory =
-      end == std::string::npos ? "." : end == 0 ? "/" : path.substr(0, end);
+  const std::string directory = end == std::string::npos ? "."
+                                : end == 0               ? "/"
+                                                         : path.substr(0, end);
   struct stat st;
   return stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -382,15 +382,15 @@ DosError Open(Host& state, std::string_view name, OpenMode mode, File& file) {
   struct stat st;
   // Unless followed, a symbolic link is no file: nothing is opened through
   // one. A link that leads nowhere is a missing file.
-  const bool found =
-      follow_link ? fstatat(host.place.fd, path.c_str(), &st, 0) == 0
-                  : StatEntry(host.place, host.entry, st);
+  const bool found = follow_link
+                         ? fstatat(host.place.fd, path.c_str(), &st, 0) == 0
+                         : StatEntry(host.place, host.entry, st);
   if (!found) return DosErrorFromErrno(errno, true);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
   if (writable && !IsWritable(st)) return dos::kAccessDenied;
-  const int fd =
-      OpenRetrying(host.place, host.entry,
-                   (writable ? O_RDWR : O_RDONLY) | (follow_link ? 0 : O_NOFOLLOW));
+  const int fd = OpenRetrying(
+      host.place, host.entry,
+      (writable ? O_RDWR : O_RDONLY) | (follow_link ? 0 : O_NOFOLLOW));
   if (fd < 0) return DosErrorFromErrno(errno, true);
   // The entry may have been replaced since it was looked at.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -418,9 +418,9 @@ DosError Create(Host& state, std::string_view name, File& file) {
   // Exclusively: an entry that appeared since is never written through. For
   // its owner only, whatever the umask (which only takes bits away), so no
   // one else can open it before TakeOwnerAndMode gives it its final mode.
-  const int fd = OpenRetrying(host.place, host.entry,
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
-                              S_IRUSR | S_IWUSR);
+  const int fd =
+      OpenRetrying(host.place, host.entry,
+                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   file = fd;
   return dos::kOk;
@@ -789,13 +789,14 @@ HostEntry Describe(const Host& state, std::string_view name) {
   } else if (!S_ISREG(st.st_mode)) {
     entry.kind = Kind::kOther;
   } else {
-    entry.kind = (st.st_mode & S_IWUSR) != 0 ? Kind::kFile : Kind::kWriteProtected;
+    entry.kind =
+        (st.st_mode & S_IWUSR) != 0 ? Kind::kFile : Kind::kWriteProtected;
   }
   // Create removes a symbolic link as a name, and any other entry but a
   // directory when it is not read-only.
-  entry.replaceable = entry.kind != Kind::kAbsent &&
-                      (S_ISLNK(st.st_mode) ||
-                       (!S_ISDIR(st.st_mode) && IsWritable(st)));
+  entry.replaceable =
+      entry.kind != Kind::kAbsent &&
+      (S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && IsWritable(st)));
   return entry;
 }
 

@@ -20,7 +20,8 @@ DosError LastDosError() { return DosErrorFromWindowsError(GetLastError()); }
 // turns a path back into the UTF-16 name it was made from.
 std::wstring Widen(std::string_view path) {
   const int size = static_cast<int>(path.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
   return wide;
@@ -34,7 +35,8 @@ std::wstring Openable(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) return path;
   std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  const DWORD written =
+      GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
   if (written == 0 || written >= length) return path;
   full.resize(written);
   if (full.size() < MAX_PATH) return path;
@@ -66,9 +68,10 @@ DosError HostFileReader::Open(std::string_view name) {
     not_a_file_ = true;
     return dos::kAccessDenied;
   }
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError();
   LARGE_INTEGER size;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -94,7 +97,8 @@ DosError HostFileReader::ReadAt(uint64_t offset, std::span<uint8_t> bytes) {
     OVERLAPPED place{};
     place.Offset = static_cast<DWORD>(at);
     place.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD want = static_cast<DWORD>(std::min(bytes.size() - moved, kMaxTransfer));
+    const DWORD want =
+        static_cast<DWORD>(std::min(bytes.size() - moved, kMaxTransfer));
     DWORD got = 0;
     if (!ReadFile(file_, bytes.data() + moved, want, &got, &place)) {
       // A read at an offset past the end says so by this error.

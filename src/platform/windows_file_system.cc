@@ -37,7 +37,8 @@ constexpr size_t kMaxTransfer = 1u << 30;
 
 // Files stay open for others as on POSIX hosts: they may read, write,
 // rename or delete them meanwhile.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -52,7 +53,8 @@ bool IsAbsolute(std::wstring_view name) {
 std::wstring Widen(std::string_view cp437) {
   if (cp437.empty()) return {};
   const int size = static_cast<int>(cp437.size());
-  const int length = MultiByteToWideChar(437, 0, cp437.data(), size, nullptr, 0);
+  const int length =
+      MultiByteToWideChar(437, 0, cp437.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(437, 0, cp437.data(), size, wide.data(), length);
   return wide;
@@ -79,8 +81,9 @@ bool IsDirectory(DWORD attributes) {
 // A symbolic link or junction in the last part of a name is not a regular
 // file, as a directory is not.
 bool IsRegularFile(DWORD attributes) {
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                        FILE_ATTRIBUTE_DEVICE)) == 0;
+  return (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+           FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool IsReadOnly(DWORD attributes) {
@@ -97,9 +100,9 @@ struct DirectoryId {
 // False, with the error in GetLastError, when the directory cannot be read.
 bool Identify(const std::wstring& path, DirectoryId& id) {
   const std::wstring directory = path.empty() ? L"." : path;
-  HANDLE handle = CreateFileW(directory.c_str(), 0, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(directory.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
@@ -175,7 +178,8 @@ DosError DosErrorFromWindowsError(unsigned long host_error) {
       return dos::kAccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return DosError(static_cast<uint8_t>(host_error));  // DOS numbers them the same
+      return DosError(
+          static_cast<uint8_t>(host_error));  // DOS numbers them the same
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
       return dos::kDiskFull;
@@ -254,8 +258,8 @@ DosError Host::Resolve(std::string_view name, HostName& host) const {
   if (locked != locked_by_name.end()) {
     // In a held directory, by its final path: no link or junction on the
     // way can lead elsewhere.
-    host.path = locks[locked->second].path +
-                Widen(name.substr(directory_part.size()));
+    host.path =
+        locks[locked->second].path + Widen(name.substr(directory_part.size()));
   } else if (IsAbsolute(wide) || base_directory == ".") {
     host.path = wide;
   } else {
@@ -359,9 +363,9 @@ DosError Create(Host& state, std::string_view name, File& file) {
     }
   }
   // Created exclusively: nothing is ever written through an old entry.
-  HANDLE handle = CreateFileW(host.path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(host.path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError();
   file = handle;
   return dos::kOk;
@@ -554,8 +558,9 @@ DosError LockDirectory(Host& state, std::string_view name) {
     CloseHandle(directory);
     return error;
   }
-  const DirectoryId id = {info.dwVolumeSerialNumber,
-                          uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  const DirectoryId id = {
+      info.dwVolumeSerialNumber,
+      uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
   const auto seen = state.first_seen.find(directory_part);
   if (seen != state.first_seen.end() && !(seen->second == id)) {
     CloseHandle(directory);  // swapped since it was first looked at
@@ -590,7 +595,7 @@ DosError LockDirectory(Host& state, std::string_view name) {
   }
   state.locks.push_back({id, mutex, directory, std::move(final_path)});
   state.locked_by_name.emplace(std::string(directory_part),
-                                state.locks.size() - 1);
+                               state.locks.size() - 1);
   return dos::kOk;
 }
 
@@ -611,7 +616,8 @@ HostEntry Describe(const Host& state, std::string_view name) {
     entry.path = name;
   } else {
     entry.path = state.base_directory;
-    if (entry.path.back() != '\\' && entry.path.back() != '/') entry.path += '\\';
+    if (entry.path.back() != '\\' && entry.path.back() != '/')
+      entry.path += '\\';
     entry.path += name;
   }
   if (name.size() > dos::kMaxNameLength) {
@@ -632,7 +638,8 @@ HostEntry Describe(const Host& state, std::string_view name) {
   } else if ((host.attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
     entry.kind = Kind::kOther;
   } else {
-    entry.kind = IsReadOnly(host.attributes) ? Kind::kWriteProtected : Kind::kFile;
+    entry.kind =
+        IsReadOnly(host.attributes) ? Kind::kWriteProtected : Kind::kFile;
   }
   // Create removes any entry but a directory (a link to one included) that
   // is not read-only.

@@ -38,8 +38,9 @@ class HandleOutput : public StandardOutput {
   bool Write(std::string_view bytes) override {
     if (console_) return WriteToConsole(bytes);
     while (!bytes.empty()) {
-      const DWORD want = bytes.size() > (1u << 30) ? (1u << 30)
-                                                   : static_cast<DWORD>(bytes.size());
+      const DWORD want = bytes.size() > (1u << 30)
+                             ? (1u << 30)
+                             : static_cast<DWORD>(bytes.size());
       DWORD written = 0;
       if (!WriteFile(handle_, bytes.data(), want, &written, nullptr) ||
           written == 0) {
@@ -56,7 +57,8 @@ class HandleOutput : public StandardOutput {
   bool WriteToConsole(std::string_view utf8) {
     if (utf8.empty()) return true;
     const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
     std::wstring text(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
     std::wstring_view rest = text;

@@ -7,7 +7,7 @@
 namespace balvore {
 
 void ReadSettingsLine(TextFile& file, SettingsLine& line,
-                    SettingsObserver* observer, LineContext context) {
+                      SettingsObserver* observer, LineContext context) {
   const size_t length = file.ReadLine(line);
   if (observer == nullptr) {
     CleanSettingsLine(line);

@@ -12,7 +12,7 @@ namespace balvore {
 // then applies CleanSettingsLine. An observer is told the line and how it
 // splits into words, read in `context`.
 void ReadSettingsLine(TextFile& file, SettingsLine& line,
-                    SettingsObserver* observer = nullptr,
-                    LineContext context = LineContext::kGlobal);
+                      SettingsObserver* observer = nullptr,
+                      LineContext context = LineContext::kGlobal);
 
 }  // namespace balvore

@@ -21,9 +21,9 @@ void ApplyBlockLine(SettingsLine& line, GroupTemplate& working,
 
 void ReadGroupBlock(TextFile& file, SettingsLine& line,
                     const SelectedGroups& selected,
-                    GroupTemplateTable& templates,
-                    SettingsObserver* observer) {
+                    GroupTemplateTable& templates, SettingsObserver* observer) {
   GroupTemplate working = templates[0];
+
   // The end of the file closes an unclosed block.
   bool closed = false;
   while (!file.AtEnd()) {

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "files/checked_files.h"
-#include "settings/settings_line.h"
 #include "settings/group_template.h"
+#include "settings/settings_line.h"
 #include "settings/settings_observer.h"
 
 namespace balvore {

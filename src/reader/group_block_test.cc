@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/settings_lines.h"
 #include "support/group_template_printer.h"
+#include "support/settings_lines.h"
 
 namespace balvore {
 namespace {
@@ -127,8 +127,10 @@ TEST(ApplyBlockLineTest, EachKeywordChangesItsFieldOnly) {
       {"CHARTABLE 257", [](GroupTemplate& t) { t.char_table = 1; }},
       {"OPENFROM 480", [](GroupTemplate& t) { t.open_from = 480; }},
       {"OPENTO -1", [](GroupTemplate& t) { t.open_to = 0xFFFF; }},
-      {"ACTIVE", [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
-      {"ACTIVE no", [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
+      {"ACTIVE",
+       [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
+      {"ACTIVE no",
+       [](GroupTemplate& t) { t.options[OptionIndex("ACTIVE")] = 0; }},
       {"AKA 3", [](GroupTemplate& t) { t.aka = 3; }},
       {"AKA -1", [](GroupTemplate& t) { t.aka = -1; }},
       {"GROUP -1", [](GroupTemplate& t) { t.group.Assign("-1"); }},

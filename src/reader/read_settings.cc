@@ -36,14 +36,14 @@ void EndWithBackslash(CountedText<79>& path) {
 
 }  // namespace
 
-void ReadSettings(Console& console, CheckedFiles& files, ConverterSettings& settings,
-                  GroupTemplateTable& templates, SettingsObserver* observer) {
+void ReadSettings(Console& console, CheckedFiles& files,
+                  ConverterSettings& settings, GroupTemplateTable& templates,
+                  SettingsObserver* observer) {
   console.MoveCursor(kStageColumn, kStageRow);
   console.WriteText(kStageText);
   assert(settings.excluded_areas.entries != nullptr);
   ResetSettings(settings);
   templates.fill(GroupTemplate{});
-
   TextFile file = files.OpenText(kSettingsFile);
   SettingsLine line;
   SelectedGroups selected;

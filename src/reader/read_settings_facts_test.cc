@@ -76,13 +76,11 @@ std::string_view FitName(Fit fit) {
 class RecordingObserver : public SettingsObserver {
  public:
   void Line(const LineFacts& line) override {
-    events.push_back(std::string(line.context == LineContext::kBlock ? "block "
-                                                                     : "line ") +
-                     std::string(line.read) + "|" + std::string(line.cleaned) +
-                     "|" + std::to_string(line.length) + " words " +
-                     PlaceText(line.first_word) + " " +
-                     PlaceText(line.second_word) +
-                     (line.tab_in_word ? " tab" : ""));
+    events.push_back(
+        std::string(line.context == LineContext::kBlock ? "block " : "line ") +
+        std::string(line.read) + "|" + std::string(line.cleaned) + "|" +
+        std::to_string(line.length) + " words " + PlaceText(line.first_word) +
+        " " + PlaceText(line.second_word) + (line.tab_in_word ? " tab" : ""));
   }
   void Keyword(const KeywordFact& keyword) override {
     std::string event = "keyword " + std::string(keyword.row.keyword) + "@" +
@@ -94,8 +92,8 @@ class RecordingObserver : public SettingsObserver {
     events.push_back(event);
   }
   void Value(const ValueFact& value) override {
-    std::string event = "  " + PlaceText(value.place) + " " +
-                        std::string(ReadName(value.read));
+    std::string event =
+        "  " + PlaceText(value.place) + " " + std::string(ReadName(value.read));
     if (value.read == ReadAs::kNumber) {
       event += " " + std::to_string(value.number);
     }
@@ -112,12 +110,12 @@ class RecordingObserver : public SettingsObserver {
     events.push_back(event);
   }
   void Ignored(const IgnoredFact& ignored) override {
-    events.push_back(
-        "ignored " + std::string(ignored.row.keyword) + "@" +
-        std::to_string(ignored.position) + " " +
-        (ignored.why == IgnoredBecause::kLetterCase ? "letter case"
-                                                    : "out of place") +
-        ", " + std::string(StandingName(ignored.standing)));
+    events.push_back("ignored " + std::string(ignored.row.keyword) + "@" +
+                     std::to_string(ignored.position) + " " +
+                     (ignored.why == IgnoredBecause::kLetterCase
+                          ? "letter case"
+                          : "out of place") +
+                     ", " + std::string(StandingName(ignored.standing)));
   }
   void BlockEnded(const SelectedGroups& selected, bool closed) override {
     std::string groups;

@@ -20,11 +20,11 @@ constexpr int kStageDoneColumn = 18;
 constexpr std::string_view kStageLine = " \xFE Renaming Files";
 constexpr std::string_view kStageDone = ", Done.";
 
-// Bulk comparisons and copies move chunks of this size.
-constexpr size_t kChunk = 2000;
+constexpr size_t kChunk = 2000;  // the chunk of bulk comparisons and copies
 
 // True when the two files hold the same bytes.
-bool SameContent(CheckedFiles& files, const std::string& a, const std::string& b) {
+bool SameContent(CheckedFiles& files, const std::string& a,
+                 const std::string& b) {
   File first = files.Open(a);
   File second = files.Open(b);
   bool same = first.Size() == second.Size();
@@ -43,8 +43,7 @@ bool SameContent(CheckedFiles& files, const std::string& a, const std::string& b
 }
 
 // The name a copied backup is written under until it is whole: the .BAK's
-// name with the extension BK~ (MAREAS.BK~), as long and in the same
-// directory.
+// name with the extension BK~ (MAREAS.BK~), as long and in its directory.
 std::string CopyName(const TargetFiles& names) {
   std::string name = names.backup;
   name.replace(name.size() - 3, 3, "BK~");
@@ -57,7 +56,8 @@ std::string CopyName(const TargetFiles& names) {
 // so never holds a part of it: a crash leaves at most a part copy under that
 // other name, which the next copy replaces. The rename never replaces a
 // file that took the name meanwhile.
-void CopyTo(CheckedFiles& files, const TargetFiles& names, const std::string& backup) {
+void CopyTo(CheckedFiles& files, const TargetFiles& names,
+            const std::string& backup) {
   const std::string copy_name = CopyName(names);
   File data = files.Open(names.data);
   File copy = files.CreateInPlaceOf(copy_name, names.data);
@@ -71,8 +71,8 @@ void CopyTo(CheckedFiles& files, const TargetFiles& names, const std::string& ba
   files.Rename(copy_name, backup);
 }
 
-// `backup` becomes a second name of the data file, or a copy of it.
-void KeepAs(CheckedFiles& files, const TargetFiles& names, const std::string& backup) {
+void KeepAs(CheckedFiles& files, const TargetFiles& names,
+            const std::string& backup) {  // a second name, or a copy
   if (!files.TryLink(names.data, backup)) CopyTo(files, names, backup);
 }
 
@@ -115,11 +115,11 @@ void ReplaceConfig(CheckedFiles& files, const TargetFiles& config,
   files.FlushDirectory(config.data);
 }
 
-// Without a MAREAS.DAT at the start of the run (or with one that was no
-// writable file) the new file takes the name with a rename that never
-// replaces: a file that stands there now is never replaced unseen.
-void ReplaceMareas(Console& console, CheckedFiles& files, const TargetFiles& mareas,
-                   const ConverterSettings& settings, bool had_mareas) {
+// Without a MAREAS.DAT at the start of the run (or with no writable one) the
+// new file takes the name by a rename that never replaces what stands there.
+void ReplaceMareas(Console& console, CheckedFiles& files,
+                   const TargetFiles& mareas, const ConverterSettings& settings,
+                   bool had_mareas) {
   DosError renamed;
   if (!had_mareas) {
     renamed = files.TryRename(mareas.temporary, mareas.data);
@@ -134,7 +134,8 @@ void ReplaceMareas(Console& console, CheckedFiles& files, const TargetFiles& mar
 
 }  // namespace
 
-void ReplaceTargetFiles(Console& console, CheckedFiles& files, const RunFiles& names,
+void ReplaceTargetFiles(Console& console, CheckedFiles& files,
+                        const RunFiles& names,
                         const ConverterSettings& settings, bool had_mareas) {
   // A progress count of five digits runs past column 80 onto the next row;
   // that end goes too, so the row stays blank above the farewell.

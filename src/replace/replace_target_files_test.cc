@@ -95,9 +95,7 @@ class ReplaceTargetFilesTest : public ::testing::Test {
     return tree;
   }
 
-  std::string Row(int row) {
-    return console_.screen().TrimmedRowText(row);
-  }
+  std::string Row(int row) { return console_.screen().TrimmedRowText(row); }
 
   test::ScratchDir dir_;
   HostFileSystem host_;
@@ -320,8 +318,9 @@ TEST_F(ReplaceTargetFilesTest, AnUnchangedResultChangesNothing) {
     EXPECT_EQ(Replace(), std::nullopt);
     EXPECT_EQ(Contents(), c.after);
     EXPECT_EQ(Row(11), kStageDone);
-    for (const char* name : {"CF/CONFIG.BAK", "MA/MAREAS.BAK", "CF/CONFIG.DAT",
-                             "MA/MAREAS.DAT", "CF/CONFIG.ORG", "MA/MAREAS.ORG"}) {
+    for (const char* name :
+         {"CF/CONFIG.BAK", "MA/MAREAS.BAK", "CF/CONFIG.DAT", "MA/MAREAS.DAT",
+          "CF/CONFIG.ORG", "MA/MAREAS.ORG"}) {
       std::filesystem::remove(dir_ / name);
     }
   }
@@ -398,7 +397,8 @@ TEST_F(ReplaceTargetFilesTest, AnExistingOriginalIsNeverTouched) {
       EXPECT_EQ(Text(dir, std::string(stem) + ".DAT"), "new");
       EXPECT_EQ(Text(dir, std::string(stem) + ".BAK"), "old");
       const auto status = std::filesystem::symlink_status(dir / org);
-      EXPECT_EQ(std::filesystem::is_directory(status), kind == Kind::kDirectory);
+      EXPECT_EQ(std::filesystem::is_directory(status),
+                kind == Kind::kDirectory);
       EXPECT_EQ(std::filesystem::is_symlink(status), kind == Kind::kLink);
       if (kind != Kind::kDirectory) {
         EXPECT_EQ(Text(dir, org), "original");

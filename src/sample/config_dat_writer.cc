@@ -63,9 +63,9 @@ Bytes ConfigDatFile(const ConfigDat& dat) {
   }
   Put16(file, kFixedBlockLength, dat.fixed_block_length);
   Put16(file, kArraysLength,
-          dat.arrays_length.value_or(static_cast<uint16_t>(
-              kLeadingEntrySize * dat.leading_count +
-              kConcordAkaSize * aka_count)));
+        dat.arrays_length.value_or(
+            static_cast<uint16_t>(kLeadingEntrySize * dat.leading_count +
+                                  kConcordAkaSize * aka_count)));
   file[kLeadingArrayCount] = dat.leading_count;
   file[kAkaCount] = aka_count;
   for (const ConcordAka& aka : dat.akas) {

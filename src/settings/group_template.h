@@ -14,8 +14,8 @@
 namespace balvore {
 
 // STATUS values.
-inline constexpr uint8_t kStatusBoth = 0, kStatusPrivate = 1,
-                         kStatusPublic = 2, kStatusReadOnly = 3;
+inline constexpr uint8_t kStatusBoth = 0, kStatusPrivate = 1, kStatusPublic = 2,
+                         kStatusReadOnly = 3;
 // USERS values.
 inline constexpr uint8_t kUsersBoth = 0, kUsersAlias = 1, kUsersRealName = 2,
                          kUsersAsk = 3;
@@ -46,8 +46,7 @@ inline constexpr ValueWords kReplyWords{{{"BOTH", kReplyBoth},
                                          {"NONE", kReplyNone}}};
 
 // The word of `value`; empty for a value no word stands for.
-constexpr std::string_view ValueWordOf(const ValueWords& words,
-                                       uint8_t value) {
+constexpr std::string_view ValueWordOf(const ValueWords& words, uint8_t value) {
   for (const ValueWord& word : words) {
     if (word.value == value) return word.word;
   }

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "settings/settings_line.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
 #include "settings/security_spec_parser.h"
+#include "settings/settings_line.h"
 
 namespace balvore {
 
@@ -139,8 +139,7 @@ std::optional<std::string_view> StoreText(const KeywordTarget& target,
 }
 
 template <size_t kOption>
-std::optional<int64_t> StoreOption(const KeywordTarget& target,
-                                   int32_t flag) {
+std::optional<int64_t> StoreOption(const KeywordTarget& target, int32_t flag) {
   target.working->options[kOption] = static_cast<uint8_t>(flag);
   return target.working->options[kOption];
 }
@@ -199,8 +198,7 @@ SecurityStored StoreSecurityAlone(const KeywordTarget& target,
 
 template <auto kMember>
 constexpr KeywordField SwitchField() {
-  return {.turn_on = &fields::TurnOn<kMember>,
-          .on_in = &fields::OnIn<kMember>};
+  return {.turn_on = &fields::TurnOn<kMember>, .on_in = &fields::OnIn<kMember>};
 }
 
 template <auto kMember>

@@ -2,9 +2,9 @@
 // readers (global settings, group blocks) share.
 #pragma once
 
-#include "settings/settings_line.h"
 #include "settings/keyword_fields.h"
 #include "settings/keyword_table.h"
+#include "settings/settings_line.h"
 #include "settings/settings_observer.h"
 
 namespace balvore {

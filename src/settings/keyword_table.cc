@@ -39,8 +39,8 @@ std::optional<int64_t> ExcludeGroup(const KeywordTarget& target,
 }
 
 // Names beyond the 255th are ignored.
-std::optional<std::string_view> AppendExcludedArea(
-    const KeywordTarget& target, std::string_view name) {
+std::optional<std::string_view> AppendExcludedArea(const KeywordTarget& target,
+                                                   std::string_view name) {
   ExcludedAreas& areas = target.settings->excluded_areas;
   if (areas.count >= ExcludedAreas::kMaxEntries) return std::nullopt;
   CountedText<51>& entry = (*areas.entries)[areas.count++];
@@ -49,6 +49,8 @@ std::optional<std::string_view> AppendExcludedArea(
 }
 
 // The rows before the YES options of a block and after them.
+// One row a keyword, laid out by hand.
+// clang-format off
 constexpr KeywordRow kBeforeOptions[] = {
     {"IMAILPATH", kGlobal, kPath, TextField<&S::imail_path>()},
     {"MAREAPATH", kGlobal, kPath, TextField<&S::marea_path>()},
@@ -105,13 +107,18 @@ constexpr KeywordRow kAfterOptions[] = {
     {"ORIGIN", kBlock, kQuoted, TextField<&T::origin>(), {}, {},
      FromImail::kMinusOne},
 };
+// clang-format on
 
 // The YES options, one row for each entry of kYesOptions.
 template <size_t... kOption>
 constexpr auto OptionRows(std::index_sequence<kOption...>) {
   return std::array<KeywordRow, sizeof...(kOption)>{
-      {{kYesOptions[kOption].keyword, kBlock, kYes, OptionField<kOption>(),
-        kU8, {0, 1}}...}};
+      {{kYesOptions[kOption].keyword,
+        kBlock,
+        kYes,
+        OptionField<kOption>(),
+        kU8,
+        {0, 1}}...}};
 }
 
 constexpr auto kTable = [] {
@@ -162,8 +169,7 @@ std::span<const KeywordRow> KeywordTable() { return kTable; }
 
 std::span<const KeywordRow> KeywordsIn(LineContext context) {
   const std::span<const KeywordRow> all = kTable;
-  return context == kGlobal ? all.first(kGlobalRows)
-                            : all.subspan(kGlobalRows);
+  return context == kGlobal ? all.first(kGlobalRows) : all.subspan(kGlobalRows);
 }
 
 const KeywordRow* FindKeywordRow(std::string_view keyword) {

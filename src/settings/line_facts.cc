@@ -14,8 +14,7 @@ LineContext OtherContext(LineContext context) {
 
 // Calls fn(position) for every occurrence of `keyword` in `text`.
 template <typename Fn>
-void ForEachOccurrence(std::string_view text, std::string_view keyword,
-                       Fn fn) {
+void ForEachOccurrence(std::string_view text, std::string_view keyword, Fn fn) {
   for (size_t at = text.find(keyword); at != std::string_view::npos;
        at = text.find(keyword, at + 1)) {
     fn(at);
@@ -55,9 +54,9 @@ LineTeller::LineTeller(SettingsObserver& observer, const SettingsLine& line,
 void LineTeller::Keyword(const KeywordRow& row, size_t position) {
   acted_.emplace_back(&row, Place{position, position + row.keyword.size()});
   const Standing standing = StandingOf(row, position);
-  observer_.Keyword({row, position, WordAround(Cleaned(), position), standing,
-                     standing == Standing::kInsideValue ? first_keyword_
-                                                        : nullptr});
+  observer_.Keyword(
+      {row, position, WordAround(Cleaned(), position), standing,
+       standing == Standing::kInsideValue ? first_keyword_ : nullptr});
 }
 
 void LineTeller::End() {
@@ -80,8 +79,7 @@ Standing LineTeller::StandingOf(const KeywordRow& row, size_t position) const {
   const Place word = WordAround(Cleaned(), position);
   if (word.begin != position) return Standing::kInsideWord;
   if (word.begin == first_word_.begin) {
-    return word == keyword ? Standing::kFirstWord
-                           : Standing::kStartOfFirstWord;
+    return word == keyword ? Standing::kFirstWord : Standing::kStartOfFirstWord;
   }
   return word == keyword ? Standing::kLaterWord : Standing::kInsideWord;
 }
@@ -99,8 +97,7 @@ bool LineTeller::InsideActingKeyword(Place keyword) const {
 
 // Found only once the line is upper-cased: written in lower case where the
 // line keeps its letter case.
-void LineTeller::TellLetterCase(const KeywordRow& row,
-                                std::string_view upper) {
+void LineTeller::TellLetterCase(const KeywordRow& row, std::string_view upper) {
   ForEachOccurrence(upper, row.keyword, [&](size_t at) {
     Tell(row, at, IgnoredBecause::kLetterCase);
   });

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "settings/settings_line.h"
 #include "settings/keyword_table.h"
+#include "settings/settings_line.h"
 #include "settings/settings_observer.h"
 
 namespace balvore {

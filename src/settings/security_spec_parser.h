@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "settings/settings_line.h"
 #include "settings/security_spec.h"
+#include "settings/settings_line.h"
 
 namespace balvore {
 

@@ -74,13 +74,13 @@ struct ValueFact {
   const KeywordRow& row;
   Place place;  // where the value stands; empty when it has none
   ReadAs read;
-  int32_t number = 0;  // a number, or a security level, as read
-  size_t length = 0;   // a text: its characters as read, before any cut
+  int32_t number = 0;   // a number, or a security level, as read
+  size_t length = 0;    // a text: its characters as read, before any cut
   NumberWidth width{};  // a number: the width it was stored in
   Fit fit = Fit::kWhole;
-  int64_t value = 0;      // a number, level, flag or group as now held
+  int64_t value = 0;           // a number, level, flag or group as now held
   std::string_view text = {};  // a text or value word as now held
-  bool from_imail = false;  // a security level that IMAIL's replaces
+  bool from_imail = false;     // a security level that IMAIL's replaces
 };
 
 enum class IgnoredBecause : uint8_t {

@@ -17,8 +17,8 @@ namespace {
 
 using sample::ConfigDat;
 using sample::ConfigDatFile;
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 using sample::ImailCf;
 using sample::ImailCfFile;
 
@@ -165,8 +165,8 @@ TEST_P(EarlyEndTest, ShowsItsLinesAndWritesNoFile) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, EarlyEndTest, ::testing::ValuesIn(kEarlyEnds), CaseName());
+INSTANTIATE_TEST_SUITE_P(Runs, EarlyEndTest, ::testing::ValuesIn(kEarlyEnds),
+                         CaseName());
 
 TEST(RunTimeErrorTest, MissingSettingsFileEndsBehindTheSettingsStageText) {
   Installation installation;
@@ -201,9 +201,9 @@ TEST(RunTimeErrorTest, PartialImailArRecordEndsOnTheProgressRow) {
   const ProgramResult result = RunBalvore(installation, {kSettingsFile});
 
   EXPECT_EQ(result.exit_code, 100);
-  const std::string progress = "   \xE2\x94\x94 Curr. Area: " +
-                               std::string("Bad.Area") + std::string(44, ' ') +
-                               "(3/3)";
+  const std::string progress =
+      "   \xE2\x94\x94 Curr. Area: " + std::string("Bad.Area") +
+      std::string(44, ' ') + "(3/3)";
   EXPECT_EQ(MaskLocation(result.output),
             PrintedScreen(WithBanner(
                 {kSettingsRead, kVersionRow,

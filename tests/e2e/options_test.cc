@@ -143,8 +143,8 @@ TEST_P(OptionTest, AnswersOrRuns) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, OptionTest, ::testing::ValuesIn(kCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(CommandLines, OptionTest, ::testing::ValuesIn(kCases),
+                         CaseName());
 
 }  // namespace
 }  // namespace balvore::test

@@ -95,7 +95,8 @@ ProgramResult RunProgram(const std::filesystem::path& program,
   const auto inspect = [](const std::string& word) {
     return word.find("balvore-inspect") != std::string::npos;
   };
-  if (inspect(program_text) || std::any_of(arguments.begin(), arguments.end(), inspect)) {
+  if (inspect(program_text) ||
+      std::any_of(arguments.begin(), arguments.end(), inspect)) {
     KeepJsonDocument(arguments, result.output);
   }
   return result;

@@ -84,8 +84,9 @@ ProgramResult RunProgram(const std::filesystem::path& program,
     throw std::runtime_error("CreatePipe failed");
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE null_input =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
   HANDLE errors = TemporaryFile(inherit);
   if (errors == INVALID_HANDLE_VALUE) {
     CloseHandle(read_end);

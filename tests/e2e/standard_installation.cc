@@ -10,8 +10,8 @@ using sample::ConcordArea;
 using sample::ConcordAreaBytes;
 using sample::ConfigDat;
 using sample::ConfigDatFile;
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 using sample::ImailCf;
 using sample::ImailCfFile;
 using sample::MareasFile;
@@ -84,24 +84,46 @@ ImailCf StandardImailCf() {
 }
 
 std::vector<ImailArea> StandardAreas() {
-  ImailArea local{.name = "LOCAL.CHAT", .description = "Chat among locals",
-                  .origin = "The sample BBS, local", .path = "msgs\\chat",
-                  .group = 0, .aka = 1, .attributes = 0x91, .day_limit = 30,
-                  .message_limit = 500, .read_level = 10, .write_level = 20};
-  ImailArea net{.name = "NET.MAIL", .description = "Netmail",
-                .origin = "not used", .path = "msgs\\net", .group = 2,
-                .aka = 2, .attributes = 0xA4, .day_limit = 14,
-                .message_limit = 200, .read_level = 5, .write_level = 7};
-  ImailArea excluded{.name = "Bad.Area", .path = "msgs\\bad",
-                     .attributes = 0x84};
-  ImailArea shared{.name = "SHARED.ECHO.AREA", .description = "Shared echo",
-                   .origin = "Shared origin", .path = "msgs\\unused",
-                   .group = 1, .aka = 3, .attributes = 0x83, .board = 17,
-                   .read_level = 30, .write_level = 40};
-  ImailArea group9{.name = "GROUP9.ECHO", .path = "msgs\\g9", .group = 9,
+  ImailArea local{.name = "LOCAL.CHAT",
+                  .description = "Chat among locals",
+                  .origin = "The sample BBS, local",
+                  .path = "msgs\\chat",
+                  .group = 0,
+                  .aka = 1,
+                  .attributes = 0x91,
+                  .day_limit = 30,
+                  .message_limit = 500,
+                  .read_level = 10,
+                  .write_level = 20};
+  ImailArea net{.name = "NET.MAIL",
+                .description = "Netmail",
+                .origin = "not used",
+                .path = "msgs\\net",
+                .group = 2,
+                .aka = 2,
+                .attributes = 0xA4,
+                .day_limit = 14,
+                .message_limit = 200,
+                .read_level = 5,
+                .write_level = 7};
+  ImailArea excluded{
+      .name = "Bad.Area", .path = "msgs\\bad", .attributes = 0x84};
+  ImailArea shared{.name = "SHARED.ECHO.AREA",
+                   .description = "Shared echo",
+                   .origin = "Shared origin",
+                   .path = "msgs\\unused",
+                   .group = 1,
+                   .aka = 3,
+                   .attributes = 0x83,
+                   .board = 17,
+                   .read_level = 30,
+                   .write_level = 40};
+  ImailArea group9{.name = "GROUP9.ECHO",
+                   .path = "msgs\\g9",
+                   .group = 9,
                    .attributes = 0x84};
-  ImailArea old_base{.name = "OLD.BASE", .path = "msgs\\old",
-                     .attributes = 0x82};
+  ImailArea old_base{
+      .name = "OLD.BASE", .path = "msgs\\old", .attributes = 0x82};
   return {local, net, excluded, shared, group9, old_base};
 }
 
@@ -124,25 +146,46 @@ ConfigDat NewConfigDat() {
 }
 
 std::vector<ConcordArea> ConvertedAreas() {
-  ConcordArea local{.attribute_flags = 1, .base_type = 2,
-                    .path = "msgs\\chat", .name = "LOCAL.CHAT",
-                    .short_name = "LOCAL.CHAT", .group_text = "000",
-                    .kind = 0, .read = {.level = 10}, .days_old = 30,
-                    .max_messages = 500, .aka = 1,
+  ConcordArea local{.attribute_flags = 1,
+                    .base_type = 2,
+                    .path = "msgs\\chat",
+                    .name = "LOCAL.CHAT",
+                    .short_name = "LOCAL.CHAT",
+                    .group_text = "000",
+                    .kind = 0,
+                    .read = {.level = 10},
+                    .days_old = 30,
+                    .max_messages = 500,
+                    .aka = 1,
                     .origin = "The sample BBS, local"};
   SecurityBytes net_write{.level = 50, .second = 3, .third_div100 = 2};
   net_write.x_marks[0] = 0xFF;
   net_write.o_marks[1] = 0xFF;
-  ConcordArea net{.attribute_flags = 1, .base_type = 1, .path = "msgs\\net",
-                  .name = "NET.MAIL", .short_name = "NET.MAIL",
-                  .group_text = "NET", .password = "secret", .kind = 2,
-                  .status = 1, .read = {.level = 5}, .write = net_write,
-                  .days_old = 14, .max_messages = 200, .aka = 2,
+  ConcordArea net{.attribute_flags = 1,
+                  .base_type = 1,
+                  .path = "msgs\\net",
+                  .name = "NET.MAIL",
+                  .short_name = "NET.MAIL",
+                  .group_text = "NET",
+                  .password = "secret",
+                  .kind = 2,
+                  .status = 1,
+                  .read = {.level = 5},
+                  .write = net_write,
+                  .days_old = 14,
+                  .max_messages = 200,
+                  .aka = 2,
                   .origin = "Net origin"};
-  ConcordArea shared{.attribute_flags = 1, .base_type = 0,
-                     .path = "msgs\\shared", .name = "SHARED.ECHO.AREA",
-                     .short_name = "SHARED.ECHO.", .group_text = "001",
-                     .board = 17, .kind = 1, .read = {.level = 30}, .aka = 3,
+  ConcordArea shared{.attribute_flags = 1,
+                     .base_type = 0,
+                     .path = "msgs\\shared",
+                     .name = "SHARED.ECHO.AREA",
+                     .short_name = "SHARED.ECHO.",
+                     .group_text = "001",
+                     .board = 17,
+                     .kind = 1,
+                     .read = {.level = 30},
+                     .aka = 3,
                      .origin = "Shared origin"};
   return {local, net, shared};
 }
@@ -151,7 +194,8 @@ Bytes ConvertedAreaFile(AreaLayout layout, size_t count) {
   Bytes file;
   const std::vector<ConcordArea> areas = ConvertedAreas();
   for (size_t i = 0; i < count; ++i) {
-    const Bytes record = ConcordAreaBytes(areas[i], LayoutOf(layout).record_size);
+    const Bytes record =
+        ConcordAreaBytes(areas[i], LayoutOf(layout).record_size);
     file.insert(file.end(), record.begin(), record.end());
   }
   return file;
@@ -192,13 +236,14 @@ std::vector<std::string> BannerRows() {
 
 std::vector<std::string> SuccessfulRunRows(bool import_aka) {
   std::vector<std::string> rows = BannerRows();
-  rows.insert(rows.end(),
-              {Stage("Reading Configuration, Done."),
-               Stage("Detected IMAIL 1.75 Configuration-Files."),
-               import_aka ? Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done.")
-                          : Stage("Skipping Aka-Import."),
-               Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
-               Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
+  rows.insert(
+      rows.end(),
+      {Stage("Reading Configuration, Done."),
+       Stage("Detected IMAIL 1.75 Configuration-Files."),
+       import_aka ? Stage("Importing Akas from IMAIL.CF to CONFIG.DAT, Done.")
+                  : Stage("Skipping Aka-Import."),
+       Stage("Importing Areas from IMAIL.AR to MAREAS.DAT, Done."),
+       Stage("Renaming Files, Done."), "", Stage("Have a nice day !")});
   return rows;
 }
 

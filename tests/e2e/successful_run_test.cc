@@ -64,9 +64,8 @@ const SuccessCase kCases[] = {
      .expect =
          [](FileTree& tree) {
            tree[kMareasBak] = tree[kMareasOrg] = tree[kMareasDat];
-           tree[kMareasDat] =
-               Join(LeadingOldRecords(AreaLayout::kGamma2, 2),
-                    ConvertedAreaFile(AreaLayout::kGamma2));
+           tree[kMareasDat] = Join(LeadingOldRecords(AreaLayout::kGamma2, 2),
+                                   ConvertedAreaFile(AreaLayout::kGamma2));
          }},
     {.name = "NoBackupsDeletesTheOldFilesAndKeepsOldBackups",
      .extra_lines = {"IMPORTAKA", "NOBACKUPS"},
@@ -132,8 +131,8 @@ TEST(SecondRunTest, SameSettingsLeaveEveryFileAsTheFirstRunDid) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Runs, SuccessfulRunTest, ::testing::ValuesIn(kCases),
+                         CaseName());
 
 }  // namespace
 }  // namespace balvore::test

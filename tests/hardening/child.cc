@@ -49,9 +49,8 @@ void Child::Start(const ScratchDir& dir,
     const int capacity = fcntl(pipe_fds[1], F_GETPIPE_SZ);
     const std::string filler(capacity > 0 ? static_cast<size_t>(capacity) : 0,
                              '.');
-    if (filler.empty() ||
-        write(pipe_fds[1], filler.data(), filler.size()) !=
-            static_cast<ssize_t>(filler.size())) {
+    if (filler.empty() || write(pipe_fds[1], filler.data(), filler.size()) !=
+                              static_cast<ssize_t>(filler.size())) {
       close(pipe_fds[0]);
       close(pipe_fds[1]);
       return;

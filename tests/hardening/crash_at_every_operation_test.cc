@@ -201,8 +201,9 @@ class PowerCutFileSystem : public FaultyFileSystem {
   // The directory of a DOS name, relative to the root ("" for the top).
   static std::string DirectoryOf(std::string_view dos_name) {
     const size_t last = dos_name.rfind('\\');
-    return std::string(last == std::string_view::npos ? std::string_view()
-                                                      : dos_name.substr(0, last));
+    return std::string(last == std::string_view::npos
+                           ? std::string_view()
+                           : dos_name.substr(0, last));
   }
 
   fs::path HostPath(std::string_view dos_name) const {
@@ -226,11 +227,10 @@ class PowerCutFileSystem : public FaultyFileSystem {
   // leaves st_ino 0).
   static uint64_t InodeOf(const fs::path& path) {
 #ifdef _WIN32
-    HANDLE file = CreateFileW(path.c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+    HANDLE file = CreateFileW(
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     BY_HANDLE_FILE_INFORMATION info = {};
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
     if (file != INVALID_HANDLE_VALUE) {
@@ -268,8 +268,8 @@ class PowerCutFileSystem : public FaultyFileSystem {
   std::map<uint64_t, int> id_of_;  // the files now on disk
   std::map<int, Durable> durable_;
   std::map<std::string, DirectoryEntries> durable_entries_;  // by directory
-  std::vector<Change> changes_;                       // not yet flushed
-  std::map<uint64_t, std::pair<int, fs::path>> created_;  // by handle
+  std::vector<Change> changes_;                              // not yet flushed
+  std::map<uint64_t, std::pair<int, fs::path>> created_;     // by handle
 };
 
 // The host's file system as one without hard links (vfat) would be.
@@ -295,9 +295,8 @@ void GiveConcordAttributes(const fs::path& root) {
   const bool as_root = geteuid() == 0;
   for (const char* directory : {"CF", "MA"}) {
     for (const auto& entry : fs::directory_iterator(root / directory)) {
-      GiveAttributes(entry.path(),
-                     {as_root ? 1234 : geteuid(), as_root ? 2345 : getegid(),
-                      kConcordMode});
+      GiveAttributes(entry.path(), {as_root ? 1234 : geteuid(),
+                                    as_root ? 2345 : getegid(), kConcordMode});
     }
   }
 }

@@ -93,12 +93,13 @@ bool IsPresenceOpen(const std::vector<std::string>& log, size_t index) {
 
 // The exit code of a run whose existence test or presence check, with its
 // Close at call `index`, left the file open (the failed Close does), when
-// the host makes that matter. On Windows a file keeps its name while it is open: once
-// deleted, no other file can be linked or renamed to the name, and no file
-// can be renamed over it; the first call that tries ends the run with 5, or
-// 4 for the final rename.
-std::optional<int> WhenLeftOpen([[maybe_unused]] const std::vector<std::string>& log,
-                                [[maybe_unused]] size_t index) {
+// the host makes that matter. On Windows a file keeps its name while it is
+// open: once deleted, no other file can be linked or renamed to the name, and
+// no file can be renamed over it; the first call that tries ends the run with
+// 5, or 4 for the final rename.
+std::optional<int> WhenLeftOpen(
+    [[maybe_unused]] const std::vector<std::string>& log,
+    [[maybe_unused]] size_t index) {
 #ifdef _WIN32
   constexpr std::string_view kOpen = "OpenExisting ";
   const std::string name = log[index - 1].substr(kOpen.size());
@@ -108,7 +109,8 @@ std::optional<int> WhenLeftOpen([[maybe_unused]] const std::vector<std::string>&
     if (call == "Delete " + name) deleted = true;
     if (!call.ends_with(" -> " + name)) continue;
     if (call.starts_with("RenameOver ") ||
-        (deleted && (call.starts_with("Link ") || call.starts_with("Rename ")))) {
+        (deleted &&
+         (call.starts_with("Link ") || call.starts_with("Rename ")))) {
       return call == kFinalRename ? 4 : 5;
     }
   }
@@ -236,12 +238,13 @@ TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
     EXPECT_TRUE(problems.empty())
         << "call " << k << " (" << clean_.log[index] << ") failing with "
         << error << ":\n  " << ::testing::PrintToString(problems)
-        << "\nlast calls:\n" << Tail(run.log, 8);
+        << "\nlast calls:\n"
+        << Tail(run.log, 8);
     if (!problems.empty()) ++failures;
   }
-  std::cout << "calls: " << clean_.log.size() << ", fault runs: "
-            << calls.size() << ", failures: " << failures << " (error "
-            << error << ")\n";
+  std::cout << "calls: " << clean_.log.size()
+            << ", fault runs: " << calls.size() << ", failures: " << failures
+            << " (error " << error << ")\n";
   RecordProperty("calls", static_cast<int>(clean_.log.size()));
   RecordProperty("fault_runs", static_cast<int>(calls.size()));
   RecordProperty("failures", failures);
@@ -250,8 +253,7 @@ TEST_P(FaultAtEveryOperationTest, NothingIsLostWhicheverOperationFails) {
 
 // Access denied, a short write (disk full) and a device's general failure.
 INSTANTIATE_TEST_SUITE_P(Errors, FaultAtEveryOperationTest,
-                         ::testing::Values(5, 101, 162),
-                         [](const auto& info) {
+                         ::testing::Values(5, 101, 162), [](const auto& info) {
                            return "Error" + std::to_string(info.param);
                          });
 

@@ -10,8 +10,8 @@ namespace {
 
 using sample::ConfigDat;
 using sample::ConfigDatFile;
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 using sample::ImailCf;
 using sample::ImailCfFile;
 using sample::MareasFile;
@@ -37,8 +37,8 @@ Bytes ImailAr(size_t area_count) {
 
 ImailCf SampleImailCf() {
   ImailCf cf;
-  cf.addresses = {{1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}},
-                  {5, {21, 1, 100, 0}}};
+  cf.addresses = {
+      {1, {2, 280, 5555, 0}}, {2, {2, 280, 5555, 1}}, {5, {21, 1, 100, 0}}};
   cf.names = {{3, "Home", {1, 5}}};
   cf.shared_base_path = "C:\\IMAIL\\SHARED";
   return cf;

@@ -59,7 +59,8 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
         Target{kMareasDat, kMareasBak, kMareasOrg}}) {
     const std::optional<Bytes> old_data = Find(old.written(), data_name);
     const std::optional<Bytes> old_backup = Find(old.written(), backup_name);
-    const std::optional<Bytes> old_original = Find(old.written(), original_name);
+    const std::optional<Bytes> old_original =
+        Find(old.written(), original_name);
     const std::optional<Bytes> data = Find(tree, data_name);
     const std::optional<Bytes> backup = Find(tree, backup_name);
     const std::optional<Bytes> original = Find(tree, original_name);

@@ -35,9 +35,9 @@ using test::Bytes;
 using test::Child;
 using test::Differences;
 using test::FileTree;
-using test::ReadTree;
 using test::kConfigDat;
 using test::kMareasDat;
+using test::ReadTree;
 
 #define REQUIRE_STRACE()                                       \
   do {                                                         \
@@ -169,14 +169,15 @@ std::vector<std::string> KillPoints(const std::vector<std::string>& lines) {
     if (name == "write") {
       const size_t open = line.find('<');
       const size_t close = line.find('>', open);
-      const std::string file = open == std::string::npos || close == std::string::npos
-                                   ? ""
-                                   : line.substr(open + 1, close - open - 1);
+      const std::string file =
+          open == std::string::npos || close == std::string::npos
+              ? ""
+              : line.substr(open + 1, close - open - 1);
       first_write = file.starts_with("/") && written.insert(file).second;
     }
     if (name == "fchown" || name == "fchmod" || first_write) {
-      points.push_back("inject=" + name + ":signal=KILL:when=" +
-                       std::to_string(occurrence));
+      points.push_back("inject=" + name +
+                       ":signal=KILL:when=" + std::to_string(occurrence));
     }
   }
   return points;
@@ -326,8 +327,8 @@ TEST_P(SwappedDirectoryTest, LinkTargetStaysUntouched) {
   }
   test::ScratchDir dir;
   installation.WriteTo(dir);
-  for (const char* name : {"CONFIG.DAT", "CONFIG.BAK", "MAREAS.DAT",
-                           "MAREAS.BAK"}) {
+  for (const char* name :
+       {"CONFIG.DAT", "CONFIG.BAK", "MAREAS.DAT", "MAREAS.BAK"}) {
     dir.Write(std::string("ROOT/") + name, std::string("root's ") + name);
   }
   const FileTree root_before = ReadTree(dir / "ROOT");
@@ -337,7 +338,8 @@ TEST_P(SwappedDirectoryTest, LinkTargetStaysUntouched) {
   Child tracer(dir, Traced({"-o", log.string(), "-e",
                             std::string("trace=") + point.call, "-e", stop}));
   ASSERT_TRUE(WaitUntilStopped(tracer, log)) << "the run did not stop";
-  const std::optional<pid_t> program = test::ChildNamed(tracer.pid(), "balvore");
+  const std::optional<pid_t> program =
+      test::ChildNamed(tracer.pid(), "balvore");
   ASSERT_TRUE(program.has_value());
   // A run that this test leaves stopped would stay so after strace is gone;
   // while it is stopped its number is still its own.

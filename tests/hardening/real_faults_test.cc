@@ -82,8 +82,9 @@ TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
     rlim_t limit;
     bool config_tmp_complete;
   };
-  for (const Case& c : {Case{"below the first write", 1000, false},
-                        Case{"room for CONFIG.TMP only", new_config_size, true}}) {
+  for (const Case& c :
+       {Case{"below the first write", 1000, false},
+        Case{"room for CONFIG.TMP only", new_config_size, true}}) {
     SCOPED_TRACE(c.what);
     test::ScratchDir dir;
     installation.WriteTo(dir);
@@ -92,7 +93,8 @@ TEST(RealFaultsTest, FullDiskIsRunTimeError101WithTheOldFilesIntact) {
     EXPECT_EQ(child.exit_code(), kFullDiskError) << child.output();
     const std::string message =
         "Runtime error " + std::to_string(kFullDiskError) + " at ";
-    EXPECT_NE(child.output().find(message), std::string::npos) << child.output();
+    EXPECT_NE(child.output().find(message), std::string::npos)
+        << child.output();
     ExpectOldFilesIntact(dir, installation);
     EXPECT_EQ(FileSize(dir, "CF/CONFIG.TMP") == off_t(new_config_size),
               c.config_tmp_complete);

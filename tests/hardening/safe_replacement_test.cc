@@ -1,7 +1,7 @@
 // Safe replacement, through the built program: killed at each of its
 // renames, links, deletes, writes, flushes and changes of owner and mode and
-// then run again; a data file that fails to open for a passing reason; symbolic links
-// planted in place of the data files; two runs started at once; the owner
+// then run again; a data file that fails to open for a passing reason; symbolic
+// links planted in place of the data files; two runs started at once; the owner
 // and mode of the files it replaces.
 #include <gtest/gtest.h>
 
@@ -39,13 +39,13 @@ using test::Bytes;
 using test::Child;
 using test::Differences;
 using test::FileTree;
-using test::ReadTree;
 using test::kConfigBak;
 using test::kConfigDat;
 using test::kConfigOrg;
 using test::kMareasBak;
 using test::kMareasDat;
 using test::kMareasOrg;
+using test::ReadTree;
 
 constexpr size_t kRecordSize = 344;
 
@@ -59,11 +59,10 @@ using test::Traced;
 // The kill series of a run: the replacement stage's promise.
 void KillAtEveryChange(const test::Installation& installation,
                        const Conditions& conditions, const FileTree& finished) {
-  test::KillAtEveryChange(installation, conditions, finished,
-                          [&](const FileTree& tree) {
-                            return test::BrokenPromises(tree, installation,
-                                                        finished);
-                          });
+  test::KillAtEveryChange(
+      installation, conditions, finished, [&](const FileTree& tree) {
+        return test::BrokenPromises(tree, installation, finished);
+      });
 }
 
 // The files one uninterrupted run under `conditions` leaves.
@@ -125,10 +124,13 @@ TEST_P(FirstMigrationTest, KilledAtAnyChangeThenRunAgain) {
   ASSERT_EQ(finished.at(kMareasBak), installation.File(kMareasBak));
   const std::vector<Call> calls = TraceCalls(installation, conditions.options);
   const std::vector<std::string>& renaming = GetParam().renaming_calls;
-  ASSERT_TRUE(std::ranges::any_of(calls, [&](const Call& call) {
-    return std::ranges::count(renaming, call.name) != 0 &&
-           call.line.find("MAREAS.TMP") != std::string::npos;
-  })) << "MAREAS.TMP was not renamed by " << renaming.front();
+  ASSERT_TRUE(std::ranges::any_of(
+      calls,
+      [&](const Call& call) {
+        return std::ranges::count(renaming, call.name) != 0 &&
+               call.line.find("MAREAS.TMP") != std::string::npos;
+      }))
+      << "MAREAS.TMP was not renamed by " << renaming.front();
   KillAtEveryChange(installation, conditions, finished);
 }
 
@@ -152,11 +154,10 @@ TEST(PassingFailureToOpenTest, IsItsRunTimeErrorAndChangesNothing) {
     const char* error;
     int exit_code;
   };
-  for (const Case& c : {Case{"MAREAS.DAT", "EIO", 162},
-                        Case{"MAREAS.DAT", "EACCES", 5},
-                        Case{"MAREAS.DAT", "EMFILE", 4},
-                        Case{"CONFIG.DAT", "EIO", 162},
-                        Case{"IMAIL.AR", "EPERM", 5}}) {
+  for (const Case& c :
+       {Case{"MAREAS.DAT", "EIO", 162}, Case{"MAREAS.DAT", "EACCES", 5},
+        Case{"MAREAS.DAT", "EMFILE", 4}, Case{"CONFIG.DAT", "EIO", 162},
+        Case{"IMAIL.AR", "EPERM", 5}}) {
     SCOPED_TRACE(std::string(c.file) + " refused with " + c.error);
     // The presence check is the first open of the file.
     const auto first = std::ranges::find_if(opens, [&](const Call& call) {
@@ -165,10 +166,10 @@ TEST(PassingFailureToOpenTest, IsItsRunTimeErrorAndChangesNothing) {
     ASSERT_NE(first, opens.end());
     test::ScratchDir dir;
     installation.WriteTo(dir);
-    const Traced run = RunTraced(
-        dir, {"-e", "trace=openat", "-o", "/dev/null", "-e",
-              "inject=openat:error=" + std::string(c.error) +
-                  ":when=" + std::to_string(first->occurrence)});
+    const Traced run =
+        RunTraced(dir, {"-e", "trace=openat", "-o", "/dev/null", "-e",
+                        "inject=openat:error=" + std::string(c.error) +
+                            ":when=" + std::to_string(first->occurrence)});
     EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
     char message[32];
     std::snprintf(message, sizeof message, "Runtime error %03d at ",
@@ -186,7 +187,8 @@ TEST(DurabilityTest, FilesAreFlushedWithTheirOwnerAndMode) {
   REQUIRE_STRACE();
   const std::vector<Call> calls =
       TraceCalls(test::MakeInstallation(4), {}, "fsync,fdatasync");
-  EXPECT_EQ(std::ranges::count(calls, std::string("fdatasync"), &Call::name), 0);
+  EXPECT_EQ(std::ranges::count(calls, std::string("fdatasync"), &Call::name),
+            0);
   // CONFIG.TMP, MAREAS.TMP and the directories after each backup and rename.
   EXPECT_EQ(std::ranges::count(calls, std::string("fsync"), &Call::name), 6);
 }
@@ -293,14 +295,16 @@ TEST_P(PlantedLinkTest, NothingIsReadOrWrittenThroughTheLink) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DataFiles, PlantedLinkTest, ::testing::ValuesIn(kPlantedLinks),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::ranges::replace_if(
-          name, [](char c) { return c == '/' || c == '.'; }, '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(DataFiles, PlantedLinkTest,
+                         ::testing::ValuesIn(kPlantedLinks),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::ranges::replace_if(
+                               name,
+                               [](char c) { return c == '/' || c == '.'; },
+                               '_');
+                           return name;
+                         });
 
 // The two names the sysop gives the program himself, the argument and
 // BALVORE.CFG, may be symbolic links to his files elsewhere; the link's
@@ -334,8 +338,8 @@ TEST_P(SysopLinkTest, RunsAsWithoutTheLink) {
   Child plain_run(plain, {BALVORE_PROGRAM, "BALVORE.CFG"});
   ASSERT_TRUE(plain_run.Finish());
   ASSERT_EQ(plain_run.exit_code(), 0) << plain_run.output();
-  FileTree expected = c.exit_code == 0 ? ReadTree(plain.path())
-                                       : installation.written();
+  FileTree expected =
+      c.exit_code == 0 ? ReadTree(plain.path()) : installation.written();
 
   test::ScratchDir dir;
   installation.WriteTo(dir);
@@ -364,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = std::string(info.param.name) + "_to_" +
                          std::string(info.param.target);
       std::ranges::replace_if(
-          name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+          name,
+          [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
           '_');
       return name;
     });

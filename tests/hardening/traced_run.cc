@@ -68,7 +68,9 @@ const Conditions kConditions[4] = {
      {"-e", "inject=renameat2:error=EINVAL"},
      {"renameat2"}},
     // Without hard links every backup is a copy.
-    {"NoHardLinks", {"-e", "inject=link,linkat:error=EPERM"}, {"link", "linkat"}},
+    {"NoHardLinks",
+     {"-e", "inject=link,linkat:error=EPERM"},
+     {"link", "linkat"}},
     // Neither (some FUSE file systems): a plain rename onto a free name,
     // under the run's own directory lock.
     {"NoRenameWithoutReplaceNorHardLinks",

@@ -63,15 +63,17 @@ std::vector<std::string> BrokenPromises(const FileTree& tree,
     if (!data) {
       problems.push_back(data_name + " is missing");
     } else if (*data != replaced && *data != put_back) {
-      problems.push_back(data_name + " is neither the old file nor the whole "
-                                     "file put back");
+      problems.push_back(data_name +
+                         " is neither the old file nor the whole "
+                         "file put back");
     } else if (*data == put_back && backup != replaced) {
       problems.push_back(data_name + " is put back, but " + backup_name +
                          " is not the file it replaced");
     }
     if (backup && backup != Find(before, backup_name) && backup != replaced) {
-      problems.push_back(backup_name + " is neither the earlier backup nor "
-                                       "the file replaced");
+      problems.push_back(backup_name +
+                         " is neither the earlier backup nor "
+                         "the file replaced");
     }
     if (whole && whole != put_back) {
       problems.push_back(stem + ".UND is not the whole file to put back");
@@ -118,7 +120,9 @@ TEST_P(UndoKillTest, NothingIsLostAndASecondUndoFinishesTheJob) {
   }
   test::KillAtEveryChange(
       converted, conditions, finished,
-      [&](const FileTree& tree) { return BrokenPromises(tree, before, finished); },
+      [&](const FileTree& tree) {
+        return BrokenPromises(tree, before, finished);
+      },
       undo);
 }
 

@@ -12,20 +12,41 @@ namespace fs = std::filesystem;
 
 // Headers that bring the host's own calls; a header below sys/ too.
 constexpr auto kHostHeaders = std::to_array<std::string_view>({
-    "filesystem", "fstream", "unistd.h", "fcntl.h", "dirent.h", "io.h",
-    "fcntl", "windows.h", "termios.h", "signal.h", "csignal",
+    "filesystem",
+    "fstream",
+    "unistd.h",
+    "fcntl.h",
+    "dirent.h",
+    "io.h",
+    "fcntl",
+    "windows.h",
+    "termios.h",
+    "signal.h",
+    "csignal",
 });
 
 // Calls of the host, as whole words of code.
 constexpr auto kHostCalls = std::to_array<std::string_view>({
-    "std::filesystem", "ifstream", "ofstream", "fstream", "fopen", "_wfopen",
-    "freopen", "getenv", "_wgetenv", "isatty", "_isatty", "_setmode", "signal",
-    "GetStdHandle", "CreateFileW",
+    "std::filesystem",
+    "ifstream",
+    "ofstream",
+    "fstream",
+    "fopen",
+    "_wfopen",
+    "freopen",
+    "getenv",
+    "_wgetenv",
+    "isatty",
+    "_isatty",
+    "_setmode",
+    "signal",
+    "GetStdHandle",
+    "CreateFileW",
 });
 
 bool IsWordCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_';
 }
 
 // Whether `code` holds `word` with no word character on either side (a
@@ -47,10 +68,12 @@ std::string_view SystemHeader(std::string_view line) {
   const size_t hash = line.find_first_not_of(" \t");
   if (hash == std::string_view::npos || line[hash] != '#') return {};
   const size_t word = line.find_first_not_of(" \t", hash + 1);
-  if (word == std::string_view::npos || line.substr(word, 7) != "include") return {};
+  if (word == std::string_view::npos || line.substr(word, 7) != "include")
+    return {};
   const size_t open = line.find('<', word);
   const size_t close = line.find('>', open);
-  if (open == std::string_view::npos || close == std::string_view::npos) return {};
+  if (open == std::string_view::npos || close == std::string_view::npos)
+    return {};
   return line.substr(open + 1, close - open - 1);
 }
 
@@ -128,7 +151,8 @@ std::vector<std::string> HostCallProblems(const fs::path& root) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    CheckFile(file, "src/" + file.lexically_relative(src).generic_string(), problems);
+    CheckFile(file, "src/" + file.lexically_relative(src).generic_string(),
+              problems);
   }
   return problems;
 }

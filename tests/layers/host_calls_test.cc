@@ -20,8 +20,9 @@ TEST(HostCallsTest, OnlyPlatformCallsTheHost) {
 // named; platform/'s files, tests, comments and texts may say anything.
 TEST(HostCallsTest, NamesEachHostCallOutsidePlatform) {
   test::ScratchDir tree;
-  tree.Write("src/platform/host.cc",
-             "#include <unistd.h>\n#include <fstream>\nint f() { return isatty(1); }\n");
+  tree.Write(
+      "src/platform/host.cc",
+      "#include <unistd.h>\n#include <fstream>\nint f() { return isatty(1); }\n");
   tree.Write("src/top/a_test.cc", "#include <filesystem>\nstd::ifstream in;\n");
   tree.Write("src/top/clean.cc",
              "#include <vector>\n#include \"platform/host.h\"\n"
@@ -38,14 +39,16 @@ TEST(HostCallsTest, NamesEachHostCallOutsidePlatform) {
              "FILE* f = ::fopen(\"x\", \"rb\");\n"
              "const char* home = getenv(\"HOME\");\n");
   tree.Write("src/top/b.h", "#include <windows.h>\n");
-  EXPECT_THAT(HostCallProblems(tree.path()),
-              ElementsAre("src/top/a.cc:2: includes <filesystem>, a host header outside platform/",
-                          "src/top/a.cc:3: includes <sys/stat.h>, a host header outside platform/",
-                          "src/top/a.cc:4: calls the host (std::filesystem) outside platform/",
-                          "src/top/a.cc:5: calls the host (ifstream) outside platform/",
-                          "src/top/a.cc:6: calls the host (fopen) outside platform/",
-                          "src/top/a.cc:7: calls the host (getenv) outside platform/",
-                          "src/top/b.h:1: includes <windows.h>, a host header outside platform/"));
+  EXPECT_THAT(
+      HostCallProblems(tree.path()),
+      ElementsAre(
+          "src/top/a.cc:2: includes <filesystem>, a host header outside platform/",
+          "src/top/a.cc:3: includes <sys/stat.h>, a host header outside platform/",
+          "src/top/a.cc:4: calls the host (std::filesystem) outside platform/",
+          "src/top/a.cc:5: calls the host (ifstream) outside platform/",
+          "src/top/a.cc:6: calls the host (fopen) outside platform/",
+          "src/top/a.cc:7: calls the host (getenv) outside platform/",
+          "src/top/b.h:1: includes <windows.h>, a host header outside platform/"));
 }
 
 }  // namespace

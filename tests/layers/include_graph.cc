@@ -113,7 +113,8 @@ std::optional<AlonePattern> ReadAlone(std::string_view text, int line,
   const size_t slash = pattern.find('/');
   const size_t star = pattern.find('*');
   if (slash == std::string_view::npos || star == std::string_view::npos ||
-      star < slash || pattern.find_first_of("/*", star + 1) != std::string_view::npos ||
+      star < slash ||
+      pattern.find_first_of("/*", star + 1) != std::string_view::npos ||
       !IsFolderName(pattern.substr(0, slash))) {
     problems.push_back(At(kTable, line) +
                        "not a row \"alone: folder/name*name\"");
@@ -121,8 +122,8 @@ std::optional<AlonePattern> ReadAlone(std::string_view text, int line,
   }
   return AlonePattern{std::string(pattern.substr(0, slash)),
                       std::string(pattern.substr(slash + 1, star - slash - 1)),
-                      std::string(pattern.substr(star + 1)), std::string(pattern),
-                      line};
+                      std::string(pattern.substr(star + 1)),
+                      std::string(pattern), line};
 }
 
 // "folder: the folders it may include", `folder` and `includes` the text
@@ -131,8 +132,9 @@ void ReadFolderRow(std::string_view folder, std::string_view includes, int line,
                    Graph& graph, std::vector<std::string>& problems) {
   const auto [row, added] = graph.try_emplace(std::string(folder));
   if (!added) {
-    problems.push_back(At(kTable, line) + "a second row for " + std::string(folder) +
-                       "/, after line " + std::to_string(row->second.line));
+    problems.push_back(At(kTable, line) + "a second row for " +
+                       std::string(folder) + "/, after line " +
+                       std::to_string(row->second.line));
     return;
   }
   row->second.line = line;
@@ -162,7 +164,8 @@ void ReadRow(std::string_view text, int line, Table& table,
     problems.push_back(At(kTable, line) +
                        "not a row \"folder: the folders it may include\"");
   } else {
-    ReadFolderRow(first.front(), text.substr(colon + 1), line, table.graph, problems);
+    ReadFolderRow(first.front(), text.substr(colon + 1), line, table.graph,
+                  problems);
   }
 }
 
@@ -177,8 +180,8 @@ Table ReadTable(const fs::path& root, std::vector<std::string>& problems) {
   }
   const std::vector<std::string> lines = ReadLines(file);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view text = Trimmed(std::string_view(lines[i]).substr(
-        0, lines[i].find('#')));
+    const std::string_view text =
+        Trimmed(std::string_view(lines[i]).substr(0, lines[i].find('#')));
     if (!text.empty()) ReadRow(text, static_cast<int>(i) + 1, table, problems);
   }
   return table;
@@ -248,8 +251,8 @@ void CheckAcyclic(const Graph& graph, std::vector<std::string>& problems) {
     for (const std::string& step : path) {
       text += (text.empty() ? "" : " -> ") + step + '/';
     }
-    problems.push_back(std::string(kTable) + ": the graph has a cycle: " +
-                       text);
+    problems.push_back(std::string(kTable) +
+                       ": the graph has a cycle: " + text);
     return;
   }
 }
@@ -268,7 +271,7 @@ std::optional<std::string_view> IncludedName(std::string_view line) {
 }
 
 bool IsSource(const fs::path& file) {
-  static const std::set<std::string> kEndings = {".h", ".hh", ".hpp",
+  static const std::set<std::string> kEndings = {".h",  ".hh",  ".hpp",
                                                  ".cc", ".cpp", ".cxx"};
   return kEndings.contains(file.extension().string());
 }
@@ -288,8 +291,10 @@ std::vector<fs::path> SourceFiles(const fs::path& root) {
 
 // What is wrong with including a header of the folder `target` from a file
 // of `folder` by the folder graph and the tests' row, if anything.
-std::optional<std::string> FolderProblem(const fs::path& root, const Table& table,
-                                         const std::string& folder, bool is_test,
+std::optional<std::string> FolderProblem(const fs::path& root,
+                                         const Table& table,
+                                         const std::string& folder,
+                                         bool is_test,
                                          const std::string& target) {
   const Graph& graph = table.graph;
   const Row& row = graph.at(folder);
@@ -339,7 +344,8 @@ void CheckFile(const fs::path& root, const Table& table, const fs::path& file,
     const std::string path = slash == std::string_view::npos
                                  ? folder + "/" + std::string(*included)
                                  : std::string(*included);
-    std::optional<std::string> problem = AloneProblem(table.alone, below_src, path);
+    std::optional<std::string> problem =
+        AloneProblem(table.alone, below_src, path);
     if (!problem) {
       problem = FolderProblem(root, table, folder, is_test,
                               path.substr(0, path.find('/')));
@@ -359,13 +365,15 @@ void CheckIncludes(const fs::path& root, const Table& table,
       CheckFile(root, table, file, problems);
     } else if (std::distance(file.begin(), file.end()) == 2) {
       // A folder without a row is reported once, by CheckRows.
-      problems.push_back(file.generic_string() + ": a file outside the folders of src/");
+      problems.push_back(file.generic_string() +
+                         ": a file outside the folders of src/");
     }
   }
 }
 
 // Each pattern of files that stand alone names a folder with a row.
-void CheckAlonePatterns(const Table& table, std::vector<std::string>& problems) {
+void CheckAlonePatterns(const Table& table,
+                        std::vector<std::string>& problems) {
   for (const AlonePattern& pattern : table.alone) {
     if (!table.graph.contains(pattern.folder)) {
       problems.push_back(At(kTable, pattern.line) + pattern.folder +

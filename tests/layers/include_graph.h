@@ -16,6 +16,7 @@ namespace balvore::layers {
 // not allow, an include of one file that stands alone by another, test
 // support included by a file that is not a test. Empty when the tree keeps
 // to its graph.
-std::vector<std::string> IncludeGraphProblems(const std::filesystem::path& root);
+std::vector<std::string> IncludeGraphProblems(
+    const std::filesystem::path& root);
 
 }  // namespace balvore::layers

@@ -74,7 +74,8 @@ TEST_F(SmallTreeIncludeGraphTest, NamesAnIncludeBetweenFilesThatStandAlone) {
               "#include \"top/two_cmd.h\"\n#include \"top/a.h\"\n"
               "#include \"top/one_cmd.h\"\n");
   tree_.Write("src/top/two_cmd_test.cc", "#include \"top/one_cmd.h\"\n");
-  tree_.Write("src/top/a.cc", "#include \"top/one_cmd.h\"\n#include \"top/two_cmd.h\"\n");
+  tree_.Write("src/top/a.cc",
+              "#include \"top/one_cmd.h\"\n#include \"top/two_cmd.h\"\n");
   EXPECT_THAT(
       IncludeGraphProblems(tree_.path()),
       ElementsAre("src/top/two_cmd.cc:3: includes \"top/one_cmd.h\", but the "
@@ -84,15 +85,18 @@ TEST_F(SmallTreeIncludeGraphTest, NamesAnIncludeBetweenFilesThatStandAlone) {
 }
 
 TEST_F(SmallTreeIncludeGraphTest, NamesARowOfFilesThatIsNoPattern) {
-  tree_.Write("src/layers.txt", std::string(kTable) +
-                                    "alone: top\nalone: top/*a/b\nalone: mid/*_cmd\n");
-  EXPECT_THAT(IncludeGraphProblems(tree_.path()),
-              ElementsAre("src/layers.txt:5: not a row \"alone: folder/name*name\"",
-                          "src/layers.txt:6: not a row \"alone: folder/name*name\"",
-                          "src/layers.txt:7: mid/ has no row"));
+  tree_.Write(
+      "src/layers.txt",
+      std::string(kTable) + "alone: top\nalone: top/*a/b\nalone: mid/*_cmd\n");
+  EXPECT_THAT(
+      IncludeGraphProblems(tree_.path()),
+      ElementsAre("src/layers.txt:5: not a row \"alone: folder/name*name\"",
+                  "src/layers.txt:6: not a row \"alone: folder/name*name\"",
+                  "src/layers.txt:7: mid/ has no row"));
 }
 
-TEST_F(SmallTreeIncludeGraphTest, NamesAFolderWithoutARowAndARowWithoutAFolder) {
+TEST_F(SmallTreeIncludeGraphTest,
+       NamesAFolderWithoutARowAndARowWithoutAFolder) {
   tree_.Write("src/new/e.cc", "#include \"top/a.h\"\n");
   tree_.Write("src/f.cc", "");
   tree_.Write("src/layers.txt", "top: low\nlow:\nold: low mid\n");

@@ -57,8 +57,8 @@ std::vector<std::string> MigratingLines(const fs::path& readme) {
   bool in_section = false, in_block = false;
   std::string line;
   while (std::getline(in, line)) {
-    const std::string_view trimmed =
-        std::string_view(line).substr(std::min(line.find_first_not_of(' '), line.size()));
+    const std::string_view trimmed = std::string_view(line).substr(
+        std::min(line.find_first_not_of(' '), line.size()));
     if (line.starts_with("## ")) {
       in_section = line == "## Migrating";
       continue;
@@ -89,13 +89,15 @@ std::optional<Command> Parse(const std::string& line) {
       return std::nullopt;
     }
   }
-  const auto redirect = std::find(command.words.begin(), command.words.end(), ">");
+  const auto redirect =
+      std::find(command.words.begin(), command.words.end(), ">");
   if (redirect != command.words.end()) {
     if (redirect + 2 != command.words.end()) return std::nullopt;
     command.into = *(redirect + 1);
     command.words.erase(redirect, command.words.end());
   }
-  if (command.words.front() == "cd" && (command.words.size() != 2 || command.into)) {
+  if (command.words.front() == "cd" &&
+      (command.words.size() != 2 || command.into)) {
     return std::nullopt;
   }
   return command;
@@ -125,7 +127,8 @@ void IsAFreshSample(Walk& walk, const FileTree& here, const ProgramResult&) {
 // The run replaced both files, keeping the old ones as .ORG and .BAK, and
 // carried the first KEEPAREA records over unchanged; balvore.log holds the
 // screen that ends a run with exit code 0.
-void RanAndKeptTheOldFiles(Walk& walk, const FileTree& after, const ProgramResult&) {
+void RanAndKeptTheOldFiles(Walk& walk, const FileTree& after,
+                           const ProgramResult&) {
   walk.after_run = after;
   const Bytes& old_areas = walk.made.at(kMareasDat);
   EXPECT_EQ(after.at(kMareasOrg), old_areas);
@@ -135,16 +138,19 @@ void RanAndKeptTheOldFiles(Walk& walk, const FileTree& after, const ProgramResul
   EXPECT_NE(after.at(kConfigDat), walk.made.at(kConfigDat));
   const Bytes& new_areas = after.at(kMareasDat);
   ASSERT_GT(new_areas.size(), kKeptRecords * kRecordSize);
-  EXPECT_TRUE(std::equal(old_areas.begin(), old_areas.begin() + kKeptRecords * kRecordSize,
+  EXPECT_TRUE(std::equal(old_areas.begin(),
+                         old_areas.begin() + kKeptRecords * kRecordSize,
                          new_areas.begin()));
   EXPECT_FALSE(after.contains("concord/CONFIG.TMP"));
   EXPECT_FALSE(after.contains("concord/msgs/MAREAS.TMP"));
-  EXPECT_TRUE(Text(after.at("balvore.log")).ends_with(" ■ Have a nice day !\n"));
+  EXPECT_TRUE(
+      Text(after.at("balvore.log")).ends_with(" ■ Have a nice day !\n"));
 }
 
 // CONFIG.DAT and MAREAS.DAT are again the files from before the migration;
 // the run's results are the .BAK files; the .ORG files are as they were.
-void PutTheOriginalsBack(Walk& walk, const FileTree& after, const ProgramResult&) {
+void PutTheOriginalsBack(Walk& walk, const FileTree& after,
+                         const ProgramResult&) {
   ASSERT_FALSE(walk.after_run.empty());
   EXPECT_EQ(after.at(kConfigDat), walk.made.at(kConfigDat));
   EXPECT_EQ(after.at(kMareasDat), walk.made.at(kMareasDat));
@@ -165,7 +171,8 @@ struct Step {
   // balvore-inspect changes no file but for undo; a `> FILE` is the
   // shell's.
   bool changes_files = false;
-  void (*promises)(Walk&, const FileTree& after, const ProgramResult&) = nullptr;
+  void (*promises)(Walk&, const FileTree& after,
+                   const ProgramResult&) = nullptr;
 };
 
 const Step kSteps[] = {
@@ -187,12 +194,14 @@ const Step kSteps[] = {
     {.command = "echo $?"},
     // The run did what the plan said, record by record.
     {.command = "balvore-inspect verify plan.json",
-     .shows = {"concord\\msgs\\MAREAS.DAT: 10 records as planned, 2 carried over and 8 "
-               "written, byte for byte",
-               "concord\\CONFIG.DAT: as planned, byte for byte",
-               "All agree: the run did what the plan said."}},
+     .shows =
+         {"concord\\msgs\\MAREAS.DAT: 10 records as planned, 2 carried over and 8 "
+          "written, byte for byte",
+          "concord\\CONFIG.DAT: as planned, byte for byte",
+          "All agree: the run did what the plan said."}},
     // A migration differs: exit code 1, the KEEPAREA records unchanged.
-    {.command = "balvore-inspect compare concord/msgs/MAREAS.BAK concord/msgs/MAREAS.DAT",
+    {.command =
+         "balvore-inspect compare concord/msgs/MAREAS.BAK concord/msgs/MAREAS.DAT",
      .exit_code = 1,
      .shows = {"Unchanged: 2"}},
     // IMAIL's addresses in place of the one CONFIG.DAT held.
@@ -258,10 +267,12 @@ TEST(MigratingTest, TheReadmeStepsHoldWordForWordOnAFreshSample) {
     }
 
     last_exit_code = result.exit_code;
-    EXPECT_EQ(result.exit_code, step.exit_code) << result.output << result.errors;
+    EXPECT_EQ(result.exit_code, step.exit_code)
+        << result.output << result.errors;
     for (std::string_view text : step.shows) {
       EXPECT_NE(result.output.find(text), std::string::npos)
-          << "no \"" << text << "\" in\n" << result.output;
+          << "no \"" << text << "\" in\n"
+          << result.output;
     }
     const FileTree after = ReadFileTree(here);
     if (!step.changes_files) {

@@ -48,8 +48,8 @@ void DecodedTerminal::Apply(std::string_view bytes) {
         throw std::runtime_error("ESC without [");
       }
       size_t end = i + 2;
-      while (end < bytes.size() && (bytes[end] == ';' ||
-                                    (bytes[end] >= '0' && bytes[end] <= '9'))) {
+      while (end < bytes.size() &&
+             (bytes[end] == ';' || (bytes[end] >= '0' && bytes[end] <= '9'))) {
         ++end;
       }
       if (end >= bytes.size()) throw std::runtime_error("unfinished sequence");
@@ -98,13 +98,20 @@ void DecodedTerminal::Sequence(std::string_view parameters, char final) {
       break;
     case 'm':
       for (const int code : n) {
-        if (code == 0) fg_ = bg_ = kOwnColour;
-        else if (code >= 30 && code <= 37) fg_ = kPaletteOf[code - 30];
-        else if (code >= 90 && code <= 97) fg_ = kPaletteOf[code - 90] + 8;
-        else if (code == 39) fg_ = kOwnColour;
-        else if (code >= 40 && code <= 47) bg_ = kPaletteOf[code - 40];
-        else if (code == 49) bg_ = kOwnColour;
-        else throw std::runtime_error("SGR " + std::to_string(code));
+        if (code == 0)
+          fg_ = bg_ = kOwnColour;
+        else if (code >= 30 && code <= 37)
+          fg_ = kPaletteOf[code - 30];
+        else if (code >= 90 && code <= 97)
+          fg_ = kPaletteOf[code - 90] + 8;
+        else if (code == 39)
+          fg_ = kOwnColour;
+        else if (code >= 40 && code <= 47)
+          bg_ = kPaletteOf[code - 40];
+        else if (code == 49)
+          bg_ = kOwnColour;
+        else
+          throw std::runtime_error("SGR " + std::to_string(code));
       }
       break;
     default:
@@ -188,7 +195,8 @@ std::string Mismatch(const DecodedTerminal& terminal,
       if (have.glyph != glyph) {
         return where + ": \"" + have.glyph + "\", should be \"" + glyph + "\"";
       }
-      if (colour && (have.fg != want.colours.fg || have.bg != want.colours.bg)) {
+      if (colour &&
+          (have.fg != want.colours.fg || have.bg != want.colours.bg)) {
         return where + ": colours " + std::to_string(have.fg) + " on " +
                std::to_string(have.bg) + ", should be " +
                std::to_string(want.colours.fg) + " on " +

@@ -40,8 +40,8 @@ class DecodedTerminal {
   // The glyphs of a row, without trailing blanks.
   std::string RowText(int row) const;
 
-  friend bool operator==(const DecodedTerminal&, const DecodedTerminal&) =
-      default;
+  friend bool operator==(const DecodedTerminal&,
+                         const DecodedTerminal&) = default;
 
  private:
   void Sequence(std::string_view parameters, char final);
@@ -63,7 +63,8 @@ std::string Difference(const DecodedTerminal& a, const DecodedTerminal& b);
 
 // Whether `terminal` shows `picture`: every cell the picture has drawn, in
 // its glyph and colours (with `colour` false, glyphs only), every untouched
-// cell as before (moved up by the picture's scrolls), and the cursor. The first difference is described.
+// cell as before (moved up by the picture's scrolls), and the cursor. The first
+// difference is described.
 std::string Mismatch(const DecodedTerminal& terminal,
                      const TerminalPicture& picture, bool colour = true);
 

@@ -4,8 +4,8 @@
 // It wraps another FileSystem and counts every call made through it, from 1
 // (the calls OpensForReadWrite makes included). The call numbered `fail_at`
 // returns `error` without reaching the inner file system; every other call
-// passes through unchanged. A test counts the calls of a clean run first, then runs
-// once failing each of them to see what every failure leaves on disk. Each
+// passes through unchanged. A test counts the calls of a clean run first, then
+// runs once failing each of them to see what every failure leaves on disk. Each
 // call is also written to a log ("Create MAREAS.TMP", "Write 344",
 // "Rename A -> B"), so a test can assert on the I/O itself.
 //

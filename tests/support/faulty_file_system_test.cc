@@ -134,16 +134,16 @@ TEST(FaultyFileSystemTest, CallsAfterTheFailedOnePassThrough) {
 
   EXPECT_TRUE(dir.List("D").empty());
   EXPECT_EQ(fs.operations(), 14);
-  EXPECT_EQ(fs.log(), (std::vector<std::string>{
-                          "OpenExisting D\\OLD.DAT", "Seek 6", "Write 2",
-                          "Write 2", "Size", "Position", "AtEnd", "Seek 0",
-                          "Read 3", "ReadSome 3", "Close",
-                          "OpenForReading D\\OLD.DAT", "Close",
-                          "Delete D\\OLD.DAT"}));
+  EXPECT_EQ(
+      fs.log(),
+      (std::vector<std::string>{
+          "OpenExisting D\\OLD.DAT", "Seek 6", "Write 2", "Write 2", "Size",
+          "Position", "AtEnd", "Seek 0", "Read 3", "ReadSome 3", "Close",
+          "OpenForReading D\\OLD.DAT", "Close", "Delete D\\OLD.DAT"}));
   // The failed call's error, and the numbers the calls gave back.
-  EXPECT_EQ(fs.outcomes(), (std::vector<std::string>{
-                               "0", "0", "101", "0", "0 8", "0 8", "0 1", "0",
-                               "0", "0 3", "0", "0", "0", "0"}));
+  EXPECT_EQ(fs.outcomes(),
+            (std::vector<std::string>{"0", "0", "101", "0", "0 8", "0 8", "0 1",
+                                      "0", "0", "0 3", "0", "0", "0", "0"}));
 }
 
 // A crash after call k: calls 1 to k happen, call k + 1 throws, and no call
@@ -163,8 +163,8 @@ TEST(FaultyFileSystemTest, CrashStopsDeadAfterTheKthCall) {
   EXPECT_EQ(fs.Rename("D\\NEW.TMP", "D\\NEW.DAT"), dos::kGeneralFailure);
   EXPECT_EQ(fs.operations(), 3);
   EXPECT_EQ(fs.outcomes(), (std::vector<std::string>{"0", "0", "crash"}));
-  EXPECT_EQ(Contents(dir), (std::map<std::string, std::string>{
-                               {"NEW.TMP", "data"}}));
+  EXPECT_EQ(Contents(dir),
+            (std::map<std::string, std::string>{{"NEW.TMP", "data"}}));
 }
 
 TEST(FaultyFileSystemTest, NewOperationsPassThroughAndAreLogged) {
@@ -214,8 +214,7 @@ TEST(FaultyFileSystemTest, OpensFollowingALinkPassThroughAndAreLogged) {
                           "OpenExistingFollowingLink D\\LINK.DAT", "Close",
                           "OpenForReadingFollowingLink D\\LINK.DAT",
                           "OpenForReadingFollowingLink D\\LINK.DAT", "Close"}));
-  EXPECT_EQ(fs.outcomes(),
-            (std::vector<std::string>{"0", "0", "5", "0", "0"}));
+  EXPECT_EQ(fs.outcomes(), (std::vector<std::string>{"0", "0", "5", "0", "0"}));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ inline void PrintTo(const GroupTemplate& t, std::ostream* out) {
     *out << "; " << kYesOptions[i].keyword << " "
          << static_cast<int>(t.options[i]);
   }
-  *out << "; AKA " << t.aka << "; GROUP \"" << t.group.View()
-       << "\"; ORIGIN \"" << t.origin.View() << "\"}";
+  *out << "; AKA " << t.aka << "; GROUP \"" << t.group.View() << "\"; ORIGIN \""
+       << t.origin.View() << "\"}";
 }
 
 }  // namespace balvore

@@ -11,7 +11,8 @@
 namespace balvore::test {
 
 std::string JsonCommandOf(const std::vector<std::string>& arguments) {
-  if (std::find(arguments.begin(), arguments.end(), "--json") == arguments.end()) {
+  if (std::find(arguments.begin(), arguments.end(), "--json") ==
+      arguments.end()) {
     return "";
   }
   for (const std::string& argument : arguments) {
@@ -30,8 +31,8 @@ void KeepJsonDocument(const std::vector<std::string>& arguments,
   if (command.empty()) return;
   // Test programs run side by side: a random stem of this process and a
   // count within it name each document once.
-  static const unsigned long long stem = std::random_device{}() * 65536ULL +
-                                         std::random_device{}();
+  static const unsigned long long stem =
+      std::random_device{}() * 65536ULL + std::random_device{}();
   static std::atomic<unsigned> count{0};
   const std::filesystem::path dir(directory);
   const std::filesystem::path file =
@@ -43,7 +44,8 @@ void KeepJsonDocument(const std::vector<std::string>& arguments,
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
   stream.close();
   if (!stream) {
-    std::fprintf(stderr, "cannot keep a JSON document as %s\n", file.string().c_str());
+    std::fprintf(stderr, "cannot keep a JSON document as %s\n",
+                 file.string().c_str());
     std::abort();
   }
 }

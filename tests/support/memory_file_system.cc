@@ -162,8 +162,7 @@ DosError MemoryFileSystem::Create(std::string_view name, FileHandle& file) {
   return dos::kOk;
 }
 
-DosError MemoryFileSystem::TakeOwnerAndMode(FileHandle file,
-                                            std::string_view) {
+DosError MemoryFileSystem::TakeOwnerAndMode(FileHandle file, std::string_view) {
   // Owner and group are one here, and the model, if it counts at all, is a
   // writable file: the new file stays as it was created.
   return Find(file) == nullptr ? dos::kInvalidHandle : dos::kOk;

@@ -120,10 +120,14 @@ TYPED_TEST(MemoryFileSystemTest, ProbeTellsWhatANameIs) {
   const std::string too_long = "D\\" + std::string(78, 'x');
   using enum EntryKind;
   const std::pair<std::string_view, EntryKind> cases[] = {
-      {"D\\FILE.DAT", kWritableFile}, {"D\\RONLY.DAT", kReadOnlyFile},
-      {"D", kNotAFile},               {"D\\", kNotAFile},
-      {"D\\NONE.DAT", kMissing},      {"X\\NONE.DAT", kMissing},
-      {"D\\FILE.DAT\\X", kMissing},   {"", kMissing},
+      {"D\\FILE.DAT", kWritableFile},
+      {"D\\RONLY.DAT", kReadOnlyFile},
+      {"D", kNotAFile},
+      {"D\\", kNotAFile},
+      {"D\\NONE.DAT", kMissing},
+      {"X\\NONE.DAT", kMissing},
+      {"D\\FILE.DAT\\X", kMissing},
+      {"", kMissing},
       {too_long, kMissing},
   };
   for (const auto& [name, expected] : cases) {

@@ -34,11 +34,12 @@ std::optional<Stat> ReadStat(pid_t pid) {
   if (!stat) return std::nullopt;
   const size_t open = stat->find('(');
   const size_t close = stat->rfind(')');
-  if (open == std::string::npos || close == std::string::npos ||
-      close < open || close + 2 > stat->size()) {
+  if (open == std::string::npos || close == std::string::npos || close < open ||
+      close + 2 > stat->size()) {
     return std::nullopt;
   }
-  return Stat{stat->substr(open + 1, close - open - 1), stat->substr(close + 2)};
+  return Stat{stat->substr(open + 1, close - open - 1),
+              stat->substr(close + 2)};
 }
 
 }  // namespace

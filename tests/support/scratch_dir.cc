@@ -51,8 +51,8 @@ ScratchDir::~ScratchDir() {
   std::error_code ignored;
 #ifdef _WIN32
   // Windows deletes no read-only file; every file is made writable first.
-  for (fs::recursive_directory_iterator it(path_, ignored), end;
-       it != end; it.increment(ignored)) {
+  for (fs::recursive_directory_iterator it(path_, ignored), end; it != end;
+       it.increment(ignored)) {
     fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
                     ignored);
   }
@@ -75,10 +75,10 @@ void ScratchDir::MakeDirectory(std::string_view relative) const {
 }
 
 void ScratchDir::MakeReadOnly(std::string_view relative) const {
-  fs::permissions(path_ / relative,
-                  fs::perms::owner_write | fs::perms::group_write |
-                      fs::perms::others_write,
-                  fs::perm_options::remove);
+  fs::permissions(
+      path_ / relative,
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
 }
 
 bool ScratchDir::Exists(std::string_view relative) const {
@@ -111,22 +111,26 @@ void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void MakeSparseFile(const fs::path& path, uint64_t size, std::error_code& error) {
+void MakeSparseFile(const fs::path& path, uint64_t size,
+                    std::error_code& error) {
   error.clear();
 #ifdef _WIN32
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error.assign(static_cast<int>(GetLastError()), std::system_category());
     return;
   }
   DWORD returned = 0;
   // Where the file system has no sparse files, the end still moves.
-  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                  nullptr);
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
-  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(file)) {
     error.assign(static_cast<int>(GetLastError()), std::system_category());
   }
   CloseHandle(file);

@@ -30,8 +30,9 @@ std::string WithoutSequences(const std::string& bytes) {
       continue;
     }
     i += 2;
-    while (i < bytes.size() && (bytes[i] == ';' || std::isdigit(
-                                    static_cast<unsigned char>(bytes[i])))) {
+    while (i < bytes.size() &&
+           (bytes[i] == ';' ||
+            std::isdigit(static_cast<unsigned char>(bytes[i])))) {
       ++i;
     }
   }

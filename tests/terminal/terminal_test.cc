@@ -80,7 +80,8 @@ class TerminalTest : public ::testing::Test {
       std::string row;
       size_t characters = 0;
       for (const char c : line) {
-        const bool starts_character = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        const bool starts_character =
+            (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         if (starts_character && characters == columns) {
           rows.push_back(row);
           row.clear();
@@ -160,8 +161,12 @@ TEST_P(ScreenMapTest, SuccessfulRunDrawsTheScreenMapAndLeavesTheCursorOnRow14) {
   EXPECT_EQ(run.exit_code, 0);
   const std::vector<std::string> rows = SuccessfulRunRows(true);
   ExpectScreen(run, rows,
-               WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightGreen},
-                                  {kLightGreen}, {kLightGreen}, {},
+               WithBannerColours({{kLightGreen},
+                                  {kLightGreen},
+                                  {kLightGreen},
+                                  {kLightGreen},
+                                  {kLightGreen},
+                                  {},
                                   {kLightGreen}}));
   EXPECT_EQ(run.cursor_column, 1);
   EXPECT_EQ(run.cursor_row, 14);
@@ -176,9 +181,8 @@ TEST_P(ScreenMapTest, FatalErrorLinesAreLightRedOnBlack) {
   EXPECT_EQ(run.exit_code, 3);
   const std::vector<std::string> rows = MissingImailArRows();
   ExpectScreen(run, rows,
-               WithBannerColours({{kLightGreen},
-                                  {kLightRed, kBlack},
-                                  {kLightRed, kBlack}}));
+               WithBannerColours(
+                   {{kLightGreen}, {kLightRed, kBlack}, {kLightRed, kBlack}}));
 }
 
 TEST_P(ScreenMapTest, RevisionGateLinesAreLightRed) {
@@ -198,8 +202,8 @@ TEST_P(ScreenMapTest, RevisionGateLinesAreLightRed) {
        Stage("This version of BALVORE only supports IMAIL 1.7x (Rev. 5) !"),
        Stage("Maybe you should upgrade IMAIL to a newer version ?!?")});
   ExpectScreen(run, rows,
-               WithBannerColours({{kLightGreen}, {kLightGreen}, {kLightRed},
-                                  {kLightRed}}));
+               WithBannerColours(
+                   {{kLightGreen}, {kLightGreen}, {kLightRed}, {kLightRed}}));
 }
 
 // A terminal that cannot place the cursor, or is too small for the screen,

@@ -26,8 +26,8 @@
 namespace balvore::test {
 namespace {
 
-using sample::ImailArFile;
 using sample::ImailArea;
+using sample::ImailArFile;
 
 // No wait of these tests takes longer, even on a slow sanitizer build.
 constexpr auto kPatience = std::chrono::seconds(60);
@@ -174,8 +174,8 @@ class RunOnTerminal {
 void ExpectEndedBy(RunOnTerminal& run, int signal) {
   const std::optional<int> status = run.End();
   ASSERT_TRUE(status.has_value()) << "the process did not end";
-  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with exit code "
-                                    << WEXITSTATUS(*status);
+  ASSERT_TRUE(WIFSIGNALED(*status))
+      << "ended with exit code " << WEXITSTATUS(*status);
   EXPECT_EQ(WTERMSIG(*status), signal);
   const termios after = run.Modes();
   EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo stayed off";
@@ -261,8 +261,8 @@ TEST_P(RequestWhileWorkingTest, EndsByTheSignal) {
   FAIL() << "no run of " << kAttempts << " was still working when held";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RequestWhileWorkingTest,
-                         ::testing::Bool(), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Terminals, RequestWhileWorkingTest, ::testing::Bool(),
+                         [](const auto& info) {
                            return info.param ? "OutputStopped" : "OutputTaken";
                          });
 
@@ -299,7 +299,8 @@ TEST(TerminationTest, SigtermEndsARunWaitingOnAFullPipe) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(WaitsInOutputWrite(child)) << "the run never waited on its output";
+  EXPECT_TRUE(WaitsInOutputWrite(child))
+      << "the run never waited on its output";
   ASSERT_EQ(kill(child, SIGTERM), 0);
   int status = 0;
   pid_t ended = 0;
@@ -313,8 +314,8 @@ TEST(TerminationTest, SigtermEndsARunWaitingOnAFullPipe) {
   }
   close(ends[0]);
   ASSERT_EQ(ended, child) << "the process did not end";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "ended with exit code "
-                                   << WEXITSTATUS(status);
+  ASSERT_TRUE(WIFSIGNALED(status))
+      << "ended with exit code " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 

@@ -57,8 +57,8 @@ class TmuxServer {
     const ProgramResult result =
         RunProgram(tmux_, arguments, socket_.parent_path());
     if (check && result.exit_code != 0) {
-      throw std::runtime_error("tmux " + command.front() + " failed: " +
-                               result.output);
+      throw std::runtime_error("tmux " + command.front() +
+                               " failed: " + result.output);
     }
     return result.output;
   }
@@ -106,6 +106,8 @@ void CollectMissedExit(TmuxServer& server) {
 void StartSession(TmuxServer& server, const fs::path& program,
                   const std::vector<std::string>& arguments,
                   const fs::path& directory, const TerminalSetup& setup) {
+  // Laid out by hand, the words grouped by tmux command and option.
+  // clang-format off
   std::vector<std::string> start = {
       "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
       "set-option", "-g", "status", "off", ";",
@@ -113,6 +115,7 @@ void StartSession(TmuxServer& server, const fs::path& program,
       "-x", std::to_string(setup.columns), "-y", std::to_string(setup.rows),
       "-c", directory.string(), "sh", "-c",
       setup.slow_first_frame ? kWaitingWrapper : kWrapper, "wrapper"};
+  // clang-format on
   if (!setup.environment.empty()) {
     start.push_back("env");
     start.insert(start.end(), setup.environment.begin(),
@@ -122,17 +125,20 @@ void StartSession(TmuxServer& server, const fs::path& program,
   start.insert(start.end(), arguments.begin(), arguments.end());
   server.Tmux(start);
   if (setup.slow_first_frame) {
-    WaitUntil(server, [&] {
-      return server.Format("#{pane_title}") == "waiting";
-    }, "the wrapper to wait with echo off");
+    WaitUntil(
+        server, [&] { return server.Format("#{pane_title}") == "waiting"; },
+        "the wrapper to wait with echo off");
     server.Tmux({"send-keys", "-t", kSession, "C-s", "Enter"});
     // The output starts again once the program waits in its first write.
     const pid_t wrapper = std::stoi(server.Format("#{pane_pid}"));
     const std::string name = program.filename().string();
-    WaitUntil(server, [&] {
-      const std::optional<pid_t> child = ChildNamed(wrapper, name);
-      return child && WaitsInOutputWrite(*child);
-    }, "the program to wait on the stopped output");
+    WaitUntil(
+        server,
+        [&] {
+          const std::optional<pid_t> child = ChildNamed(wrapper, name);
+          return child && WaitsInOutputWrite(*child);
+        },
+        "the program to wait on the stopped output");
     server.Tmux({"send-keys", "-t", kSession, "C-q"});
   }
 }
@@ -142,11 +148,14 @@ void StartSession(TmuxServer& server, const fs::path& program,
 int EndPane(TmuxServer& server) {
   server.Tmux({"send-keys", "-t", kSession, "Enter"});
   std::string status;
-  WaitUntil(server, [&] {
-    status = server.Format("#{pane_dead_status}");
-    if (status.empty()) CollectMissedExit(server);
-    return !status.empty();
-  }, "the pane's exit status");
+  WaitUntil(
+      server,
+      [&] {
+        status = server.Format("#{pane_dead_status}");
+        if (status.empty()) CollectMissedExit(server);
+        return !status.empty();
+      },
+      "the pane's exit status");
   return std::stoi(status);
 }
 
@@ -200,9 +209,10 @@ TerminalRun RunInTerminal(const fs::path& tmux, const fs::path& program,
                           const TerminalSetup& setup) {
   TmuxServer server(tmux, socket_directory);
   StartSession(server, program, arguments, directory, setup);
-  WaitUntil(server, [&] {
-    return server.Format("#{pane_title}").starts_with("ended ");
-  }, "the program to end");
+  WaitUntil(
+      server,
+      [&] { return server.Format("#{pane_title}").starts_with("ended "); },
+      "the program to end");
 
   // The cursor is read while the wrapper waits; the "Pane is dead" line
   // moves it.
