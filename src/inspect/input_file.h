@@ -34,7 +34,8 @@ class InputFile {
 };
 
 // The bytes of an InputFile as a stream buffer, read a piece at a time, for
-// a reader that takes a std::istream. A failed read throws the InputFile's
+// a reader that takes a std::istream; it can be told where to read from
+// (seekg) and where it stands (tellg). A failed read throws the InputFile's
 // InspectError out of the reader.
 class InputFileBuffer : public std::streambuf {
  public:
@@ -43,6 +44,9 @@ class InputFileBuffer : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir from,
+                   std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
  private:
   InputFile& file_;

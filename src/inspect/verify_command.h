@@ -12,9 +12,11 @@
 // the run has not been made yet, and verify says which.
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "inspect/text_output.h"
+#include "platform/file_system.h"
 
 namespace balvore::inspect {
 
@@ -26,5 +28,9 @@ struct VerifyOptions {
 // agrees, 1 when something differs, 3 when the plan or a file cannot be
 // read (or the plan is none).
 [[nodiscard]] int VerifyCommand(const VerifyOptions& options, Output& output);
+
+// The same for the plan `plan` (named `file` in messages, read from its
+// start twice) and the files of `fs`.
+[[nodiscard]] int Verify(std::istream& plan, const std::string& file, FileSystem& fs, Output& output);
 
 }  // namespace balvore::inspect

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "concord/aka_records.h"
 #include "e2e/standard_installation.h"
@@ -106,6 +107,27 @@ TEST(VerifyTest, APlanOfTheSampleAgreesWithItsRun) {
                 "carried over and 8 written, byte for byte\n"),
             std::string::npos)
       << verified.output;
+}
+
+// JSON leaves the order of an object's members open: a plan rewritten with
+// them in another order (sorted, as a JSON tool may write it) and on one
+// line is read as the plan it is.
+TEST(VerifyTest, ReadsAPlanWhoseMembersStandInAnyOrder) {
+  Installation installation;
+  WriteStandardInstallation(installation, {"IMPORTAKA", "KEEPAREA 1"});
+  ScratchDir scratch;
+  const fs::path plan = MakePlan(installation.path(), scratch);
+  ASSERT_EQ(RunBalvore(installation, {kSettingsFile}).exit_code, 0);
+  // nlohmann::json keeps members sorted by name: "records" comes before
+  // "role" and "size", "bytes" first in a record.
+  const nlohmann::json sorted = nlohmann::json::parse(std::ifstream(plan));
+  const fs::path rewritten = scratch.path() / "sorted.json";
+  std::ofstream(rewritten, std::ios::binary) << sorted.dump();
+  const ProgramResult as_made = Verify(installation.path(), plan);
+  const ProgramResult verified = Verify(installation.path(), rewritten);
+  EXPECT_EQ(verified.exit_code, 0) << verified.output << verified.errors;
+  EXPECT_EQ(verified.output, as_made.output);
+  EXPECT_NE(verified.output.find("records as planned"), std::string::npos);
 }
 
 uint16_t Get16At(const Bytes& bytes, size_t at) {
@@ -286,9 +308,18 @@ TEST(VerifyTest, SaysWhenThePlanWasMadeOnOtherFiles) {
   }
 }
 
+// A plan of the installation's MAREAS.DAT (no old file, nothing kept) with
+// `record_size` and the items `records`.
+std::string MareasPlan(int record_size, const std::string& records) {
+  return R"({"schema": 1, "plan": {"exit_code": 0, "inputs": [], "outputs": [{"role": "mareas_dat",
+      "name": "concord\\msgs\\MAREAS.DAT", "size": 0, "sha256": "", "kept_as": [],
+      "record_size": )" + std::to_string(record_size) + R"(, "records": [)" + records +
+         "]}]}}";
+}
+
 // Only a plan can be verified: a file that cannot be read or is no plan (or
-// a document of another schema) is exit code 3, no plan at all wrong usage; a
-// plan of a run that fails has nothing to hold a run to.
+// a document of another schema) is exit code 3, no plan at all wrong usage;
+// a plan of a run that fails has nothing to hold a run to.
 TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
   Installation installation;
   WriteStandardInstallation(installation, {});
@@ -315,6 +346,16 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
       {"PlanOfAFailingRun",
        "{\"schema\": 1, \"plan\": {\"exit_code\": 1, \"inputs\": [], \"outputs\": []}}\n",
        1, "the plan is of a run that would end with exit code 1"},
+      {"AMemberTwice", R"({"schema": 1, "plan": {"exit_code": 0, "inputs": [], "inputs": []}})", 3,
+       "an object holds \"inputs\" twice"},
+      {"RecordSizeOfNoLayout", MareasPlan(10, R"({"bytes": "00"})"), 3,
+       "\"record_size\" is the size of no MAREAS.DAT record"},
+      {"RecordNumberNoNumber", MareasPlan(344, R"({"record": "1", "bytes": ""})"), 3,
+       "\"record\" of record 1 is no whole number"},
+      {"RecordNoObject", MareasPlan(344, R"({"bytes": ")" + std::string(688, '0') + R"("}, 7)"),
+       3, "record 2 is no object"},
+      {"RecordOfOtherSize", MareasPlan(344, R"({"bytes": "00"})"), 3,
+       "record 1 is no 344-byte record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
