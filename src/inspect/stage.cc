@@ -27,12 +27,19 @@ void WriteStaged(HostFileSystem& fs, FileSystem& overlay,
                                      DosErrorText(error)));
     }
   };
-  EntryKind kind = EntryKind::kMissing;
-  check(fs.Probe(file.name, kind), "look at");
-  if (kind != EntryKind::kMissing)
-    check(dos::kAccessDenied, "create, it stands there already,");
+  // Made only where nothing stands: the directory was empty when it was
+  // looked at, and an entry that another program made since stays as it is.
   FileHandle handle;
-  check(fs.Create(file.name, handle), "create");
+  if (const DosError error = fs.CreateNew(file.name, handle)) {
+    EntryKind kind = EntryKind::kMissing;
+    if (!fs.Probe(file.name, kind) && kind != EntryKind::kMissing) {
+      throw InspectError(kExitBadFile,
+                         fmt::format("cannot create {}: something else made an entry of "
+                                     "that name meanwhile, which was left as it is",
+                                     file.name));
+    }
+    check(error, "create");
+  }
   created = true;
   // No model: the permission bits of any new file.
   DosError error = fs.TakeOwnerAndMode(handle, "");

@@ -12,7 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/standard_installation.h"
+#include "inspect/inspect_error.h"
+#include "inspect/stage.h"
+#include "platform/wrapping_file_system.h"
 #include "support/file_tree.h"
+#include "support/memory_file_system.h"
 #include "support/scratch_dir.h"
 
 namespace balvore::test {
@@ -156,6 +160,45 @@ TEST(StageTest, ARunThatWouldFailStagesNothing) {
             std::string::npos)
       << result.output;
   EXPECT_FALSE(fs::exists(stage));
+}
+
+// Between the look at DIR (empty) and the create of each file, another
+// program may make an entry of that name: the write refuses it, never
+// removes it, and takes back only its own files. Here MAREAS.DAT appears
+// while CONFIG.DAT is being written.
+TEST(StageTest, AnEntryThatAppearsMeanwhileIsLeftAsItIs) {
+  ScratchDir scratch;
+  const fs::path stage = scratch.path() / "stage";
+  struct AppearingMareas : WrappingFileSystem {
+    using WrappingFileSystem::WrappingFileSystem;
+    DosError OpenForReading(std::string_view name, FileHandle& file) override {
+      if (name == "CF\\CONFIG.DAT") std::ofstream(stage / "MAREAS.DAT") << "theirs";
+      return WrappingFileSystem::OpenForReading(name, file);
+    }
+    fs::path stage;
+  };
+  MemoryFileSystem run;
+  run.MakeDirectory("CF");
+  run.MakeDirectory("MA");
+  run.Write("CF\\CONFIG.DAT", "new config");
+  run.Write("MA\\MAREAS.DAT", "new areas");
+  AppearingMareas overlay(run);
+  overlay.stage = stage;
+  const std::vector<inspect::RunOutput> outputs = {
+      {{"CF\\CONFIG.DAT", "CF\\CONFIG.TMP", "CF\\CONFIG.BAK", "CF\\CONFIG.ORG"}, "CONFIG.DAT", true},
+      {{"MA\\MAREAS.DAT", "MA\\MAREAS.TMP", "MA\\MAREAS.BAK", "MA\\MAREAS.ORG"}, "MAREAS.DAT", false}};
+  try {
+    inspect::Stage(overlay, outputs, stage.string());
+    ADD_FAILURE() << "staged over an entry that appeared meanwhile";
+  } catch (const inspect::InspectError& error) {
+    EXPECT_EQ(error.exit_code(), 3);
+    EXPECT_EQ(std::string(error.what()),
+              "cannot create MAREAS.DAT: something else made an entry of that name "
+              "meanwhile, which was left as it is; the files written into " +
+                  stage.string() + " were removed");
+  }
+  const FileTree theirs = {{"MAREAS.DAT", Bytes{'t', 'h', 'e', 'i', 'r', 's'}}};
+  EXPECT_EQ(TreeDifferences(theirs, ReadFileTree(stage)), "");
 }
 
 }  // namespace

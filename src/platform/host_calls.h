@@ -54,6 +54,7 @@ inline DosError CheckName(std::string_view name) {
 // it. Open and Create give the host file, which the caller then owns.
 DosError Open(Host& host, std::string_view name, OpenMode mode, File& file);
 DosError Create(Host& host, std::string_view name, File& file);
+DosError CreateNew(Host& host, std::string_view name, File& file);
 DosError Probe(Host& host, std::string_view name, EntryKind& kind);
 DosError Delete(Host& host, std::string_view name);
 DosError Rename(Host& host, std::string_view from, std::string_view to);

@@ -55,6 +55,15 @@ DosError HostFileSystem::Create(std::string_view name, FileHandle& file) {
   return dos::kOk;
 }
 
+DosError HostFileSystem::CreateNew(std::string_view name, FileHandle& file) {
+  host::File created;
+  if (const DosError error = host::CreateNew(*host_, name, created)) {
+    return error;
+  }
+  file = MakeHandle(host::OpenFiles(*host_).Issue(created));
+  return dos::kOk;
+}
+
 DosError HostFileSystem::TakeOwnerAndMode(FileHandle file,
                                           std::string_view model) {
   const host::File opened = Opened(*host_, HandleValue(file));

@@ -88,6 +88,12 @@ class HostFileSystem : public FileSystem {
   DosError OpenForReadingFollowingLink(std::string_view name,
                                        FileHandle& file) override;
   DosError Create(std::string_view name, FileHandle& file) override;
+  // Creates a new, empty file as Create does, but only where no entry of
+  // that name stands: any entry there (a file, a directory, a symbolic
+  // link, one that leads nowhere) fails with 5 and is left as it is. The
+  // test and the create are one step, so an entry that another program
+  // makes meanwhile is never removed.
+  DosError CreateNew(std::string_view name, FileHandle& file);
   DosError TakeOwnerAndMode(FileHandle file, std::string_view model) override;
 
   DosError Read(FileHandle file, std::span<uint8_t> buffer) override;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -456,6 +457,66 @@ TEST(HostFileSystemTest, RenameStaysInOneDirectoryAndNeverReplaces) {
     EXPECT_EQ(Contents(dir, "D"), c.after);
     EXPECT_TRUE(dir.List("E").empty());
   }
+}
+
+// CreateNew makes a file only where no entry stands, and leaves any entry
+// it finds as it was: a file (writable or not, in another letter case), a
+// directory, a symbolic link, one that leads nowhere.
+TEST(HostFileSystemTest, CreateNewNeverRemovesAnEntry) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchDir&)> arrange;
+  };
+  const Case cases[] = {
+      {"FILE.DAT", [](const ScratchDir& d) { d.Write("D/FILE.DAT", "theirs"); }},
+      {"LOCKED.DAT",
+       [](const ScratchDir& d) {
+         d.Write("D/LOCKED.DAT", "theirs");
+         d.MakeReadOnly("D/LOCKED.DAT");
+       }},
+      {"LOWER.DAT", [](const ScratchDir& d) { d.Write("D/lower.dat", "theirs"); }},
+      {"SUB", [](const ScratchDir& d) { d.MakeDirectory("D/SUB"); }},
+#ifndef _WIN32
+      {"LINK.DAT",
+       [](const ScratchDir& d) {
+         d.Write("D/TARGET", "theirs");
+         std::filesystem::create_symlink("TARGET", d.path() / "D" / "LINK.DAT");
+       }},
+      {"DANGLING.DAT",
+       [](const ScratchDir& d) {
+         std::filesystem::create_symlink("NOWHERE", d.path() / "D" / "DANGLING.DAT");
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.MakeDirectory("D");
+    c.arrange(dir);
+    const auto before = std::filesystem::symlink_status(dir.path() / "D" / c.name);
+    const std::vector<std::string> entries = dir.List("D");
+    HostFileSystem fs(dir.path().string());
+    FileHandle file;
+    EXPECT_EQ(fs.CreateNew(std::string("D\\") + c.name, file), dos::kAccessDenied);
+    EXPECT_EQ(dir.List("D"), entries);
+    EXPECT_EQ(std::filesystem::symlink_status(dir.path() / "D" / c.name).type(),
+              before.type());
+    for (const std::string& name : entries) {
+      if (std::filesystem::is_regular_file(dir.path() / "D" / name)) {
+        EXPECT_EQ(Text(dir.Read("D/" + name)), "theirs") << name;
+      }
+    }
+  }
+
+  ScratchDir dir;
+  dir.MakeDirectory("D");
+  HostFileSystem fs(dir.path().string());
+  FileHandle file;
+  ASSERT_EQ(fs.CreateNew("D\\NEW.DAT", file), dos::kOk);
+  EXPECT_EQ(fs.Write(file, AsBytes("mine")), dos::kOk);
+  EXPECT_EQ(fs.Close(file), dos::kOk);
+  EXPECT_EQ(Contents(dir, "D"), (std::map<std::string, std::string>{{"NEW.DAT", "mine"}}));
+  EXPECT_EQ(fs.CreateNew("NODIR\\NEW.DAT", file), dos::kPathNotFound);
 }
 
 // A hard link is a second name of the same file, made like a rename that
