@@ -565,12 +565,12 @@ int Verify(std::istream& plan_text, const std::string& file, FileSystem& host,
     NotAPlan(file, "\"exit_code\" is missing");
   }
   Findings findings(output);
-  if (exit_code->get<int>() != 0) {
+  if (*exit_code != 0) {
     findings.Differs(fmt::format(
         "the plan is of a run that would end with exit code {}, which leaves "
         "CONFIG.DAT and MAREAS.DAT for CONCORD as they were: there is nothing to "
         "verify (make the plan again once the preview shows exit code 0)",
-        exit_code->get<int>()));
+        exit_code->dump()));
     return findings.Print();
   }
   seen.resize(outputs.size());
