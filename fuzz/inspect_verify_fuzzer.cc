@@ -47,7 +47,8 @@ Case Decode(std::span<const uint8_t> data) {
   Case c;
   while (data.size() >= 3) {
     const size_t id = data[0] % 10;
-    const size_t length = std::min<size_t>(data[1] | (data[2] << 8), data.size() - 3);
+    const size_t length =
+        std::min<size_t>(data[1] | (data[2] << 8), data.size() - 3);
     const std::span<const uint8_t> bytes = data.subspan(3, length);
     data = data.subspan(3 + length);
     if (id == 0) {
@@ -63,7 +64,8 @@ Case Decode(std::span<const uint8_t> data) {
 // there.
 std::optional<Bytes> FileOf(test::MemoryFileSystem& fs, const Json& name) {
   if (!name.is_string()) return std::nullopt;
-  const std::optional<std::string> dos = inspect::Cp437Name(name.get<std::string>());
+  const std::optional<std::string> dos =
+      inspect::Cp437Name(name.get<std::string>());
   if (!dos) return std::nullopt;
   EntryKind kind = EntryKind::kMissing;
   if (fs.Probe(*dos, kind) ||
@@ -91,15 +93,19 @@ void RequireAgreement(const std::string& text, test::MemoryFileSystem& fs) {
   const Json document = Json::parse(text, nullptr, false);
   Require(document.is_object() && document.contains("plan"),
           "a plan verify agrees with is JSON and has a plan");
-  Require(document.value("schema", inspect::kJsonSchema) == inspect::kJsonSchema,
-          "verify agrees only with a plan of its own schema");
+  Require(
+      document.value("schema", inspect::kJsonSchema) == inspect::kJsonSchema,
+      "verify agrees only with a plan of its own schema");
   const Json& plan = document["plan"];
-  Require(plan.value("exit_code", Json()) == 0, "verify agrees only with a run that ends with 0");
+  Require(plan.value("exit_code", Json()) == 0,
+          "verify agrees only with a run that ends with 0");
   const Json& inputs = plan.at("inputs");
   for (const Json& input : inputs) {
     const std::string role = input.at("role");
-    if (role == inspect::kRoleMareasDat || role == inspect::kRoleConfigDat) continue;
-    Require(SameDigest(FileOf(fs, input.at("name")), input), "every input is as planned");
+    if (role == inspect::kRoleMareasDat || role == inspect::kRoleConfigDat)
+      continue;
+    Require(SameDigest(FileOf(fs, input.at("name")), input),
+            "every input is as planned");
   }
   for (const Json& output : plan.at("outputs")) {
     const std::optional<Bytes> found = FileOf(fs, output.at("name"));
@@ -153,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 1:
       Require(run.err.empty(), "a difference says nothing on standard error");
-      Require(run.out.ends_with(" from the plan.\n"), "the differences are counted");
+      Require(run.out.ends_with(" from the plan.\n"),
+              "the differences are counted");
       break;
     case 3:
       RequireOneMessage(run);
@@ -161,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       Require(false, "verify ends with 0, 1 or 3");
   }
-  Require(FitForTerminal(run.out, "\n", false), "the output is fit for a terminal");
+  Require(FitForTerminal(run.out, "\n", false),
+          "the output is fit for a terminal");
   return 0;
 }

@@ -57,8 +57,9 @@ Bytes PlanOfPreview(const fs::path& dir) {
   if (inspect::PreviewCommand(options, output) == inspect::kExitBadFile) {
     std::fprintf(stderr, "the preview failed: %s", err.str().c_str());
   }
-  const inspect::Json plan = {{"schema", inspect::kJsonSchema},
-                              {"plan", inspect::Json::parse(out.str())["plan"]}};
+  const inspect::Json plan = {
+      {"schema", inspect::kJsonSchema},
+      {"plan", inspect::Json::parse(out.str())["plan"]}};
   const std::string text = plan.dump();
   return Bytes(text.begin(), text.end());
 }
@@ -72,21 +73,25 @@ void Write(const fs::path& dir, std::string_view lines) {
   config.akas = {{"Old", {1, 2, 3, 0}}};
   const std::string settings =
       "IMAILPATH IM\r\nMAREAPATH MA\r\nCONFIGPATH CF\r\n" + std::string(lines);
-  test::WriteFileBytes(dir / "BALVORE.CFG", Bytes(settings.begin(), settings.end()));
+  test::WriteFileBytes(dir / "BALVORE.CFG",
+                       Bytes(settings.begin(), settings.end()));
   fs::create_directories(dir / "IM");
   fs::create_directories(dir / "MA");
   fs::create_directories(dir / "CF");
   test::WriteFileBytes(dir / "IM" / "IMAIL.CF", sample::ImailCfFile(cf));
-  test::WriteFileBytes(dir / "IM" / "IMAIL.AR",
-                       sample::ImailArFile({{.name = "LOCAL.CHAT", .attributes = 0x91},
-                                            {.name = "FIDO.ECHO", .group = 2,
-                                             .attributes = 0x81},
-                                            {.name = "NET.MAIL", .attributes = 0xA1}}));
-  test::WriteFileBytes(dir / "CF" / "CONFIG.DAT", sample::ConfigDatFile(config));
+  test::WriteFileBytes(
+      dir / "IM" / "IMAIL.AR",
+      sample::ImailArFile(
+          {{.name = "LOCAL.CHAT", .attributes = 0x91},
+           {.name = "FIDO.ECHO", .group = 2, .attributes = 0x81},
+           {.name = "NET.MAIL", .attributes = 0xA1}}));
+  test::WriteFileBytes(dir / "CF" / "CONFIG.DAT",
+                       sample::ConfigDatFile(config));
   const AreaLayout layout = lines.find("CREATEGAMMA2") != std::string_view::npos
                                 ? AreaLayout::kGamma2
                                 : AreaLayout::kStandard;
-  test::WriteFileBytes(dir / "MA" / "MAREAS.DAT", sample::MareasFile(2, layout, 7));
+  test::WriteFileBytes(dir / "MA" / "MAREAS.DAT",
+                       sample::MareasFile(2, layout, 7));
 }
 
 // `edit`: 0 the files after the run, 1 before it, 2 after it with a byte of
@@ -100,13 +105,15 @@ Bytes Seed(std::string_view lines, int edit) {
     Console console;
     HostFileSystem host(dir.path().string());
     const std::vector<std::string> arguments = {"BALVORE.CFG"};
-    if (Run(arguments, console, host) != 0) std::fprintf(stderr, "the run failed\n");
+    if (Run(arguments, console, host) != 0)
+      std::fprintf(stderr, "the run failed\n");
   }
   for (uint8_t id = 1; id <= std::size(kFiles); ++id) {
     const fs::path path = HostPath(dir.path(), kFiles[id - 1]);
     if (!fs::exists(path)) continue;
     Bytes bytes = test::ReadFileBytes(path);
-    if (edit == 2 && id == 4 && !bytes.empty()) bytes[bytes.size() - 100] ^= 0x5A;
+    if (edit == 2 && id == 4 && !bytes.empty())
+      bytes[bytes.size() - 100] ^= 0x5A;
     Chunk(seed, id, bytes);
   }
   fs::current_path(fs::temp_directory_path());  // out of the scratch directory
@@ -122,7 +129,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SEED-DIRECTORY\n", argv[0]);
     return 2;
   }
-  const std::filesystem::path dir = std::filesystem::absolute(argv[1]) / "inspect_verify";
+  const std::filesystem::path dir =
+      std::filesystem::absolute(argv[1]) / "inspect_verify";
   std::filesystem::create_directories(dir);
   const struct {
     const char* name;

@@ -50,20 +50,24 @@ InputFileBuffer::int_type InputFileBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-InputFileBuffer::pos_type InputFileBuffer::seekoff(off_type offset, std::ios_base::seekdir from,
-                                                  std::ios_base::openmode which) {
+InputFileBuffer::pos_type InputFileBuffer::seekoff(
+    off_type offset, std::ios_base::seekdir from,
+    std::ios_base::openmode which) {
   // Where the reader stands: behind the piece, less what it has not taken.
-  const auto here = static_cast<off_type>(next_ - static_cast<uint64_t>(egptr() - gptr()));
-  const off_type base = from == std::ios_base::beg   ? 0
-                        : from == std::ios_base::cur ? here
-                                                     : static_cast<off_type>(file_.size());
+  const auto here =
+      static_cast<off_type>(next_ - static_cast<uint64_t>(egptr() - gptr()));
+  const off_type base = from == std::ios_base::beg ? 0
+                        : from == std::ios_base::cur
+                            ? here
+                            : static_cast<off_type>(file_.size());
   return seekpos(pos_type(base + offset), which);
 }
 
-InputFileBuffer::pos_type InputFileBuffer::seekpos(pos_type position,
-                                                  std::ios_base::openmode which) {
+InputFileBuffer::pos_type InputFileBuffer::seekpos(
+    pos_type position, std::ios_base::openmode which) {
   const auto at = static_cast<off_type>(position);
-  if (!(which & std::ios_base::in) || at < 0 || static_cast<uint64_t>(at) > file_.size()) {
+  if (!(which & std::ios_base::in) || at < 0 ||
+      static_cast<uint64_t>(at) > file_.size()) {
     return pos_type(off_type(-1));
   }
   next_ = static_cast<uint64_t>(at);

@@ -11,9 +11,10 @@
 namespace balvore::inspect {
 
 void NotAPlan(const std::string& file, std::string_view why) {
-  throw InspectError(kExitBadFile,
-                     fmt::format("{} is no plan of balvore-inspect preview --json: {}",
-                                 file, why));
+  throw InspectError(
+      kExitBadFile,
+      fmt::format("{} is no plan of balvore-inspect preview --json: {}", file,
+                  why));
 }
 
 namespace {
@@ -68,9 +69,13 @@ class PlanEvents {
   // `whole`: the first reading (the plan built, every record checked);
   // else the records of output `wanted` only.
   // The second reading starts at the plan: its first value is the plan.
-  PlanEvents(std::istream& plan, const std::string& file, bool whole, size_t wanted,
-             const PlanReader::RecordTaker& take)
-      : stream_(plan), file_(file), whole_(whole), wanted_(wanted), take_(take) {}
+  PlanEvents(std::istream& plan, const std::string& file, bool whole,
+             size_t wanted, const PlanReader::RecordTaker& take)
+      : stream_(plan),
+        file_(file),
+        whole_(whole),
+        wanted_(wanted),
+        take_(take) {}
 
   bool null() { return Scalar(nullptr); }
   bool boolean(bool value) { return Scalar(value); }
@@ -86,7 +91,8 @@ class PlanEvents {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(std::string& key);
-  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) {
+  bool parse_error(size_t, const std::string&,
+                   const nlohmann::detail::exception&) {
     broken_ = true;
     return false;
   }
@@ -118,8 +124,8 @@ class PlanEvents {
   };
   struct Frame {
     Kind kind = Kind::kSkipped;
-    std::string key;   // of the member that comes next, in an object
-    size_t items = 0;  // values so far
+    std::string key;    // of the member that comes next, in an object
+    size_t items = 0;   // values so far
     size_t output = 0;  // kOutput, kRecords, kRecord: the output's place
     size_t record = 0;  // kRecord: the record's place
   };
@@ -143,7 +149,8 @@ class PlanEvents {
   std::vector<Frame> frames_;  // the open containers read, innermost last
   size_t skipped_ = 0;         // the depth inside a container not read
   Tree plan_, record_, schema_;
-  bool plan_seen_ = false, plan_is_object_ = false, schema_seen_ = false, broken_ = false;
+  bool plan_seen_ = false, plan_is_object_ = false, schema_seen_ = false,
+       broken_ = false;
   size_t taken_ = 0;
   std::streamoff plan_start_ = -1;
 };
@@ -184,15 +191,18 @@ bool PlanEvents::Start(Json value, bool object, bool array) {
     return true;
   }
   Frame* parent = frames_.empty() ? nullptr : &frames_.back();
-  if (parent != nullptr && parent->kind == Kind::kTop && parent->key == "plan") {
+  if (parent != nullptr && parent->kind == Kind::kTop &&
+      parent->key == "plan") {
     if (plan_seen_) NotAPlan(file_, "it holds \"plan\" twice");
     plan_seen_ = true;
   }
   Frame frame;
   frame.kind = KindOf(parent, object, array);
   if (parent != nullptr) {
-    frame.output = parent->kind == Kind::kOutputs ? parent->items : parent->output;
-    frame.record = parent->kind == Kind::kRecords ? parent->items : parent->record;
+    frame.output =
+        parent->kind == Kind::kOutputs ? parent->items : parent->output;
+    frame.record =
+        parent->kind == Kind::kRecords ? parent->items : parent->record;
     ++parent->items;
   }
   // The second reading reads the wanted records and what leads to them.
@@ -280,10 +290,11 @@ void PlanEvents::Taken(const Frame& frame) {
 
 // Reads the document from `start` through `events`: all of it, or only
 // the value there.
-void Parse(std::istream& plan, std::streamoff start, bool all, const std::string& file,
-           PlanEvents& events) {
+void Parse(std::istream& plan, std::streamoff start, bool all,
+           const std::string& file, PlanEvents& events) {
   plan.clear();
-  if (!plan.seekg(start)) throw InspectError(kExitBadFile, "cannot read " + file);
+  if (!plan.seekg(start))
+    throw InspectError(kExitBadFile, "cannot read " + file);
   Json::sax_parse(plan, &events, nlohmann::json::input_format_t::json, all);
   if (events.broken()) NotAPlan(file, "it is not one JSON document");
 }
@@ -294,9 +305,12 @@ Json PlanReader::Read(const RecordTaker& check) {
   PlanEvents events(plan_, file_, true, 0, check);
   Parse(plan_, 0, true, file_, events);
   // A plan of another shape of document would be misread.
-  if (const std::optional<Json> schema = events.TakeSchema(); schema && *schema != kJsonSchema) {
-    NotAPlan(file_, fmt::format("it is of schema {}, and this balvore-inspect reads schema {}",
-                                schema->dump(), kJsonSchema));
+  if (const std::optional<Json> schema = events.TakeSchema();
+      schema && *schema != kJsonSchema) {
+    NotAPlan(file_,
+             fmt::format(
+                 "it is of schema {}, and this balvore-inspect reads schema {}",
+                 schema->dump(), kJsonSchema));
   }
   if (!events.has_plan()) NotAPlan(file_, "it has no member \"plan\"");
   plan_start_ = events.plan_start();
@@ -304,7 +318,8 @@ Json PlanReader::Read(const RecordTaker& check) {
 }
 
 size_t PlanReader::ForEachRecord(size_t output, const RecordTaker& take) {
-  if (plan_start_ < 0) throw InspectError(kExitBadFile, "cannot read " + file_ + " again");
+  if (plan_start_ < 0)
+    throw InspectError(kExitBadFile, "cannot read " + file_ + " again");
   PlanEvents events(plan_, file_, false, output, take);
   Parse(plan_, plan_start_, false, file_, events);
   return events.taken();

@@ -29,7 +29,8 @@ class PlanReader {
  public:
   // `plan`: the document, at its start, which can be read again from there
   // (a file); `file`: its name in messages.
-  PlanReader(std::istream& plan, std::string file) : plan_(plan), file_(std::move(file)) {}
+  PlanReader(std::istream& plan, std::string file)
+      : plan_(plan), file_(std::move(file)) {}
 
   // Each item of an output's "records": the output's place in "outputs"
   // and the item's in "records", from 0.

@@ -33,10 +33,11 @@ void WriteStaged(HostFileSystem& fs, FileSystem& overlay,
   if (const DosError error = fs.CreateNew(file.name, handle)) {
     EntryKind kind = EntryKind::kMissing;
     if (!fs.Probe(file.name, kind) && kind != EntryKind::kMissing) {
-      throw InspectError(kExitBadFile,
-                         fmt::format("cannot create {}: something else made an entry of "
-                                     "that name meanwhile, which was left as it is",
-                                     file.name));
+      throw InspectError(
+          kExitBadFile,
+          fmt::format("cannot create {}: something else made an entry of "
+                      "that name meanwhile, which was left as it is",
+                      file.name));
     }
     check(error, "create");
   }

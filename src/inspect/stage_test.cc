@@ -172,7 +172,8 @@ TEST(StageTest, AnEntryThatAppearsMeanwhileIsLeftAsItIs) {
   struct AppearingMareas : WrappingFileSystem {
     using WrappingFileSystem::WrappingFileSystem;
     DosError OpenForReading(std::string_view name, FileHandle& file) override {
-      if (name == "CF\\CONFIG.DAT") std::ofstream(stage / "MAREAS.DAT") << "theirs";
+      if (name == "CF\\CONFIG.DAT")
+        std::ofstream(stage / "MAREAS.DAT") << "theirs";
       return WrappingFileSystem::OpenForReading(name, file);
     }
     fs::path stage;
@@ -185,17 +186,22 @@ TEST(StageTest, AnEntryThatAppearsMeanwhileIsLeftAsItIs) {
   AppearingMareas overlay(run);
   overlay.stage = stage;
   const std::vector<inspect::RunOutput> outputs = {
-      {{"CF\\CONFIG.DAT", "CF\\CONFIG.TMP", "CF\\CONFIG.BAK", "CF\\CONFIG.ORG"}, "CONFIG.DAT", true},
-      {{"MA\\MAREAS.DAT", "MA\\MAREAS.TMP", "MA\\MAREAS.BAK", "MA\\MAREAS.ORG"}, "MAREAS.DAT", false}};
+      {{"CF\\CONFIG.DAT", "CF\\CONFIG.TMP", "CF\\CONFIG.BAK", "CF\\CONFIG.ORG"},
+       "CONFIG.DAT",
+       true},
+      {{"MA\\MAREAS.DAT", "MA\\MAREAS.TMP", "MA\\MAREAS.BAK", "MA\\MAREAS.ORG"},
+       "MAREAS.DAT",
+       false}};
   try {
     inspect::Stage(overlay, outputs, stage.string());
     ADD_FAILURE() << "staged over an entry that appeared meanwhile";
   } catch (const inspect::InspectError& error) {
     EXPECT_EQ(error.exit_code(), 3);
-    EXPECT_EQ(std::string(error.what()),
-              "cannot create MAREAS.DAT: something else made an entry of that name "
-              "meanwhile, which was left as it is; the files written into " +
-                  stage.string() + " were removed");
+    EXPECT_EQ(
+        std::string(error.what()),
+        "cannot create MAREAS.DAT: something else made an entry of that name "
+        "meanwhile, which was left as it is; the files written into " +
+            stage.string() + " were removed");
   }
   const FileTree theirs = {{"MAREAS.DAT", Bytes{'t', 'h', 'e', 'i', 'r', 's'}}};
   EXPECT_EQ(TreeDifferences(theirs, ReadFileTree(stage)), "");

@@ -49,10 +49,12 @@ std::string DosName(const Json& object, const std::string& file) {
 }
 
 // The digest the plan gives; nothing for a file that was not there.
-std::optional<FileDigest> PlannedDigest(const Json& item, const std::string& file) {
+std::optional<FileDigest> PlannedDigest(const Json& item,
+                                        const std::string& file) {
   const auto sha256 = item.find("sha256");
   if (sha256 == item.end() || sha256->is_null()) return std::nullopt;
-  return FileDigest{Member(item, "size", Json::value_t::number_unsigned, file).get<uint64_t>(),
+  return FileDigest{Member(item, "size", Json::value_t::number_unsigned, file)
+                        .get<uint64_t>(),
                     Text(item, "sha256", file)};
 }
 
@@ -91,25 +93,29 @@ class Findings {
     Stream();
     output_.out << '\n';
     if (differences_ == 0) {
-      output_.out << output_.style.Paint(Tone::kGood,
-                                         "All agree: the run did what the plan said.")
+      output_.out << output_.style.Paint(
+                         Tone::kGood,
+                         "All agree: the run did what the plan said.")
                   << '\n';
       return kExitClean;
     }
     output_.out << output_.style.Paint(
-                       Tone::kBad, fmt::format("{} difference{} from the plan.",
-                                               differences_, differences_ == 1 ? "" : "s"))
+                       Tone::kBad,
+                       fmt::format("{} difference{} from the plan.",
+                                   differences_, differences_ == 1 ? "" : "s"))
                 << '\n';
     return kExitFindings;
   }
 
  private:
   void PrintAgreed() {
-    for (const std::string& line : agreed_) output_.out << "  " << Printable(line) << '\n';
+    for (const std::string& line : agreed_)
+      output_.out << "  " << Printable(line) << '\n';
   }
   void PrintDifference(const std::string& line) {
     if (!heading_) {
-      output_.out << '\n' << output_.style.Paint(Tone::kHeading, "Differences") << '\n';
+      output_.out << '\n'
+                  << output_.style.Paint(Tone::kHeading, "Differences") << '\n';
       heading_ = true;
     }
     output_.out << "  " << Printable(line) << '\n';
@@ -122,8 +128,8 @@ class Findings {
 };
 
 [[noreturn]] void CannotRead(const std::string& name, DosError error) {
-  throw InspectError(kExitBadFile,
-                     fmt::format("cannot read {}: {}", Utf8(name), DosErrorText(error)));
+  throw InspectError(kExitBadFile, fmt::format("cannot read {}: {}", Utf8(name),
+                                               DosErrorText(error)));
 }
 
 // The whole file `name` as it stands. A file that is there but cannot be
@@ -144,7 +150,8 @@ bool Exists(FileSystem& fs, const std::string& name) {
 // A file's size; an InspectError when it cannot be opened.
 uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   FileHandle file;
-  if (const DosError error = fs.OpenForReading(name, file)) CannotRead(name, error);
+  if (const DosError error = fs.OpenForReading(name, file))
+    CannotRead(name, error);
   uint32_t size = 0;
   const DosError error = fs.Size(file, size);
   IgnoreDosError(fs.Close(file));  // only read from: nothing to lose
@@ -154,7 +161,8 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
 
 // Whether `name` holds the file of `digest`: read only when the sizes
 // agree.
-bool Holds(FileSystem& fs, const std::string& name, uint64_t size, const FileDigest& digest) {
+bool Holds(FileSystem& fs, const std::string& name, uint64_t size,
+           const FileDigest& digest) {
   return size == digest.size && DigestOf(fs, name) == digest;
 }
 
@@ -162,8 +170,12 @@ bool Holds(FileSystem& fs, const std::string& name, uint64_t size, const FileDig
 class RecordFile {
  public:
   RecordFile(FileSystem& fs, std::string name, size_t record_size)
-      : fs_(fs), name_(std::move(name)), record_(record_size), buffer_(64 * 1024) {
-    if (const DosError error = fs_.OpenForReading(name_, file_)) CannotRead(name_, error);
+      : fs_(fs),
+        name_(std::move(name)),
+        record_(record_size),
+        buffer_(64 * 1024) {
+    if (const DosError error = fs_.OpenForReading(name_, file_))
+      CannotRead(name_, error);
   }
   ~RecordFile() { IgnoreDosError(fs_.Close(file_)); }  // only read from
   RecordFile(const RecordFile&) = delete;
@@ -191,7 +203,8 @@ class RecordFile {
   bool Refill() {
     if (ended_) return false;
     size_t moved = 0;
-    if (const DosError error = fs_.ReadSome(file_, buffer_, moved)) CannotRead(name_, error);
+    if (const DosError error = fs_.ReadSome(file_, buffer_, moved))
+      CannotRead(name_, error);
     ended_ = moved < buffer_.size();
     at_ = 0, end_ = moved;
     return moved > 0;
@@ -271,15 +284,18 @@ struct PlannedRecord {
 
 // An item of "records", its members checked for their kind; nothing but
 // "bytes" must be there. `place` counts from 0.
-PlannedRecord RecordOf(const Json& item, size_t place, const std::string& file) {
-  if (!item.is_object()) NotAPlan(file, fmt::format("record {} is no object", place + 1));
+PlannedRecord RecordOf(const Json& item, size_t place,
+                       const std::string& file) {
+  if (!item.is_object())
+    NotAPlan(file, fmt::format("record {} is no object", place + 1));
   PlannedRecord record;
   record.bytes = Text(item, "bytes", file);
   const auto number = [&](const char* key, int64_t& value) {
     const auto found = item.find(key);
     if (found == item.end()) return;
     if (!found->is_number_integer()) {
-      NotAPlan(file, fmt::format("\"{}\" of record {} is no whole number", key, place + 1));
+      NotAPlan(file, fmt::format("\"{}\" of record {} is no whole number", key,
+                                 place + 1));
     }
     value = found->get<int64_t>();
   };
@@ -287,7 +303,8 @@ PlannedRecord RecordOf(const Json& item, size_t place, const std::string& file) 
     const auto found = item.find(key);
     if (found == item.end()) return;
     if (!found->is_string()) {
-      NotAPlan(file, fmt::format("\"{}\" of record {} is no text", key, place + 1));
+      NotAPlan(file,
+               fmt::format("\"{}\" of record {} is no text", key, place + 1));
     }
     value = found->get<std::string>();
   };
@@ -312,8 +329,10 @@ struct RecordsSeen {
 };
 
 bool IsHex(std::string_view text) {
-  return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return text.size() % 2 == 0 &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+                  (c >= 'A' && c <= 'F');
          });
 }
 
@@ -322,7 +341,8 @@ void See(RecordsSeen& seen, const Json& item, const std::string& file) {
   if (seen.problem) return;
   try {
     const PlannedRecord record = RecordOf(item, place, file);
-    const size_t length = IsHex(record.bytes) ? record.bytes.size() : RecordsSeen::kNoHex;
+    const size_t length =
+        IsHex(record.bytes) ? record.bytes.size() : RecordsSeen::kNoHex;
     seen.first_of_length.try_emplace(length, place);
   } catch (const InspectError& error) {
     seen.problem.emplace(place, error.what());
@@ -331,16 +351,19 @@ void See(RecordsSeen& seen, const Json& item, const std::string& file) {
 
 // The first record of the plan that is no record of `size` bytes is
 // NotAPlan, as the plan's first reading saw them.
-void CheckRecords(const RecordsSeen& seen, size_t size, const std::string& file) {
+void CheckRecords(const RecordsSeen& seen, size_t size,
+                  const std::string& file) {
   std::optional<size_t> first_wrong;
   for (const auto& [length, place] : seen.first_of_length) {
-    if (length != 2 * size && (!first_wrong || place < *first_wrong)) first_wrong = place;
+    if (length != 2 * size && (!first_wrong || place < *first_wrong))
+      first_wrong = place;
   }
   if (seen.problem && (!first_wrong || seen.problem->first <= *first_wrong)) {
     throw InspectError(kExitBadFile, seen.problem->second);
   }
   if (first_wrong) {
-    NotAPlan(file, fmt::format("record {} is no {}-byte record", *first_wrong + 1, size));
+    NotAPlan(file, fmt::format("record {} is no {}-byte record",
+                               *first_wrong + 1, size));
   }
 }
 
@@ -348,13 +371,14 @@ void CheckRecords(const RecordsSeen& seen, size_t size, const std::string& file)
 std::string RecordLabel(const PlannedRecord& record, const std::string& data) {
   const std::string name = Printable(record.name);
   if (record.from == kFromKept) {
-    return fmt::format("{} record {} (carried over from record {} of the old file, "
-                       "\"{}\")",
-                       Utf8(data), record.record, record.old_record, name);
+    return fmt::format(
+        "{} record {} (carried over from record {} of the old file, "
+        "\"{}\")",
+        Utf8(data), record.record, record.old_record, name);
   }
   if (record.from == kFromArea) {
-    return fmt::format("{} record {} (IMAIL area {}, \"{}\")", Utf8(data), record.record,
-                       record.area, name);
+    return fmt::format("{} record {} (IMAIL area {}, \"{}\")", Utf8(data),
+                       record.record, record.area, name);
   }
   return fmt::format("{} record {}", Utf8(data), record.record);
 }
@@ -400,10 +424,11 @@ struct RecordsToCompare {
 };
 
 void CompareRecords(const Json& output, const RecordsToCompare& plan,
-                    const std::string& data, FileSystem& host, const std::string& file,
-                    Findings& findings) {
+                    const std::string& data, FileSystem& host,
+                    const std::string& file, Findings& findings) {
   const size_t size =
-      Member(output, "record_size", Json::value_t::number_unsigned, file).get<uint64_t>();
+      Member(output, "record_size", Json::value_t::number_unsigned, file)
+          .get<uint64_t>();
   if (size != LayoutOf(AreaLayout::kStandard).record_size &&
       size != LayoutOf(AreaLayout::kGamma2).record_size) {
     NotAPlan(file, "\"record_size\" is the size of no MAREAS.DAT record");
@@ -421,7 +446,8 @@ void CompareRecords(const Json& output, const RecordsToCompare& plan,
       plan.output, [&](size_t, size_t place, const Json& item) {
         const PlannedRecord record = RecordOf(item, place, file);
         if (!FromHex(record.bytes, planned) || planned.size() != size) {
-          throw InspectError(kExitBadFile, file + " changed while verify read it");
+          throw InspectError(kExitBadFile,
+                             file + " changed while verify read it");
         }
         const std::string label = RecordLabel(record, data);
         const std::optional<std::span<const uint8_t>> bytes = found.Next();
@@ -430,9 +456,9 @@ void CompareRecords(const Json& output, const RecordsToCompare& plan,
           ++differing;
         } else if (!std::equal(bytes->begin(), bytes->end(), planned.begin())) {
           ++differing;
-          for (const std::string& line :
-               FieldDifferences(MareasRecordFields(planned, place + 1),
-                                MareasRecordFields(*bytes, place + 1), planned, *bytes)) {
+          for (const std::string& line : FieldDifferences(
+                   MareasRecordFields(planned, place + 1),
+                   MareasRecordFields(*bytes, place + 1), planned, *bytes)) {
             differs(label + ": " + line);
           }
         } else {
@@ -443,20 +469,24 @@ void CompareRecords(const Json& output, const RecordsToCompare& plan,
     throw InspectError(kExitBadFile, file + " changed while verify read it");
   }
   size_t extra = 0;
-  for (size_t place = count; const auto bytes = found.Next(); ++place, ++extra) {
+  for (size_t place = count; const auto bytes = found.Next();
+       ++place, ++extra) {
     const FieldList fields = MareasRecordFields(*bytes, place + 1);
     const Field* name = FindField(fields, "Name");
-    differs(fmt::format("{} record {} (\"{}\"): in the file, not planned", Utf8(data),
-                        place + 1, name ? Printable(name->text) : std::string()));
+    differs(fmt::format("{} record {} (\"{}\"): in the file, not planned",
+                        Utf8(data), place + 1,
+                        name ? Printable(name->text) : std::string()));
   }
   if (found.left() != 0) {
-    differs(fmt::format("{} ends with {} bytes that are no whole {}-byte record",
-                        Utf8(data), found.left(), size));
+    differs(
+        fmt::format("{} ends with {} bytes that are no whole {}-byte record",
+                    Utf8(data), found.left(), size));
   }
   if (differing == 0 && extra == 0 && found.left() == 0) {
-    findings.Agrees(fmt::format("{}: {} records as planned, {} carried over and {} "
-                                "written, byte for byte",
-                                Utf8(data), count, kept, written));
+    findings.Agrees(
+        fmt::format("{}: {} records as planned, {} carried over and {} "
+                    "written, byte for byte",
+                    Utf8(data), count, kept, written));
   }
 }
 
@@ -513,13 +543,15 @@ void CompareConfig(const Json& output, const std::string& data,
 }
 
 // One output of the plan against the file as it stands now.
-void CheckOutput(const Json& output, const RecordsToCompare& records, const Json& inputs,
-                 FileSystem& host, const std::string& file, Findings& findings) {
+void CheckOutput(const Json& output, const RecordsToCompare& records,
+                 const Json& inputs, FileSystem& host, const std::string& file,
+                 Findings& findings) {
   const std::string role = Text(output, "role", file);
   const std::string data = DosName(output, file);
   const std::optional<FileDigest> planned = PlannedDigest(output, file);
   const Json* input = InputOfRole(inputs, role, file);
-  const std::optional<FileDigest> old = input ? PlannedDigest(*input, file) : std::nullopt;
+  const std::optional<FileDigest> old =
+      input ? PlannedDigest(*input, file) : std::nullopt;
   if (!Exists(host, data)) {
     findings.Differs(fmt::format("{} is missing", Utf8(data)));
     return;
@@ -578,8 +610,9 @@ int Verify(std::istream& plan_text, const std::string& file, FileSystem& host,
   for (size_t place = 0; place < outputs.size(); ++place) {
     const Json& planned = outputs[place];
     if (!planned.is_object()) NotAPlan(file, "an output is no object");
-    CheckOutput(planned, {reader, place, seen[place], place + 1 == outputs.size()}, inputs,
-                host, file, findings);
+    CheckOutput(planned,
+                {reader, place, seen[place], place + 1 == outputs.size()},
+                inputs, host, file, findings);
   }
   return findings.Print();
 }

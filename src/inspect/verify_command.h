@@ -31,6 +31,7 @@ struct VerifyOptions {
 
 // The same for the plan `plan` (named `file` in messages, read from its
 // start twice) and the files of `fs`.
-[[nodiscard]] int Verify(std::istream& plan, const std::string& file, FileSystem& fs, Output& output);
+[[nodiscard]] int Verify(std::istream& plan, const std::string& file,
+                         FileSystem& fs, Output& output);
 
 }  // namespace balvore::inspect

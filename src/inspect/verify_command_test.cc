@@ -313,8 +313,8 @@ TEST(VerifyTest, SaysWhenThePlanWasMadeOnOtherFiles) {
 std::string MareasPlan(int record_size, const std::string& records) {
   return R"({"schema": 1, "plan": {"exit_code": 0, "inputs": [], "outputs": [{"role": "mareas_dat",
       "name": "concord\\msgs\\MAREAS.DAT", "size": 0, "sha256": "", "kept_as": [],
-      "record_size": )" + std::to_string(record_size) + R"(, "records": [)" + records +
-         "]}]}}";
+      "record_size": )" +
+         std::to_string(record_size) + R"(, "records": [)" + records + "]}]}}";
 }
 
 // Only a plan can be verified: a file that cannot be read or is no plan (or
@@ -346,13 +346,16 @@ TEST(VerifyTest, RefusesWhatIsNoPlanToHoldARunTo) {
       {"PlanOfAFailingRun",
        "{\"schema\": 1, \"plan\": {\"exit_code\": 1, \"inputs\": [], \"outputs\": []}}\n",
        1, "the plan is of a run that would end with exit code 1"},
-      {"AMemberTwice", R"({"schema": 1, "plan": {"exit_code": 0, "inputs": [], "inputs": []}})", 3,
-       "an object holds \"inputs\" twice"},
+      {"AMemberTwice",
+       R"({"schema": 1, "plan": {"exit_code": 0, "inputs": [], "inputs": []}})",
+       3, "an object holds \"inputs\" twice"},
       {"RecordSizeOfNoLayout", MareasPlan(10, R"({"bytes": "00"})"), 3,
        "\"record_size\" is the size of no MAREAS.DAT record"},
-      {"RecordNumberNoNumber", MareasPlan(344, R"({"record": "1", "bytes": ""})"), 3,
+      {"RecordNumberNoNumber",
+       MareasPlan(344, R"({"record": "1", "bytes": ""})"), 3,
        "\"record\" of record 1 is no whole number"},
-      {"RecordNoObject", MareasPlan(344, R"({"bytes": ")" + std::string(688, '0') + R"("}, 7)"),
+      {"RecordNoObject",
+       MareasPlan(344, R"({"bytes": ")" + std::string(688, '0') + R"("}, 7)"),
        3, "record 2 is no object"},
       {"RecordOfOtherSize", MareasPlan(344, R"({"bytes": "00"})"), 3,
        "record 1 is no 344-byte record"},

@@ -468,13 +468,15 @@ TEST(HostFileSystemTest, CreateNewNeverRemovesAnEntry) {
     std::function<void(const ScratchDir&)> arrange;
   };
   const Case cases[] = {
-      {"FILE.DAT", [](const ScratchDir& d) { d.Write("D/FILE.DAT", "theirs"); }},
+      {"FILE.DAT",
+       [](const ScratchDir& d) { d.Write("D/FILE.DAT", "theirs"); }},
       {"LOCKED.DAT",
        [](const ScratchDir& d) {
          d.Write("D/LOCKED.DAT", "theirs");
          d.MakeReadOnly("D/LOCKED.DAT");
        }},
-      {"LOWER.DAT", [](const ScratchDir& d) { d.Write("D/lower.dat", "theirs"); }},
+      {"LOWER.DAT",
+       [](const ScratchDir& d) { d.Write("D/lower.dat", "theirs"); }},
       {"SUB", [](const ScratchDir& d) { d.MakeDirectory("D/SUB"); }},
 #ifndef _WIN32
       {"LINK.DAT",
@@ -484,7 +486,8 @@ TEST(HostFileSystemTest, CreateNewNeverRemovesAnEntry) {
        }},
       {"DANGLING.DAT",
        [](const ScratchDir& d) {
-         std::filesystem::create_symlink("NOWHERE", d.path() / "D" / "DANGLING.DAT");
+         std::filesystem::create_symlink("NOWHERE",
+                                         d.path() / "D" / "DANGLING.DAT");
        }},
 #endif
   };
@@ -493,11 +496,13 @@ TEST(HostFileSystemTest, CreateNewNeverRemovesAnEntry) {
     ScratchDir dir;
     dir.MakeDirectory("D");
     c.arrange(dir);
-    const auto before = std::filesystem::symlink_status(dir.path() / "D" / c.name);
+    const auto before =
+        std::filesystem::symlink_status(dir.path() / "D" / c.name);
     const std::vector<std::string> entries = dir.List("D");
     HostFileSystem fs(dir.path().string());
     FileHandle file;
-    EXPECT_EQ(fs.CreateNew(std::string("D\\") + c.name, file), dos::kAccessDenied);
+    EXPECT_EQ(fs.CreateNew(std::string("D\\") + c.name, file),
+              dos::kAccessDenied);
     EXPECT_EQ(dir.List("D"), entries);
     EXPECT_EQ(std::filesystem::symlink_status(dir.path() / "D" / c.name).type(),
               before.type());
@@ -515,7 +520,8 @@ TEST(HostFileSystemTest, CreateNewNeverRemovesAnEntry) {
   ASSERT_EQ(fs.CreateNew("D\\NEW.DAT", file), dos::kOk);
   EXPECT_EQ(fs.Write(file, AsBytes("mine")), dos::kOk);
   EXPECT_EQ(fs.Close(file), dos::kOk);
-  EXPECT_EQ(Contents(dir, "D"), (std::map<std::string, std::string>{{"NEW.DAT", "mine"}}));
+  EXPECT_EQ(Contents(dir, "D"),
+            (std::map<std::string, std::string>{{"NEW.DAT", "mine"}}));
   EXPECT_EQ(fs.CreateNew("NODIR\\NEW.DAT", file), dos::kPathNotFound);
 }
 

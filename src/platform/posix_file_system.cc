@@ -430,9 +430,9 @@ DosError CreateNew(Host& state, std::string_view name, File& file) {
   HostName host;
   if (const DosError error = state.Resolve(name, host)) return error;
   // O_EXCL with O_NOFOLLOW fails on any entry there, a symbolic link too.
-  const int fd = OpenRetrying(host.place, host.entry,
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
-                              S_IRUSR | S_IWUSR);
+  const int fd =
+      OpenRetrying(host.place, host.entry,
+                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
   if (fd < 0) return DosErrorFromErrno(errno, true);
   file = fd;
   return dos::kOk;

@@ -375,9 +375,9 @@ DosError CreateNew(Host& state, std::string_view name, File& file) {
   HostName host;
   if (const DosError error = state.Resolve(name, host)) return error;
   // CREATE_NEW fails on any entry of that name, a symbolic link too.
-  HANDLE handle = CreateFileW(host.path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(host.path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError();
   file = handle;
   return dos::kOk;
