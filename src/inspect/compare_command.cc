@@ -1,12 +1,16 @@
 #include "inspect/compare_command.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <new>
 #include <span>
+#include <utility>
 
 #include <fmt/core.h>
 
 #include "concord/concord_area.h"
+#include "console/cp437.h"
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
 #include "inspect/secret_output.h"
@@ -30,8 +34,8 @@ class Side {
   // What pairs record `index`: a MAREAS record's Name as it stands in the
   // file, a CONFIG address's text.
   std::string_view Key(size_t index) const;
-  // The key as shown.
-  std::string KeyText(size_t index) const;
+  // The key as shown, in `out`.
+  void SetKeyText(std::string& out, size_t index) const;
   // The record's bytes; nothing for a CONFIG address.
   std::span<const uint8_t> Bytes(size_t index) const {
     return records_.Bytes(index);
@@ -81,30 +85,285 @@ std::string_view Side::Key(size_t index) const {
           length};
 }
 
-std::string Side::KeyText(size_t index) const {
-  return records_.Bytes(index).empty() ? std::string(Key(index))
-                                       : Utf8(Key(index));
+void Side::SetKeyText(std::string& out, size_t index) const {
+  out.clear();
+  if (records_.Bytes(index).empty()) {
+    out += Key(index);
+  } else {
+    AppendCp437AsUtf8(out, Key(index));
+  }
 }
 
-// One field that differs between two paired records.
-struct FieldChange {
-  std::string_view field;
-  const Field* old_value;
-  const Field* new_value;
+// One field of a record as a decoder sends it, held in buffers that keep
+// their room from one field to the next: its value as JSON shows and a
+// comparison compares it (what FieldCollector would make its `value`), its
+// text as a table shows it, and the number a field shown by its words
+// keeps beside them.
+class FieldValue final : public FieldSink {
+ public:
+  void Clear() {
+    word_count_ = part_count_ = 0;
+    in_parts_ = has_number_ = false;
+  }
+  std::string_view name() const { return name_; }
+  std::string_view text() const { return text_; }
+  std::optional<int64_t> number() const {
+    return has_number_ ? std::optional<int64_t>(number_) : std::nullopt;
+  }
+  // Whether the two values are equal as JSON values are.
+  bool operator==(const FieldValue& other) const;
+  // The value, as FieldCollector's would be written.
+  void Write(JsonWriter& json) const;
+  // A Password masked, its value as its text.
+  void MaskSecret() {
+    if (kind_ == Kind::kString && !text_.empty()) text_ = kMaskedSecret;
+  }
+
+  void Number(std::string_view name, int64_t value) override;
+  void Number(std::string_view name, int64_t value,
+              std::string_view text) override;
+  void Text(std::string_view name, std::string_view utf8) override;
+  void Flag(std::string_view name, bool on) override;
+  void Word(std::string_view name, int64_t value,
+            std::string_view word) override;
+  void Words(std::string_view name, int64_t value,
+             std::span<const std::string> words) override;
+  void BeginParts(std::string_view name) override;
+  void EndParts(std::string_view text) override;
+
+ private:
+  // The kinds of JSON value a field has: a string's value is its text.
+  enum class Kind : uint8_t { kNumber, kBool, kString, kArray, kObject };
+  // One part of a field of parts, under its JSON key.
+  struct Part {
+    std::string key;
+    Kind kind;
+    int64_t value;     // kNumber, kBool
+    std::string text;  // kString
+    bool operator==(const Part&) const = default;
+  };
+  // The field, or in a field of parts its next part, starts.
+  void Start(std::string_view name, Kind kind, int64_t value);
+  Part& NextPart();
+
+  std::string name_;
+  Kind kind_ = Kind::kNumber;
+  int64_t value_ = 0;
+  std::string text_;
+  bool has_number_ = false;
+  int64_t number_ = 0;
+  std::vector<std::string> words_;  // kArray: the first word_count_
+  size_t word_count_ = 0;
+  std::vector<Part> parts_;  // kObject: the first part_count_
+  size_t part_count_ = 0;
+  bool in_parts_ = false;
 };
 
-std::vector<FieldChange> Differences(const FieldList& old_record,
-                                     const FieldList& new_record,
-                                     const Pairing& pairing) {
-  std::vector<FieldChange> changes;
-  for (const Field& old_field : old_record) {
-    if (old_field.name == pairing.position_field) continue;
-    const Field* new_field = FindField(new_record, old_field.name);
-    if (new_field->value != old_field.value) {
-      changes.push_back({old_field.name, &old_field, new_field});
-    }
+bool FieldValue::operator==(const FieldValue& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case Kind::kNumber:
+    case Kind::kBool:
+      return value_ == other.value_;
+    case Kind::kString:
+      return text_ == other.text_;
+    case Kind::kArray:
+      return std::equal(words_.begin(), words_.begin() + word_count_,
+                        other.words_.begin(),
+                        other.words_.begin() + other.word_count_);
+    case Kind::kObject:
+      return std::equal(parts_.begin(), parts_.begin() + part_count_,
+                        other.parts_.begin(),
+                        other.parts_.begin() + other.part_count_);
   }
-  return changes;
+  return false;
+}
+
+void FieldValue::Write(JsonWriter& json) const {
+  switch (kind_) {
+    case Kind::kNumber:
+      return json.Number(value_);
+    case Kind::kBool:
+      return json.Bool(value_ != 0);
+    case Kind::kString:
+      return json.String(text_);
+    case Kind::kArray:
+      json.BeginArray();
+      for (size_t i = 0; i < word_count_; ++i) json.String(words_[i]);
+      return json.End();
+    case Kind::kObject:
+      json.BeginObject();
+      for (size_t i = 0; i < part_count_; ++i) {
+        const Part& part = parts_[i];
+        json.Key(part.key);
+        if (part.kind == Kind::kString) {
+          json.String(part.text);
+        } else if (part.kind == Kind::kBool) {
+          json.Bool(part.value != 0);
+        } else {
+          json.Number(part.value);
+        }
+      }
+      return json.End();
+  }
+}
+
+FieldValue::Part& FieldValue::NextPart() {
+  if (part_count_ == parts_.size()) parts_.emplace_back();
+  return parts_[part_count_++];
+}
+
+void FieldValue::Start(std::string_view name, Kind kind, int64_t value) {
+  if (in_parts_) {
+    Part& part = NextPart();
+    SetJsonKey(part.key, name);
+    part.kind = kind;
+    part.value = value;
+    part.text.clear();
+    return;
+  }
+  name_ = name;
+  kind_ = kind;
+  value_ = value;
+  text_.clear();
+}
+
+void FieldValue::Number(std::string_view name, int64_t value) {
+  Start(name, Kind::kNumber, value);
+  if (!in_parts_) fmt::format_to(std::back_inserter(text_), "{}", value);
+}
+
+void FieldValue::Number(std::string_view name, int64_t value,
+                        std::string_view text) {
+  Start(name, Kind::kNumber, value);
+  if (!in_parts_) text_ = text;
+}
+
+void FieldValue::Text(std::string_view name, std::string_view utf8) {
+  Start(name, Kind::kString, 0);
+  (in_parts_ ? parts_[part_count_ - 1].text : text_) = utf8;
+}
+
+void FieldValue::Flag(std::string_view name, bool on) {
+  Start(name, Kind::kBool, on);
+  if (!in_parts_) text_ = on ? "yes" : "no";
+}
+
+void FieldValue::Word(std::string_view name, int64_t value,
+                      std::string_view word) {
+  Text(name, word);
+  if (in_parts_) return;
+  has_number_ = true;
+  number_ = value;
+}
+
+void FieldValue::Words(std::string_view name, int64_t value,
+                       std::span<const std::string> words) {
+  Start(name, Kind::kArray, 0);
+  if (in_parts_) return;  // no decoder sends words as a part
+  if (words_.size() < words.size()) words_.resize(words.size());
+  for (const std::string& word : words) {
+    if (!text_.empty()) text_ += ' ';
+    text_ += word;
+    words_[word_count_++] = word;
+  }
+  has_number_ = true;
+  number_ = value;
+}
+
+void FieldValue::BeginParts(std::string_view name) {
+  Start(name, Kind::kObject, 0);
+  in_parts_ = true;
+}
+
+void FieldValue::EndParts(std::string_view text) {
+  in_parts_ = false;
+  text_ = text;
+}
+
+// Finds the fields in which two paired records differ. A MAREAS record is
+// compared field by field on its bytes, and only a field whose bytes differ
+// is decoded, on both sides, to tell whether its values differ (a text's
+// bytes behind its length do not count); CONFIG's addresses are compared
+// on their decoded fields.
+class Differ {
+ public:
+  Differ(const Side& old_side, const Side& new_side, const Pairing& pairing)
+      : old_(old_side), new_(new_side), pairing_(pairing) {}
+
+  // Calls `each(old_value, new_value)` with each field in which record
+  // `old_index` of OLD and `new_index` of NEW differ, in the order of the
+  // fields, as long as it returns true. The values are valid during the
+  // call; a Password is masked unless `show`.
+  template <typename Each>
+  void ForEach(size_t old_index, size_t new_index, bool show, Each each);
+
+  bool Differs(size_t old_index, size_t new_index) {
+    bool differs = false;
+    ForEach(old_index, new_index, true, [&differs](auto&, auto&) {
+      differs = true;
+      return false;
+    });
+    return differs;
+  }
+
+ private:
+  // Whether the values just decoded differ; if so, what `each` says.
+  template <typename Each>
+  bool Tell(bool show, Each& each) {
+    if (old_value_ == new_value_) return true;
+    if (!show && old_value_.name() == ConcordAreaRecord::kPassword.name) {
+      old_value_.MaskSecret();
+      new_value_.MaskSecret();
+    }
+    return each(std::as_const(old_value_), std::as_const(new_value_));
+  }
+
+  const Side& old_;
+  const Side& new_;
+  const Pairing& pairing_;
+  RecordDecoder decoder_;
+  FieldValue old_value_, new_value_;
+};
+
+template <typename Each>
+void Differ::ForEach(size_t old_index, size_t new_index, bool show, Each each) {
+  const std::span<const uint8_t> a = old_.Bytes(old_index);
+  const std::span<const uint8_t> b = new_.Bytes(new_index);
+  if (a.empty()) {
+    const FieldList old_fields = old_.Fields(old_index);
+    const FieldList new_fields = new_.Fields(new_index);
+    for (const Field& old_field : old_fields) {
+      if (old_field.name == pairing_.position_field) continue;
+      const Field* new_field = FindField(new_fields, old_field.name);
+      if (new_field->value == old_field.value) continue;
+      old_value_.Clear();
+      new_value_.Clear();
+      SendFields({old_field}, old_value_);
+      SendFields({*new_field}, new_value_);
+      if (!Tell(show, each)) return;
+    }
+    return;
+  }
+  if (std::ranges::equal(a, b)) return;
+  for (const RecordField& field : ConcordAreaRecord::kFields) {
+    const auto old_bytes = a.subspan(field.offset, field.size);
+    if (std::ranges::equal(old_bytes, b.subspan(field.offset, field.size)))
+      continue;
+    old_value_.Clear();
+    new_value_.Clear();
+    decoder_.MareasField(a, field, old_value_);
+    decoder_.MareasField(b, field, new_value_);
+    if (!Tell(show, each)) return;
+  }
+  // The tails of two layouts differ in their length.
+  constexpr size_t kTail = ConcordAreaRecord::kTail;
+  if (std::ranges::equal(a.subspan(kTail), b.subspan(kTail))) return;
+  old_value_.Clear();
+  new_value_.Clear();
+  decoder_.MareasTail(a, old_value_);
+  decoder_.MareasTail(b, new_value_);
+  Tell(show, each);
 }
 
 // What the comparison found: the pairs, and which of NEW's paired records
@@ -117,21 +376,7 @@ struct Comparison {
   bool differs() const { return added + removed + changed_count != 0; }
 };
 
-// Whether the paired records differ in a field but the position. Records of
-// equal bytes are equal in every field.
-bool Differs(const Side& old_side, size_t old_index, const Side& new_side,
-             size_t new_index, const Pairing& pairing) {
-  const std::span<const uint8_t> old_bytes = old_side.Bytes(old_index);
-  const std::span<const uint8_t> new_bytes = new_side.Bytes(new_index);
-  if (!old_bytes.empty() && std::ranges::equal(old_bytes, new_bytes))
-    return false;
-  return !Differences(old_side.Fields(old_index), new_side.Fields(new_index),
-                      pairing)
-              .empty();
-}
-
-Comparison Compare(const Side& old_side, const Side& new_side,
-                   const Pairing& pairing) {
+Comparison Compare(const Side& old_side, const Side& new_side, Differ& differ) {
   Comparison comparison;
   comparison.pairs = PairByKey(
       old_side.size(), [&old_side](size_t i) { return old_side.Key(i); },
@@ -141,7 +386,7 @@ Comparison Compare(const Side& old_side, const Side& new_side,
     const uint32_t i = comparison.pairs.old_of_new[j];
     if (i == kUnpaired) {
       ++comparison.added;
-    } else if (Differs(old_side, i, new_side, j, pairing)) {
+    } else if (differ.Differs(i, j)) {
       comparison.changed[j] = true;
       ++comparison.changed_count;
     }
@@ -151,57 +396,37 @@ Comparison Compare(const Side& old_side, const Side& new_side,
   return comparison;
 }
 
-// A record of one side, by its key, and where it is (from 1).
-struct Ref {
-  std::string key;
-  size_t record;
-};
-
-// Calls `use` with each record NEW added, in NEW's order, or OLD removed,
-// in OLD's.
+// Calls `use(key, record)` with each record NEW added, in NEW's order, or
+// OLD removed, in OLD's: its key as shown (valid during the call) and its
+// place from 1.
 template <typename Use>
-void ForEachAdded(const Side& new_side, const Comparison& comparison, Use use) {
+void ForEachAdded(const Side& new_side, const Comparison& comparison,
+                  std::string& key, Use use) {
   for (size_t j = 0; j < new_side.size(); ++j) {
-    if (comparison.pairs.old_of_new[j] == kUnpaired)
-      use(Ref{new_side.KeyText(j), j + 1});
+    if (comparison.pairs.old_of_new[j] != kUnpaired) continue;
+    new_side.SetKeyText(key, j);
+    use(std::string_view(key), j + 1);
   }
 }
 template <typename Use>
 void ForEachRemoved(const Side& old_side, const Comparison& comparison,
-                    Use use) {
+                    std::string& key, Use use) {
   for (size_t i = 0; i < old_side.size(); ++i) {
-    if (!comparison.pairs.old_paired[i]) use(Ref{old_side.KeyText(i), i + 1});
+    if (comparison.pairs.old_paired[i]) continue;
+    old_side.SetKeyText(key, i);
+    use(std::string_view(key), i + 1);
   }
 }
 
-// One changed record: both records decoded and their differences.
-struct ChangedRecord {
-  std::string key;
-  size_t old_record;
-  size_t new_record;
-  FieldList old_fields;
-  FieldList new_fields;
-  std::vector<FieldChange> changes;
-};
-
-// Calls `use` with each changed record, in NEW's order; the records are
-// compared as they are, and shown with their passwords masked unless
-// `show`.
+// Calls `use(key, old_index, new_index)` with each changed record, in NEW's
+// order.
 template <typename Use>
-void ForEachChanged(const Side& old_side, const Side& new_side,
-                    const Comparison& comparison, const Pairing& pairing,
-                    bool show, Use use) {
+void ForEachChanged(const Side& new_side, const Comparison& comparison,
+                    std::string& key, Use use) {
   for (size_t j = 0; j < new_side.size(); ++j) {
     if (!comparison.changed[j]) continue;
-    const size_t i = comparison.pairs.old_of_new[j];
-    ChangedRecord record{new_side.KeyText(j), i + 1, j + 1, old_side.Fields(i),
-                         new_side.Fields(j),  {}};
-    record.changes = Differences(record.old_fields, record.new_fields, pairing);
-    if (!show) {
-      MaskRecordSecrets(record.old_fields);
-      MaskRecordSecrets(record.new_fields);
-    }
-    use(record);
+    new_side.SetKeyText(key, j);
+    use(std::string_view(key), size_t{comparison.pairs.old_of_new[j]}, j);
   }
 }
 
@@ -214,57 +439,84 @@ Json SideJson(const Side& side, const Pairing& pairing) {
   return json;
 }
 
-Json RefJson(const Ref& ref, const Pairing& pairing) {
-  return {{std::string(pairing.key_json), ref.key},
-          {std::string(pairing.position_json), ref.record}};
+// {"name": KEY, "record": N}, an added or removed record.
+void WriteRef(JsonWriter& json, const Pairing& pairing, std::string_view key,
+              size_t record) {
+  json.BeginObject();
+  json.Key(pairing.key_json);
+  json.String(key);
+  json.Key(pairing.position_json);
+  json.Number(static_cast<int64_t>(record));
+  json.End();
 }
 
-Json ChangedJson(const ChangedRecord& record, const Pairing& pairing) {
-  Json fields = Json::array();
-  for (const FieldChange& change : record.changes) {
-    Json item = {{"field", JsonKey(change.field)},
-                 {"old", change.old_value->value},
-                 {"new", change.new_value->value}};
-    // A field shown by its words keeps its numbers beside them.
-    if (change.old_value->number && change.new_value->number) {
-      item["old_value"] = *change.old_value->number;
-      item["new_value"] = *change.new_value->number;
-    }
-    fields.push_back(std::move(item));
+// One field of a changed record, its value old and new; `key` is room for
+// its JSON key.
+void WriteChange(JsonWriter& json, const FieldValue& old_value,
+                 const FieldValue& new_value, std::string& key) {
+  json.BeginObject();
+  json.Key("field");
+  SetJsonKey(key, old_value.name());
+  json.String(key);
+  json.Key("old");
+  old_value.Write(json);
+  json.Key("new");
+  new_value.Write(json);
+  // A field shown by its words keeps its numbers beside them.
+  if (old_value.number() && new_value.number()) {
+    json.Key("old_value");
+    json.Number(*old_value.number());
+    json.Key("new_value");
+    json.Number(*new_value.number());
   }
-  const std::string position(pairing.position_json);
-  return {{std::string(pairing.key_json), record.key},
-          {"old_" + position, record.old_record},
-          {"new_" + position, record.new_record},
-          {"fields", std::move(fields)}};
+  json.End();
 }
 
 // One JSON document, its lists written record by record.
 void PrintComparisonJson(const Side& old_side, const Side& new_side,
                          const Comparison& comparison, const Pairing& pairing,
-                         bool show, std::ostream& out) {
+                         Differ& differ, bool show, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Member("schema", kJsonSchema);
   json.Member("old", SideJson(old_side, pairing));
   json.Member("new", SideJson(new_side, pairing));
-  const auto ref = [&json, &pairing](const Ref& ref) {
-    json.Value(RefJson(ref, pairing));
+  std::string key_text, field_key;
+  const auto ref = [&json, &pairing](std::string_view key, size_t record) {
+    WriteRef(json, pairing, key, record);
   };
   json.Key("added");
   json.BeginArray();
-  ForEachAdded(new_side, comparison, ref);
+  ForEachAdded(new_side, comparison, key_text, ref);
   json.End();
   json.Key("removed");
   json.BeginArray();
-  ForEachRemoved(old_side, comparison, ref);
+  ForEachRemoved(old_side, comparison, key_text, ref);
   json.End();
+  const std::string old_position = fmt::format("old_{}", pairing.position_json);
+  const std::string new_position = fmt::format("new_{}", pairing.position_json);
+  const auto change = [&json, &field_key](const FieldValue& old_value,
+                                          const FieldValue& new_value) {
+    WriteChange(json, old_value, new_value, field_key);
+    return true;
+  };
+  const auto changed = [&](std::string_view key, size_t i, size_t j) {
+    json.BeginObject();
+    json.Key(pairing.key_json);
+    json.String(key);
+    json.Key(old_position);
+    json.Number(static_cast<int64_t>(i + 1));
+    json.Key(new_position);
+    json.Number(static_cast<int64_t>(j + 1));
+    json.Key("fields");
+    json.BeginArray();
+    differ.ForEach(i, j, show, change);
+    json.End();
+    json.End();
+  };
   json.Key("changed");
   json.BeginArray();
-  ForEachChanged(old_side, new_side, comparison, pairing, show,
-                 [&json, &pairing](const ChangedRecord& record) {
-                   json.Value(ChangedJson(record, pairing));
-                 });
+  ForEachChanged(new_side, comparison, key_text, changed);
   json.End();
   json.Member("unchanged", comparison.unchanged);
   json.End();
@@ -293,56 +545,92 @@ void PrintHeading(Output& output, std::string_view title, size_t count) {
 
 // The records added or removed, each marked and with its place: one table,
 // measured over all of them first, then printed row by row. `for_each`
-// calls its argument with each record.
+// calls its argument with each record's key and place.
 template <typename ForEach>
 void PrintRefs(std::string_view title, size_t count, std::string_view mark,
                Tone tone, const Pairing& pairing, Output& output,
                ForEach for_each) {
   if (count == 0) return;
   PrintHeading(output, title, count);
-  const auto row = [&](const Ref& ref) {
-    return Row{std::string(mark), ref.key,
-               fmt::format("{} {}", pairing.position_json, ref.record)};
+  std::string where;
+  const auto row = [&](std::string_view key, size_t record) {
+    where.clear();
+    fmt::format_to(std::back_inserter(where), "{} {}", pairing.position_json,
+                   record);
+    return std::array<std::string_view, 3>{mark, key, where};
   };
   TablePrinter table({"", std::string(pairing.key_field), "Where"});
-  for_each([&](const Ref& ref) { table.Measure(row(ref)); });
+  for_each([&](std::string_view key, size_t record) {
+    table.Measure(row(key, record));
+  });
   table.PrintHeaders(output.out, output.style);
-  for_each([&](const Ref& ref) {
-    table.Print(output.out, output.style, row(ref), tone);
+  for_each([&](std::string_view key, size_t record) {
+    table.Print(output.out, output.style, row(key, record), tone);
   });
 }
 
-// One changed record: its line, then a table of its fields, old and new.
-void PrintChanged(const ChangedRecord& record, const Pairing& pairing,
-                  Output& output) {
-  output.out << output.style.PaintLine(
-                    Tone::kWarning,
-                    fmt::format("~ {}  {} {} -> {}", record.key,
-                                pairing.position_json, record.old_record,
-                                record.new_record))
-             << '\n';
-  std::vector<Row> rows;
-  for (const FieldChange& change : record.changes) {
-    rows.push_back({"  " + std::string(change.field), change.old_value->text,
-                    "->", change.new_value->text});
+// "~ KEY  record I -> J" as PaintLine paints it; `line` and `shown` are
+// room for it.
+void PrintChangedLine(std::string_view key, size_t old_record,
+                      size_t new_record, const Pairing& pairing,
+                      std::string& line, std::string& shown, Output& output) {
+  line.clear();
+  fmt::format_to(std::back_inserter(line), "~ {}  {} {} -> {}", key,
+                 pairing.position_json, old_record, new_record);
+  shown.clear();
+  AppendPrintable(shown, line);
+  const Style& style = output.style;
+  if (style.width() && DisplayWidth(shown) > *style.width()) {
+    shown = CutToWidth(shown, *style.width());
   }
-  PrintTable(output.out, output.style, {"  Field", "Old", "", "New"}, rows);
+  style.Write(output.out, Tone::kWarning, shown);
+  output.out << '\n';
+}
+
+// Each changed record: its line, then a table of its fields, old and new.
+void PrintChanged(const Side& new_side, const Comparison& comparison,
+                  const Pairing& pairing, Differ& differ, bool show,
+                  Output& output) {
+  std::string key_text, line, shown, field;
+  TablePrinter table({"  Field", "Old", "", "New"});
+  const auto row = [&field](const FieldValue& old_value,
+                            const FieldValue& new_value) {
+    field.assign("  ").append(old_value.name());
+    return std::array<std::string_view, 4>{field, old_value.text(), "->",
+                                           new_value.text()};
+  };
+  const auto measure = [&](const FieldValue& old_value,
+                           const FieldValue& new_value) {
+    table.Measure(row(old_value, new_value));
+    return true;
+  };
+  const auto print = [&](const FieldValue& old_value,
+                         const FieldValue& new_value) {
+    table.Print(output.out, output.style, row(old_value, new_value));
+    return true;
+  };
+  const auto changed = [&](std::string_view key, size_t i, size_t j) {
+    PrintChangedLine(key, i + 1, j + 1, pairing, line, shown, output);
+    table.Restart();
+    differ.ForEach(i, j, show, measure);
+    table.PrintHeaders(output.out, output.style);
+    differ.ForEach(i, j, show, print);
+  };
+  ForEachChanged(new_side, comparison, key_text, changed);
 }
 
 void PrintComparison(const Side& old_side, const Side& new_side,
                      const Comparison& comparison, const Pairing& pairing,
-                     bool show, Output& output) {
+                     Differ& differ, bool show, Output& output) {
   PrintSides(old_side, new_side, pairing, output);
+  std::string key;
   PrintRefs("Added", comparison.added, "+", Tone::kGood, pairing, output,
-            [&](auto use) { ForEachAdded(new_side, comparison, use); });
+            [&](auto use) { ForEachAdded(new_side, comparison, key, use); });
   PrintRefs("Removed", comparison.removed, "-", Tone::kBad, pairing, output,
-            [&](auto use) { ForEachRemoved(old_side, comparison, use); });
+            [&](auto use) { ForEachRemoved(old_side, comparison, key, use); });
   if (comparison.changed_count != 0) {
     PrintHeading(output, "Changed", comparison.changed_count);
-    ForEachChanged(old_side, new_side, comparison, pairing, show,
-                   [&](const ChangedRecord& record) {
-                     PrintChanged(record, pairing, output);
-                   });
+    PrintChanged(new_side, comparison, pairing, differ, show, output);
   }
   output.out << '\n'
              << fmt::format("Unchanged: {}", comparison.unchanged) << '\n';
@@ -440,12 +728,13 @@ int CompareCommand(const CompareOptions& options, Output& output) {
       kind == FileKind::kConfig ? kAddressPairing : kAreaPairing;
   const Side old_side(options.old_file, kind, options, pairing);
   const Side new_side(options.new_file, kind, options, pairing);
-  const Comparison comparison = Compare(old_side, new_side, pairing);
+  Differ differ(old_side, new_side, pairing);
+  const Comparison comparison = Compare(old_side, new_side, differ);
   if (options.json) {
-    PrintComparisonJson(old_side, new_side, comparison, pairing,
+    PrintComparisonJson(old_side, new_side, comparison, pairing, differ,
                         options.show_secrets, output.out);
   } else {
-    PrintComparison(old_side, new_side, comparison, pairing,
+    PrintComparison(old_side, new_side, comparison, pairing, differ,
                     options.show_secrets, output);
   }
   return comparison.differs() ? kExitFindings : kExitClean;

@@ -111,6 +111,68 @@ TEST_F(CompareTest, TheTableNamesTheChangesFieldByField) {
       << result.out;
 }
 
+// Fields are compared on their bytes first, then on their values: bytes
+// that no field shows are no change, and every kind of value that differs
+// is named with its old and new value.
+TEST_F(CompareTest, AChangeIsWhatAFieldShowsNotItsBytes) {
+  sample::ConcordArea area = Area("HIDDEN");
+  area.path = std::string(79, 'p');
+  const Bytes old_file = File({area, Area("SHOWN")});
+  Bytes new_file = old_file;
+  new_file[89 + 1 + 6] = 'x';  // behind the Name's 6 characters
+  new_file[9] = 200;           // a Path length beyond its 79 characters
+  uint8_t* shown = new_file.data() + 344;
+  shown[5] = 0x01;         // AttributeFlags bit 8, which has no name
+  shown[185] = 9;          // a Status without a name
+  shown[188 + 5] = 0x01;   // ReadSecurity: mark 1 an X mark
+  shown[188 + 15] = 0x01;  //   and an O mark
+  shown[188 + 16] = 0x80;  //   mark 16 an O mark
+  shown[338] = 0xAB;       // the tail
+
+  const InspectResult result = Compare(old_file, new_file, {"--json"});
+  ASSERT_EQ(result.exit_code, kExitFindings) << result.err;
+  const Json document = result.JsonOut();
+  EXPECT_EQ(document["unchanged"], 1);
+  const std::string none(80, '-');
+  const Json read_old = {{"level", 0},
+                         {"second_number", 0},
+                         {"third_number_div100", 0},
+                         {"x_marks", none},
+                         {"o_marks", none}};
+  Json read_new = read_old;
+  read_new["x_marks"] = "X" + none.substr(1);
+  read_new["o_marks"] = "O" + none.substr(1, 14) + "O" + none.substr(16);
+  const Json fields = {
+      {{"field", "attribute_flags"},
+       {"old", Json::array()},
+       {"new", {"0x00000100"}},
+       {"old_value", 0},
+       {"new_value", 256}},
+      {{"field", "status"},
+       {"old", "BOTH"},
+       {"new", "9"},
+       {"old_value", 0},
+       {"new_value", 9}},
+      {{"field", "read_security"}, {"old", read_old}, {"new", read_new}},
+      {{"field", "tail"}, {"old", "000000000000"}, {"new", "AB0000000000"}}};
+  ASSERT_EQ(document["changed"].size(), 1u) << document["changed"].dump();
+  EXPECT_EQ(document["changed"][0]["name"], "SHOWN");
+  EXPECT_EQ(document["changed"][0]["fields"], fields);
+
+  const std::string text = Compare(old_file, new_file).out;
+  EXPECT_NE(
+      text.find("  Status          BOTH" + std::string(93, ' ') + "->  9\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  ReadSecurity    0 0 0 " + std::string(8, '-') +
+                      " -------- --------"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("->  0 0 0 *------- -------O --------"),
+            std::string::npos)
+      << text;
+}
+
 // CONFIG files: their address lists, paired by address; a name that changed
 // is a change, a moved address none.
 // A changed password is a change, shown masked unless --show-secrets.

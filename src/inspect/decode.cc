@@ -270,6 +270,10 @@ void RecordDecoder::Mareas(std::span<const uint8_t> r, size_t number,
                            FieldSink& sink) {
   sink.Number("Record", static_cast<int64_t>(number));
   for (const RecordField& field : Record::kFields) MareasField(r, field, sink);
+  MareasTail(r, sink);
+}
+
+void RecordDecoder::MareasTail(std::span<const uint8_t> r, FieldSink& sink) {
   text_.clear();
   AppendHex(text_, r.subspan(Record::kTail));
   sink.Text("Tail", text_);

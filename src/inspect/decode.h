@@ -59,6 +59,11 @@ class RecordDecoder {
                  FieldSink& sink);
   // Every field of one MAREAS record, "Record" (its position from 1) first.
   void Mareas(std::span<const uint8_t> record, size_t number, FieldSink& sink);
+  // One of them: a field of ConcordAreaRecord::kFields, or the record's
+  // tail (the bytes behind them, in hexadecimal).
+  void MareasField(std::span<const uint8_t> record, const RecordField& field,
+                   FieldSink& sink);
+  void MareasTail(std::span<const uint8_t> record, FieldSink& sink);
   // A SecuritySpec at `offset` of `record`: its parts, and as text the words
   // of a BALVORE.CFG line (level, second number, third number / 100, ten
   // groups of eight marks: 'X', 'O', '*' for both, '-' for none).
@@ -74,8 +79,6 @@ class RecordDecoder {
   void Char(ImailAreaView area, FieldSink& sink);
   template <const RecordField& kField>
   void Number(ImailAreaView area, FieldSink& sink);
-  void MareasField(std::span<const uint8_t> record, const RecordField& field,
-                   FieldSink& sink);
 
   std::string text_, x_, o_;
   std::vector<std::string> words_;

@@ -124,16 +124,29 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
 
 TablePrinter::TablePrinter(const Row& headers, std::vector<size_t> wrapped)
     : headers_(PrintableRow(headers)),
-      widths_(headers.size(), 0),
+      header_widths_(headers.size(), 0),
       wrapped_(std::move(wrapped)) {
   for (size_t i = 0; i < headers_.size(); ++i)
-    widths_[i] = DisplayWidth(headers_[i]);
+    header_widths_[i] = DisplayWidth(headers_[i]);
+  widths_ = header_widths_;
 }
+
+void TablePrinter::Restart() { widths_ = header_widths_; }
 
 // Each column as wide as its widest cell, the header's included.
 void TablePrinter::Measure(const Row& row) {
   for (size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
-    widths_[i] = std::max(widths_[i], DisplayWidth(Printable(row[i])));
+    line_.clear();
+    AppendPrintable(line_, row[i]);
+    widths_[i] = std::max(widths_[i], DisplayWidth(line_));
+  }
+}
+
+void TablePrinter::Measure(std::span<const std::string_view> row) {
+  for (size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
+    line_.clear();
+    AppendPrintable(line_, row[i]);
+    widths_[i] = std::max(widths_[i], DisplayWidth(line_));
   }
 }
 
@@ -142,13 +155,58 @@ void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) {
       TableWidth(widths_) > *style.width()) {
     widths_ = Narrowed(headers_, widths_, *style.width());
   }
-  out << style.PaintLine(Tone::kHeading, TableLine(headers_, widths_)) << '\n';
+  PrintLine(out, style, headers_, Tone::kHeading);
 }
 
 void TablePrinter::Print(std::ostream& out, const Style& style, const Row& row,
-                         Tone tone) const {
-  for (const std::string& line :
-       RowLines(PrintableRow(row), widths_, wrapped_)) {
+                         Tone tone) {
+  shown_.resize(std::max(shown_.size(), row.size()));
+  for (size_t i = 0; i < row.size(); ++i) {
+    shown_[i].clear();
+    AppendPrintable(shown_[i], row[i]);
+  }
+  PrintLine(out, style, std::span(shown_).first(row.size()), tone);
+}
+
+void TablePrinter::Print(std::ostream& out, const Style& style,
+                         std::span<const std::string_view> row, Tone tone) {
+  shown_.resize(std::max(shown_.size(), row.size()));
+  for (size_t i = 0; i < row.size(); ++i) {
+    shown_[i].clear();
+    AppendPrintable(shown_[i], row[i]);
+  }
+  PrintLine(out, style, std::span(shown_).first(row.size()), tone);
+}
+
+void TablePrinter::PrintLine(std::ostream& out, const Style& style,
+                             std::span<const std::string> cells, Tone tone) {
+  // The usual row: every cell within its column and the line within the
+  // style's width, so that nothing is cut or wrapped. Padded and joined as
+  // TableLine does, and painted as PaintLine does (the cells are printable
+  // already, so the line is as well).
+  bool fits = cells.size() <= widths_.size();
+  for (size_t i = 0; fits && i < cells.size(); ++i) {
+    fits = DisplayWidth(cells[i]) <= widths_[i];
+  }
+  if (fits) {
+    line_.clear();
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i != 0) line_.append(kGap, ' ');
+      line_ += cells[i];
+      if (i + 1 != cells.size()) {
+        line_.append(widths_[i] - DisplayWidth(cells[i]), ' ');
+      }
+    }
+    TrimEnd(line_);
+    fits = !style.width() || DisplayWidth(line_) <= *style.width();
+  }
+  if (fits) {
+    style.Write(out, tone, line_);
+    out << '\n';
+    return;
+  }
+  const Row row(cells.begin(), cells.end());
+  for (const std::string& line : RowLines(row, widths_, wrapped_)) {
     out << style.PaintLine(tone, line) << '\n';
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,22 +32,37 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
 
 // The same table when its rows are too many to hold: every body row is
 // measured first, then the header and the rows are printed one by one, each
-// exactly as PrintTable prints it.
+// exactly as PrintTable prints it. A row of cells that fit their columns is
+// printed through buffers the printer keeps, without an allocation once
+// they have grown.
 class TablePrinter {
  public:
   explicit TablePrinter(const Row& headers, std::vector<size_t> wrapped = {});
   // A body row; all of them before the header is printed.
   void Measure(const Row& row);
+  void Measure(std::span<const std::string_view> row);
   // Narrows the columns to the style's width, as PrintTable does, and prints
   // the header.
   void PrintHeaders(std::ostream& out, const Style& style);
   void Print(std::ostream& out, const Style& style, const Row& row,
-             Tone tone = Tone::kPlain) const;
+             Tone tone = Tone::kPlain);
+  void Print(std::ostream& out, const Style& style,
+             std::span<const std::string_view> row, Tone tone = Tone::kPlain);
+  // Starts another table of the same headers: every column as wide as its
+  // header again, nothing measured.
+  void Restart();
 
  private:
+  // `cells`, as Printable gives them, in one line.
+  void PrintLine(std::ostream& out, const Style& style,
+                 std::span<const std::string> cells, Tone tone);
+
   Row headers_;  // as Printable gives them
+  std::vector<size_t> header_widths_;
   std::vector<size_t> widths_;
   std::vector<size_t> wrapped_;
+  std::vector<std::string> shown_;  // the cells of the row being printed
+  std::string line_;
 };
 
 // "name  value" pairs, names padded to the longest; a value too long for

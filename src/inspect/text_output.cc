@@ -185,6 +185,16 @@ std::string Style::Paint(Tone tone, std::string_view text) const {
   return fmt::format("\x1b[{}m{}\x1b[0m", sgr, Printable(text));
 }
 
+void Style::Write(std::ostream& out, Tone tone,
+                  std::string_view printable) const {
+  const std::string_view sgr = Sgr(tone);
+  if (!colour_ || sgr.empty()) {
+    out << printable;
+    return;
+  }
+  out << "\x1b[" << sgr << 'm' << printable << "\x1b[0m";
+}
+
 std::string Style::Fitted(std::string_view line) const {
   const std::string shown = Printable(line);
   return width_ ? CutToWidth(shown, *width_) : shown;
@@ -193,21 +203,39 @@ std::string Style::Fitted(std::string_view line) const {
 std::string Printable(std::string_view text, bool keep_line_ends) {
   std::string shown;
   shown.reserve(text.size());
+  AppendPrintable(shown, text, keep_line_ends);
+  return shown;
+}
+
+void AppendPrintable(std::string& out, std::string_view text,
+                     bool keep_line_ends) {
+  static constexpr char kHex[] = "0123456789abcdef";
   while (!text.empty()) {
+    // A run of printable ASCII, the usual text, goes over at once.
+    size_t plain = 0;
+    while (plain < text.size() && static_cast<uint8_t>(text[plain]) >= 0x20 &&
+           static_cast<uint8_t>(text[plain]) < 0x7F) {
+      ++plain;
+    }
+    out.append(text.data(), plain);
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const size_t length = Utf8CharacterLength(text);
     const std::string_view character =
         text.substr(0, std::max<size_t>(length, 1));
     text.remove_prefix(character.size());
     if (length != 0 &&
         (!IsControl(character) || (keep_line_ends && character == "\n"))) {
-      shown += character;
+      out += character;
       continue;
     }
-    for (const char byte : character) {
-      shown += fmt::format("\\x{:02x}", static_cast<uint8_t>(byte));
+    for (const char ch : character) {
+      const auto byte = static_cast<uint8_t>(ch);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
     }
   }
-  return shown;
 }
 
 std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
@@ -215,6 +243,11 @@ std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 size_t DisplayWidth(std::string_view utf8) {
   size_t columns = 0;
   while (!utf8.empty()) {
+    if (static_cast<uint8_t>(utf8.front()) < 0x80) {  // one column, alone
+      ++columns;
+      utf8.remove_prefix(1);
+      continue;
+    }
     const std::string_view character = NextCharacter(utf8);
     columns += CharacterWidth(character);
     utf8.remove_prefix(character.size());

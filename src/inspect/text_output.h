@@ -33,6 +33,9 @@ class Style {
   // Printable(`line`) cut to the width (CutToWidth), for a line that is no
   // table.
   std::string Fitted(std::string_view line) const;
+  // Paint(tone, `printable`) written to `out`, for a text that Printable
+  // gave already, without making a string of it.
+  void Write(std::ostream& out, Tone tone, std::string_view printable) const;
   // Fitted(`line`), painted.
   std::string PaintLine(Tone tone, std::string_view line) const {
     return Paint(tone, Fitted(line));
@@ -64,6 +67,9 @@ size_t Utf8CharacterLength(std::string_view text);
 // name cannot move the cursor or change colours. With `keep_line_ends`, line
 // feeds stay as they are (a message of several lines).
 std::string Printable(std::string_view text, bool keep_line_ends = false);
+// Printable(`text`) appended to `out`.
+void AppendPrintable(std::string& out, std::string_view text,
+                     bool keep_line_ends = false);
 
 // The columns a UTF-8 text takes on a terminal: two for an East Asian wide
 // character or an emoji, none for a combining mark or a zero-width
