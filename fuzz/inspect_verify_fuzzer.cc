@@ -150,6 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return inspect::Verify(plan, "plan.json", fs, output);
       },
       false);
+  // The plan reader checks the text itself: it must take exactly the JSON
+  // that the JSON library takes.
+  const bool json = Json::accept(c.plan);
+  Require(json || run.exit_code == 3, "a plan that is no JSON is refused");
+  Require(
+      json ||
+          run.err.find("it is not one JSON document") != std::string::npos ||
+          run.err.find(" twice") != std::string::npos,
+      "a plan that is no JSON is told as such, or a member twice before "
+      "the fault");
+  Require(
+      !json || run.err.find("it is not one JSON document") == std::string::npos,
+      "a JSON document is not told to be none");
   switch (run.exit_code) {
     case 0:
       Require(run.err.empty(), "an agreement says nothing on standard error");

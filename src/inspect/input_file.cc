@@ -50,6 +50,25 @@ InputFileBuffer::int_type InputFileBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
+std::streamsize InputFileBuffer::xsgetn(char_type* bytes,
+                                        std::streamsize count) {
+  if (count <= 0) return 0;
+  // What is left of the piece first, then the rest from the file.
+  const auto wanted = static_cast<uint64_t>(count);
+  const auto left = static_cast<uint64_t>(egptr() - gptr());
+  const uint64_t from_piece = std::min(left, wanted);
+  std::copy_n(gptr(), from_piece, bytes);
+  gbump(static_cast<int>(from_piece));
+  const uint64_t from_file = std::min(
+      wanted - from_piece, file_.size() - std::min(next_, file_.size()));
+  if (from_file > 0) {
+    file_.Read(next_, std::span(reinterpret_cast<uint8_t*>(bytes + from_piece),
+                                static_cast<size_t>(from_file)));
+    next_ += from_file;
+  }
+  return static_cast<std::streamsize>(from_piece + from_file);
+}
+
 InputFileBuffer::pos_type InputFileBuffer::seekoff(
     off_type offset, std::ios_base::seekdir from,
     std::ios_base::openmode which) {

@@ -36,7 +36,8 @@ class InputFile {
 // The bytes of an InputFile as a stream buffer, read a piece at a time, for
 // a reader that takes a std::istream; it can be told where to read from
 // (seekg) and where it stands (tellg). A failed read throws the InputFile's
-// InspectError out of the reader.
+// InspectError out of the reader. A reader that asks for many bytes at once
+// (sgetn) gets them read straight into its own buffer.
 class InputFileBuffer : public std::streambuf {
  public:
   explicit InputFileBuffer(InputFile& file, size_t piece = 64 * 1024)
@@ -44,6 +45,7 @@ class InputFileBuffer : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  std::streamsize xsgetn(char_type* bytes, std::streamsize count) override;
   pos_type seekoff(off_type offset, std::ios_base::seekdir from,
                    std::ios_base::openmode which) override;
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override;

@@ -50,5 +50,27 @@ TEST(InputFileBufferTest, StreamsTheFilePieceByPiece) {
   EXPECT_EQ(read, "\"pl");
 }
 
+// A large read (sgetn) takes what is left of the piece, then the rest from
+// the file, up to its end; after a seek it reads from there.
+TEST(InputFileBufferTest, LargeReadsTakeThePieceThenTheFile) {
+  test::ScratchDir dir;
+  const std::string text = "0123456789abcdefghij";
+  dir.Write("plan.json", text);
+  InputFile file((dir / "plan.json").string());
+  InputFileBuffer buffer(file, 4);
+  EXPECT_EQ(buffer.sbumpc(), '0');
+  std::string read(32, '-');
+  EXPECT_EQ(buffer.sgetn(read.data(), 10), 10);
+  EXPECT_EQ(read.substr(0, 10), "123456789a");
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 11);
+  EXPECT_EQ(buffer.sgetn(read.data(), 32), 9);
+  EXPECT_EQ(read.substr(0, 9), "bcdefghij");
+  EXPECT_EQ(buffer.sgetn(read.data(), 32), 0);
+  EXPECT_EQ(buffer.pubseekpos(5), 5);
+  EXPECT_EQ(buffer.sgetn(read.data(), 3), 3);
+  EXPECT_EQ(read.substr(0, 3), "567");
+  EXPECT_EQ(buffer.sbumpc(), '8');
+}
+
 }  // namespace
 }  // namespace balvore::inspect

@@ -1,14 +1,13 @@
 // Reads the plan (the member "plan" of preview's JSON, see plan.h) as it
 // goes, so that a plan of any number of records is read in little memory.
 // The rest of preview's document (its areas, warnings, staged files) is
-// passed over unread.
+// passed over: checked to be JSON, nothing of it built.
 //
 // The plan is read twice: first whole but for the records of each output,
 // which are only shown to a check one by one as they pass; then, for one
-// output at a time, its records in order. So the members of an object may
-// stand in any order, as JSON allows, and nothing the size of MAREAS.DAT is
-// ever held. The second reading starts where the plan does, after the rest
-// of preview's document.
+// output at a time, its records in order, read again from where that
+// output's "records" start. So the members of an object may stand in any
+// order, as JSON allows, and nothing the size of MAREAS.DAT is ever held.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +15,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inspect/json_output.h"
 
@@ -31,6 +31,10 @@ class PlanReader {
   // (a file); `file`: its name in messages.
   PlanReader(std::istream& plan, std::string file)
       : plan_(plan), file_(std::move(file)) {}
+
+  // How much of the document it reads at once: small enough to stay in a
+  // core's cache while it is looked through.
+  static constexpr size_t kPiece = 256 * 1024;
 
   // Each item of an output's "records": the output's place in "outputs"
   // and the item's in "records", from 0.
@@ -50,7 +54,9 @@ class PlanReader {
  private:
   std::istream& plan_;
   std::string file_;
-  std::streamoff plan_start_ = -1;  // where the plan's object starts
+  // Where each output's "records" start in the document, by its place in
+  // "outputs"; -1 for an output that has none.
+  std::vector<std::streamoff> records_at_;
 };
 
 }  // namespace balvore::inspect

@@ -620,8 +620,8 @@ int Verify(std::istream& plan_text, const std::string& file, FileSystem& host,
 int VerifyCommand(const VerifyOptions& options, Output& output) {
   const std::string& file = options.plan;
   InputFile input(file);
-  // Read in large pieces: the plan follows the whole preview.
-  InputFileBuffer buffer(input, 1 << 20);
+  // The plan reader takes the file in large pieces of its own.
+  InputFileBuffer buffer(input);
   std::istream in(&buffer);
   HostFileSystem host;
   return Verify(in, file, host, output);
