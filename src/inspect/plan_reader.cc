@@ -50,12 +50,13 @@ class Scanner {
   }
 
   // The next byte that is no white space, left in place; -1 at the end.
-  int Peek() {
+  [[gnu::always_inline]] int Peek() {
     for (;;) {
       const char* p = at_;
       while (p < end_) {
         if (end_ - p >= 8) {
-          const uint64_t others = NotZero(Word(p) ^ kSpaces);
+          // The first byte that is no space holds the first bit set.
+          const uint64_t others = Word(p) ^ kSpaces;
           if (others == 0) {
             p += 8;
             continue;
@@ -76,7 +77,7 @@ class Scanner {
   // Takes the byte Peek showed.
   void Take() { ++at_; }
   // Takes `c` as the next token, else the text is no JSON.
-  void Expect(char c) {
+  [[gnu::always_inline]] void Expect(char c) {
     if (Peek() != static_cast<unsigned char>(c)) throw NotJson{};
     Take();
   }
@@ -97,7 +98,7 @@ class Scanner {
 
   // The string that starts at Peek; its text as it stands between the
   // quotes goes to `raw` where one is given. Whether it holds an escape.
-  bool String(std::string* raw);
+  [[gnu::always_inline]] bool String(std::string* raw);
   // The number that starts at Peek, as it stands.
   const std::string& Number();
   // true, false or null, starting at Peek.
@@ -118,16 +119,26 @@ class Scanner {
   static uint64_t NotZero(uint64_t w) {
     return (((w & ~kHighs) + ~kHighs) | w) & kHighs;
   }
-  // Of eight bytes, the high bit of each that ends a run of plain string
-  // bytes: a control character, a quote, a backslash or a byte of a
-  // multi-byte character.
+  // Of eight bytes, high bits that mark where a run of plain string bytes
+  // ends: at a control character, a quote, a backslash or a byte of a
+  // multi-byte character. The first byte marked is such a byte.
   static uint64_t Special(uint64_t w) {
-    const uint64_t control = ~(((w & ~kHighs) + 0x60 * kOnes) | w) & kHighs;
-    const uint64_t quote = ~NotZero(w ^ (0x22 * kOnes)) & kHighs;
-    const uint64_t backslash = ~NotZero(w ^ (0x5c * kOnes)) & kHighs;
-    return control | quote | backslash | (w & kHighs);
+    const uint64_t quote = w ^ (0x22 * kOnes);
+    const uint64_t backslash = w ^ (0x5c * kOnes);
+    if constexpr (std::endian::native == std::endian::little) {
+      // A borrow runs only from a byte that is marked rightly into the
+      // ones after it, which are not looked at.
+      return (((w - 0x20 * kOnes) & ~w) | ((quote - kOnes) & ~quote) |
+              ((backslash - kOnes) & ~backslash) | w) &
+             kHighs;
+    } else {
+      // The later bytes come first in the word: no borrow may run.
+      const uint64_t control = ~(((w & ~kHighs) + 0x60 * kOnes) | w) & kHighs;
+      return control | (~NotZero(quote) & kHighs) |
+             (~NotZero(backslash) & kHighs) | (w & kHighs);
+    }
   }
-  // The place of the first of eight bytes whose high bit `flags` has.
+  // The place of the first of eight bytes that holds a bit of `flags`.
   static size_t FirstFlagged(uint64_t flags) {
     if constexpr (std::endian::native == std::endian::little) {
       return static_cast<size_t>(std::countr_zero(flags)) / 8;
@@ -242,7 +253,7 @@ void Scanner::SkipValue() {
   }
 }
 
-bool Scanner::String(std::string* raw) {
+inline bool Scanner::String(std::string* raw) {
   Take();  // the opening quote
   bool escaped = false;
   for (;;) {

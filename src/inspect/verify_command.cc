@@ -1,6 +1,7 @@
 #include "inspect/verify_command.h"
 
 #include <algorithm>
+#include <array>
 #include <istream>
 #include <map>
 #include <optional>
@@ -38,6 +39,13 @@ const Json& Member(const Json& object, const char* key, Json::value_t type,
 
 std::string Text(const Json& object, const char* key, const std::string& file) {
   return Member(object, key, Json::value_t::string, file).get<std::string>();
+}
+
+// The text itself, for one that is only looked at.
+const std::string& TextOf(const Json& object, const char* key,
+                          const std::string& file) {
+  return Member(object, key, Json::value_t::string, file)
+      .get_ref<const std::string&>();
 }
 
 // The DOS name the plan gives in UTF-8.
@@ -184,6 +192,21 @@ class RecordFile {
   // The next whole record; nothing at the end of the file, where `left()`
   // bytes remain that make no record.
   std::optional<std::span<const uint8_t>> Next() {
+    if (peeked_) {
+      peeked_ = false;
+      return next_;
+    }
+    return Read();
+  }
+  // The record Next returns next, left for it.
+  std::optional<std::span<const uint8_t>> Peek() {
+    if (!peeked_) next_ = Read(), peeked_ = true;
+    return next_;
+  }
+  size_t left() const { return left_; }
+
+ private:
+  std::optional<std::span<const uint8_t>> Read() {
     size_t filled = 0;
     while (filled < record_.size()) {
       if (at_ == end_ && !Refill()) break;
@@ -197,9 +220,6 @@ class RecordFile {
     }
     return std::span<const uint8_t>(record_);
   }
-  size_t left() const { return left_; }
-
- private:
   bool Refill() {
     if (ended_) return false;
     size_t moved = 0;
@@ -216,6 +236,8 @@ class RecordFile {
   Bytes record_, buffer_;
   size_t at_ = 0, end_ = 0, left_ = 0;
   bool ended_ = false;
+  bool peeked_ = false;
+  std::optional<std::span<const uint8_t>> next_;  // when peeked_
 };
 
 // The inputs the run only reads must stand as the plan found them.
@@ -279,7 +301,7 @@ struct PlannedRecord {
   int64_t old_record = 0;  // from kept
   int64_t area = 0;        // from area
   std::string name;
-  std::string bytes;  // hexadecimal
+  std::string_view bytes;  // hexadecimal, in the item read
 };
 
 // An item of "records", its members checked for their kind; nothing but
@@ -289,7 +311,7 @@ PlannedRecord RecordOf(const Json& item, size_t place,
   if (!item.is_object())
     NotAPlan(file, fmt::format("record {} is no object", place + 1));
   PlannedRecord record;
-  record.bytes = Text(item, "bytes", file);
+  record.bytes = TextOf(item, "bytes", file);
   const auto number = [&](const char* key, int64_t& value) {
     const auto found = item.find(key);
     if (found == item.end()) return;
@@ -328,12 +350,40 @@ struct RecordsSeen {
   static constexpr size_t kNoHex = static_cast<size_t>(-1);
 };
 
+// Each byte's two digits, as preview writes them.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (size_t byte = 0; byte < pairs.size(); ++byte)
+    pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0xf]};
+  return pairs;
+}();
+
+constexpr std::array<bool, 256> kHexDigits = [] {
+  std::array<bool, 256> digits{};
+  for (const char c : std::string_view("0123456789abcdefABCDEF"))
+    digits[static_cast<unsigned char>(c)] = true;
+  return digits;
+}();
+
 bool IsHex(std::string_view text) {
   return text.size() % 2 == 0 &&
          std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-                  (c >= 'A' && c <= 'F');
+           return kHexDigits[static_cast<unsigned char>(c)];
          });
+}
+
+// Whether `hex` is `bytes` in preview's digits, the usual case of a record
+// as planned: no need to decode it.
+bool WrittenAs(std::span<const uint8_t> bytes, std::string_view hex) {
+  if (hex.size() != 2 * bytes.size()) return false;
+  const char* digits = hex.data();
+  for (const uint8_t byte : bytes) {
+    if (digits[0] != kHexPairs[byte][0] || digits[1] != kHexPairs[byte][1])
+      return false;
+    digits += 2;
+  }
+  return true;
 }
 
 void See(RecordsSeen& seen, const Json& item, const std::string& file) {
@@ -445,6 +495,13 @@ void CompareRecords(const Json& output, const RecordsToCompare& plan,
   const size_t count = plan.reader.ForEachRecord(
       plan.output, [&](size_t, size_t place, const Json& item) {
         const PlannedRecord record = RecordOf(item, place, file);
+        // A record as planned is told by its digits, before it is decoded.
+        if (const auto bytes = found.Peek();
+            bytes && WrittenAs(*bytes, record.bytes)) {
+          found.Next();
+          ++(record.from == kFromKept ? kept : written);
+          return;
+        }
         if (!FromHex(record.bytes, planned) || planned.size() != size) {
           throw InspectError(kExitBadFile,
                              file + " changed while verify read it");
