@@ -19,7 +19,8 @@ namespace {
 #define BALVORE_TARGET gnu::target("sha,sse4.1,ssse3"), gnu::always_inline
 
 // The state is held as the instructions take it: A, B, E, F in one register
-// and C, D, G, H in the other (the first word in the top lane).
+// and C, D, G, H in the other (the first word in the top lane; the names of
+// the registers below read from the top lane down).
 
 // Message words 4 * group to 4 * group + 3 of `block`, big-endian there.
 [[BALVORE_TARGET]] inline __m128i Load(const uint8_t* block, int group) {
