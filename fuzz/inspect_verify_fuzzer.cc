@@ -151,18 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       false);
   // The plan reader checks the text itself: it must take exactly the JSON
-  // that the JSON library takes.
+  // that the JSON library takes. (A key may hold any words, so the message
+  // is told by its end.)
   const bool json = Json::accept(c.plan);
+  const bool told_no_json =
+      run.err.ends_with("preview --json: it is not one JSON document\n");
   Require(json || run.exit_code == 3, "a plan that is no JSON is refused");
-  Require(
-      json ||
-          run.err.find("it is not one JSON document") != std::string::npos ||
-          run.err.find(" twice") != std::string::npos,
-      "a plan that is no JSON is told as such, or a member twice before "
-      "the fault");
-  Require(
-      !json || run.err.find("it is not one JSON document") == std::string::npos,
-      "a JSON document is not told to be none");
+  Require(json || told_no_json || run.err.ends_with(" twice\n"),
+          "a plan that is no JSON is told as such, or a member twice before "
+          "the fault");
+  Require(!json || !told_no_json, "a JSON document is not told to be none");
   switch (run.exit_code) {
     case 0:
       Require(run.err.empty(), "an agreement says nothing on standard error");
