@@ -54,26 +54,26 @@ class Scanner {
     for (;;) {
       const char* p = at_;
       while (p < end_) {
-        if (end_ - p >= 8) {
-          // The first byte that is no space holds the first bit set.
-          const uint64_t others = Word(p) ^ kSpaces;
-          if (others == 0) {
-            p += 8;
-            continue;
-          }
-          p += FirstFlagged(others);
-        }
-        const char c = *p;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+        // Most often a token starts right here.
+        const auto c = static_cast<unsigned char>(*p);
+        if (c > ' ' || (c != ' ' && c != '\n' && c != '\r' && c != '\t')) {
           at_ = p;
-          return static_cast<unsigned char>(c);
+          return c;
         }
-        ++p;
+        // White space: the spaces of an indentation eight at a time; the
+        // first byte that is no space holds the first bit set.
+        for (++p; end_ - p >= 8; p += 8) {
+          if (const uint64_t others = Word(p) ^ kSpaces) {
+            p += FirstFlagged(others);
+            break;
+          }
+        }
       }
       at_ = p;
       if (!Fill()) return -1;
     }
   }
+
   // Takes the byte Peek showed.
   void Take() { ++at_; }
   // Takes `c` as the next token, else the text is no JSON.
