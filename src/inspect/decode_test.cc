@@ -358,7 +358,8 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
        {{{"file", "A"},
          {"empty", Json::object()},
          {"list", Json::array()},
-         {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}}}}},
+         {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}},
+         {"sizes", {size_t{18446744073709551615u}, -3, 0.5, true}}}}},
       {"last", nullptr}};
   std::ostringstream whole, pieces;
   PrintJson(whole, document);
@@ -379,6 +380,7 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
   json.Value(document["files"][0]["records"][0]);
   json.Value(document["files"][0]["records"][1]);
   json.End();
+  json.Member("sizes", document["files"][0]["sizes"]);
   json.End();
   json.End();
   json.Key("last");
@@ -387,8 +389,9 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
   EXPECT_EQ(pieces.str(), whole.str());
 }
 
-// Numbers, booleans and strings written without a Json escape and read as
-// Json writes them, bytes that are no UTF-8 too.
+// Numbers, booleans, strings and hexadecimal bytes written without a Json
+// and read as Json writes them: bytes that are no UTF-8 too, and a string
+// longer than the writer's buffer.
 TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
   const std::string texts[] = {"plain",
                                "quote \" and \\ back",
@@ -420,6 +423,13 @@ TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
   document["no"] = false;
   json.Key("no");
   json.Bool(false);
+  const uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+  document["hex"] = "000fa5ff";
+  json.Key("hex");
+  json.Hex(bytes);
+  document["long"] = std::string(300000, 'a') + "\n";
+  json.Key("long");
+  json.String(document["long"].get<std::string>());
   json.End();
   std::ostringstream whole;
   PrintJson(whole, document);

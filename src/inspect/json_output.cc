@@ -1,6 +1,8 @@
 #include "inspect/json_output.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "inspect/text_output.h"
@@ -10,67 +12,106 @@ namespace {
 
 constexpr auto kReplace = Json::error_handler_t::replace;
 
-// Bytes gathered before they go out.
-constexpr size_t kFlushAt = 64 * 1024;
+// The bytes gathered before they go out in one write.
+constexpr size_t kBlock = 256 * 1024;
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    if (static_cast<uint8_t>(text.front()) < 0x80) {  // the usual case, alone
-      text.remove_prefix(1);
-      continue;
-    }
-    const size_t length = Utf8CharacterLength(text);
-    if (length == 0) return false;
-    text.remove_prefix(length);
+// How a byte of a string is written: as it is, escaped, or as the first
+// byte of a longer UTF-8 character, which is checked.
+enum ByteClass : uint8_t { kPlain, kEscape, kLead };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> classes{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    classes[byte] = byte < 0x20 || byte == '"' || byte == '\\' ? kEscape
+                    : byte >= 0x80                             ? kLead
+                                                               : kPlain;
   }
-  return true;
+  return classes;
+}();
+
+// Whether none of the 8 bytes at `at` is to be escaped or above ASCII:
+// each byte tested at once in a 64-bit word.
+bool AllPlain(const char* at) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  const auto has_zero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const uint64_t special =
+      (word & kHigh) | ((word - 0x20 * kOnes) & ~word & kHigh) |
+      has_zero(word ^ ('"' * kOnes)) | has_zero(word ^ ('\\' * kOnes));
+  return special == 0;
 }
 
-// `text`, valid UTF-8, as a JSON string the way nlohmann's dump writes it:
-// quotes, backslashes and control characters escaped, all else as it is,
-// each run of bytes between them appended at once.
-void AppendEscaped(std::string& out, std::string_view text) {
+// `text` as a JSON string the way nlohmann's dump writes it, at `out`, which
+// has room for 2 + 6 * size bytes: quotes, backslashes and control
+// characters escaped, all else as it is. The end of what it wrote, or
+// nullptr when `text` is no UTF-8.
+char* AppendEscaped(char* out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  size_t plain = 0;  // the start of the bytes not yet appended
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto byte = static_cast<uint8_t>(ch);
-    if (byte >= 0x20 && ch != '"' && ch != '\\') continue;
-    out.append(text.data() + plain, i - plain);
-    plain = i + 1;
-    switch (ch) {
+  *out++ = '"';
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const char* const plain = at;
+    while (end - at >= 8 && AllPlain(at)) at += 8;
+    while (at < end && kByteClass[static_cast<uint8_t>(*at)] == kPlain) ++at;
+    std::memcpy(out, plain, static_cast<size_t>(at - plain));
+    out += at - plain;
+    if (at == end) break;
+    const auto byte = static_cast<uint8_t>(*at);
+    if (kByteClass[byte] == kLead) {
+      const size_t length =
+          Utf8CharacterLength({at, static_cast<size_t>(end - at)});
+      if (length == 0) return nullptr;
+      std::memcpy(out, at, length);
+      out += length;
+      at += length;
+      continue;
+    }
+    ++at;
+    *out++ = '\\';
+    switch (byte) {
       case '"':
-        out += "\\\"";
-        continue;
       case '\\':
-        out += "\\\\";
+        *out++ = static_cast<char>(byte);
         continue;
       case '\b':
-        out += "\\b";
+        *out++ = 'b';
         continue;
       case '\f':
-        out += "\\f";
+        *out++ = 'f';
         continue;
       case '\n':
-        out += "\\n";
+        *out++ = 'n';
         continue;
       case '\r':
-        out += "\\r";
+        *out++ = 'r';
         continue;
       case '\t':
-        out += "\\t";
+        *out++ = 't';
         continue;
       default:
         break;
     }
-    out += "\\u00";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    std::memcpy(out, "u00", 3);
+    out[3] = kHex[byte >> 4];
+    out[4] = kHex[byte & 0xF];
+    out += 5;
   }
-  out.append(text.data() + plain, text.size() - plain);
-  out += '"';
+  *out++ = '"';
+  return out;
 }
+
+// The two lower-case hexadecimal digits of each byte.
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (size_t byte = 0; byte < 256; ++byte) {
+    pairs[2 * byte] = kDigits[byte >> 4];
+    pairs[2 * byte + 1] = kDigits[byte & 0xF];
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -78,90 +119,177 @@ void PrintJson(std::ostream& out, const Json& document) {
   out << document.dump(2, ' ', false, kReplace) << '\n';
 }
 
+JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(kBlock) {}
+
 void JsonWriter::Flush() {
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
+  out_.write(data(), static_cast<std::streamsize>(used_));
+  used_ = 0;
 }
 
-void JsonWriter::Indent(size_t levels) { buffer_.append(2 * levels, ' '); }
+char* JsonWriter::Room(size_t more) {
+  if (buffer_.size() - used_ < more) {
+    Flush();
+    if (buffer_.size() < more) buffer_.resize(more);
+  }
+  return data() + used_;
+}
 
-void JsonWriter::Next() {
-  if (buffer_.size() >= kFlushAt) Flush();
+char* JsonWriter::Next(size_t more) {
   if (after_key_) {
     after_key_ = false;
-    return;
+    return Room(more);
   }
-  if (levels_.empty()) return;
+  if (levels_.empty()) return Room(more);
+  const size_t indent = 2 * levels_.size();
+  char* at = Room(2 + indent + more);
   Level& level = levels_.back();
-  buffer_ += level.empty ? "\n" : ",\n";
-  Indent(levels_.size());
+  if (!level.empty) *at++ = ',';
+  *at++ = '\n';
+  std::memset(at, ' ', indent);
   level.empty = false;
+  return at + indent;
 }
 
 void JsonWriter::Open(char bracket) {
-  Next();
-  buffer_ += bracket;
+  char* at = Next(1);
+  *at++ = bracket;
+  Commit(at);
   levels_.push_back({bracket == '{' ? '}' : ']'});
 }
 
 void JsonWriter::Key(std::string_view key) {
-  Next();
-  Escaped(key);
-  buffer_ += ": ";
+  char* at = Next(4 + 6 * key.size());
+  if (char* end = AppendEscaped(at, key)) {
+    std::memcpy(end, ": ", 2);
+    Commit(end + 2);
+  } else {
+    Commit(at);
+    Serialize(Json(key), 0);
+    std::memcpy(Room(2), ": ", 2);
+    used_ += 2;
+  }
   after_key_ = true;
 }
 
 void JsonWriter::Value(const Json& value) {
-  Next();
-  // The value's own lines, indented to where it stands.
-  Serialize(value, 2 * levels_.size());
+  if (levels_.empty()) {
+    // A document of one value: as nlohmann writes it.
+    Commit(Next(0));
+    Serialize(value, 0);
+    return;
+  }
+  switch (value.type()) {
+    case Json::value_t::object:
+      BeginObject();
+      for (const auto& member : value.items()) {
+        Key(member.key());
+        Value(member.value());
+      }
+      End();
+      return;
+    case Json::value_t::array:
+      BeginArray();
+      for (const Json& item : value) Value(item);
+      End();
+      return;
+    case Json::value_t::string:
+      String(value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::boolean:
+      Bool(value.get<bool>());
+      return;
+    case Json::value_t::number_integer:
+      Number(value.get<int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      Unsigned(value.get<uint64_t>());
+      return;
+    case Json::value_t::null:
+      Null();
+      return;
+    default:
+      // A floating-point number: as nlohmann writes it.
+      Commit(Next(0));
+      Serialize(value, 2 * levels_.size());
+      return;
+  }
 }
 
 void JsonWriter::Number(int64_t value) {
-  Next();
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  buffer_.append(digits, end);
+  char* at = Next(24);
+  Commit(std::to_chars(at, at + 24, value).ptr);
+}
+
+void JsonWriter::Unsigned(uint64_t value) {
+  char* at = Next(24);
+  Commit(std::to_chars(at, at + 24, value).ptr);
 }
 
 void JsonWriter::Bool(bool value) {
-  Next();
-  buffer_ += value ? "true" : "false";
+  const std::string_view word = value ? "true" : "false";
+  char* at = Next(word.size());
+  std::memcpy(at, word.data(), word.size());
+  Commit(at + word.size());
+}
+
+void JsonWriter::Null() {
+  char* at = Next(4);
+  std::memcpy(at, "null", 4);
+  Commit(at + 4);
 }
 
 void JsonWriter::String(std::string_view utf8) {
-  Next();
-  Escaped(utf8);
+  Escaped(Next(2 + 6 * utf8.size()), utf8);
 }
 
-void JsonWriter::Escaped(std::string_view text) {
-  if (IsUtf8(text)) {
-    AppendEscaped(buffer_, text);
+void JsonWriter::Hex(std::span<const uint8_t> bytes) {
+  char* at = Next(2 + 2 * bytes.size());
+  *at++ = '"';
+  for (const uint8_t byte : bytes) {
+    std::memcpy(at, &kHexPairs[2 * byte], 2);
+    at += 2;
+  }
+  *at++ = '"';
+  Commit(at);
+}
+
+void JsonWriter::Escaped(char* at, std::string_view text) {
+  if (char* end = AppendEscaped(at, text)) {
+    Commit(end);
     return;
   }
   // Bytes that are no UTF-8 (a file name): as Json writes them.
+  Commit(at);
   Serialize(Json(text), 0);
 }
 
 void JsonWriter::Serialize(const Json& value, size_t indent) {
+  std::string text;
   nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ',
-      kReplace);
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ', kReplace);
   serializer.dump(value, true, false, 2, static_cast<unsigned>(indent));
+  std::memcpy(Room(text.size()), text.data(), text.size());
+  used_ += text.size();
 }
 
 void JsonWriter::End() {
   const Level level = levels_.back();
   levels_.pop_back();
+  const size_t indent = 2 * levels_.size();
+  char* at = Room(indent + 3);
   if (!level.empty) {
-    buffer_ += '\n';
-    Indent(levels_.size());
+    *at++ = '\n';
+    std::memset(at, ' ', indent);
+    at += indent;
   }
-  buffer_ += level.close;
+  *at++ = level.close;
   if (levels_.empty()) {
-    buffer_ += '\n';
+    *at++ = '\n';
+    Commit(at);
     Flush();
+    return;
   }
+  Commit(at);
 }
 
 }  // namespace balvore::inspect

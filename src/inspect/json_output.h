@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,12 @@ void PrintJson(std::ostream& out, const Json& document);
 // Writes one JSON document piece by piece, to the letter as PrintJson would
 // write it whole, so that a list of 65,535 records never stands in memory
 // as one document. Objects and arrays are opened and closed in turn; inside
-// an object each member starts with Key. What it writes goes out in blocks
-// of some kilobytes, and when the document ends or the writer goes.
+// an object each member starts with Key. What it writes is gathered in a
+// buffer of its own and goes out in large blocks, and when the document
+// ends or the writer goes.
 class JsonWriter {
  public:
-  explicit JsonWriter(std::ostream& out) : out_(out) {}
+  explicit JsonWriter(std::ostream& out);
   ~JsonWriter() { Flush(); }
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
@@ -40,13 +42,16 @@ class JsonWriter {
   void BeginObject() { Open('{'); }
   void BeginArray() { Open('['); }
   void Key(std::string_view key);
-  // A whole value: a member's after Key, or an array's next item.
+  // A whole value: a member's after Key, or an array's next item. Objects,
+  // arrays and scalars go through the writer's own calls.
   void Value(const Json& value);
   // The same for a number, a boolean and a string, written without making
   // a Json of them.
   void Number(int64_t value);
   void Bool(bool value);
   void String(std::string_view utf8);
+  // A string of `bytes` as lower-case hexadecimal digits.
+  void Hex(std::span<const uint8_t> bytes);
   // Key and Value in one.
   void Member(std::string_view key, const Json& value) {
     Key(key);
@@ -57,12 +62,19 @@ class JsonWriter {
 
  private:
   void Open(char bracket);
-  // Starts the next member or item of the innermost container.
-  void Next();
-  void Indent(size_t levels);
-  // A string, escaped.
-  void Escaped(std::string_view text);
-  // A Json value, its lines after the first indented by `indent`.
+  // Starts the next member or item of the innermost container and makes
+  // room for `more` bytes behind it; where they go.
+  char* Next(size_t more);
+  // At least `more` bytes free behind what is gathered; where they go.
+  char* Room(size_t more);
+  void Commit(const char* end) { used_ = static_cast<size_t>(end - data()); }
+  char* data() { return buffer_.data(); }
+  void Unsigned(uint64_t value);
+  void Null();
+  // A string, escaped, after Next.
+  void Escaped(char* at, std::string_view text);
+  // A Json value through nlohmann's serializer, its lines after the first
+  // indented by `indent`.
   void Serialize(const Json& value, size_t indent);
   void Flush();
 
@@ -71,7 +83,8 @@ class JsonWriter {
     bool empty = true;
   };
   std::ostream& out_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
   std::vector<Level> levels_;
   bool after_key_ = false;
 };

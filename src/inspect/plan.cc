@@ -85,7 +85,7 @@ void WriteRecord(JsonWriter& json, const PlanSource& source, size_t index,
     json.String(Utf8(area->name));
   }
   json.Key("bytes");
-  json.String(ToHex(bytes));
+  json.Hex(bytes);
   json.End();
 }
 
