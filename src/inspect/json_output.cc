@@ -28,13 +28,11 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   return classes;
 }();
 
-// Whether none of the 8 bytes at `at` is to be escaped or above ASCII:
-// each byte tested at once in a 64-bit word.
-bool AllPlain(const char* at) {
+// Whether none of the 8 bytes of `word` is to be escaped or above ASCII:
+// each byte tested at once.
+bool AllPlain(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHigh = 0x8080808080808080u;
-  uint64_t word;
-  std::memcpy(&word, at, sizeof word);
   const auto has_zero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
   const uint64_t special =
       (word & kHigh) | ((word - 0x20 * kOnes) & ~word & kHigh) |
@@ -53,7 +51,16 @@ char* AppendEscaped(char* out, std::string_view text) {
   const char* const end = at + text.size();
   while (at < end) {
     const char* const plain = at;
-    while (end - at >= 8 && AllPlain(at)) at += 8;
+    uint64_t word;
+    while (end - at >= 8 && AllPlain((std::memcpy(&word, at, 8), word))) {
+      at += 8;
+    }
+    if (end - at < 8) {
+      // The last few bytes in one word, filled up with plain ones.
+      word = 0x6161616161616161u;
+      std::memcpy(&word, at, static_cast<size_t>(end - at));
+      if (AllPlain(word)) at = end;
+    }
     while (at < end && kByteClass[static_cast<uint8_t>(*at)] == kPlain) ++at;
     std::memcpy(out, plain, static_cast<size_t>(at - plain));
     out += at - plain;

@@ -296,8 +296,8 @@ std::string FateText(const AreaFate& area) {
   return fmt::format("not reached; {} would hold", FilterName(area.filter));
 }
 
-void WriteArea(JsonWriter& json, const AreaFate& area,
-               const std::vector<WrittenField>& fields) {
+void WriteArea(JsonWriter& json, const AreaFate& area, WrittenRecords& written,
+               WrittenFieldsWriter& fields) {
   json.BeginObject();
   json.Key("number");
   json.Number(area.number);
@@ -317,7 +317,7 @@ void WriteArea(JsonWriter& json, const AreaFate& area,
     json.Key("record");
     json.Number(*area.record);
     json.Key("fields");
-    WriteWrittenFields(json, fields);
+    fields.Write(json, area, written.Record(*area.record));
   } else if (area.reached) {
     json.Key("reason");
     json.String(FilterName(area.filter));
@@ -387,8 +387,9 @@ void PrintPreviewJson(const Preview& preview, const PreviewOptions& options,
   json.BeginArray();
   {
     WrittenRecords written(files.overlay(), preview.settings);
+    WrittenFieldsWriter fields(*preview.sources, options.show_secrets);
     ForEachShown(preview, options, [&](const AreaFate& area) {
-      WriteArea(json, area, FieldsOf(preview, written, area, options));
+      WriteArea(json, area, written, fields);
     });
   }
   json.End();

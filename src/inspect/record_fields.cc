@@ -1,7 +1,9 @@
 #include "inspect/record_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <charconv>
 
 #include <fmt/core.h>
 
@@ -362,7 +364,200 @@ std::string SourcesText(const std::vector<SourcePart>& sources) {
 
 namespace {
 
-void WritePart(JsonWriter& json, const SourcePart& part) {
+// One value a decoder sent, in buffers that keep their room from one record
+// to the next.
+struct Sent {
+  enum Kind : uint8_t { kNumber, kText, kFlag, kWord, kWords, kParts };
+  Kind kind = kNumber;
+  int64_t number = 0;
+  bool on = false;
+  bool own_text = false;  // a number sent with a text of its own
+  std::string text;       // a text or word; the text of a number or of parts
+  std::vector<std::string> words;
+  size_t word_count = 0;
+};
+
+// A part of a field of parts (a security specification's level, ...).
+struct SentPart {
+  std::string name;  // as sent: the key is made again only when it changes
+  std::string key;
+  Sent value;
+};
+
+constexpr size_t kShownCount = std::size(kShownFields);
+
+// Keeps what RecordDecoder::Mareas sends of the fields a preview shows:
+// "Record" first, then the layout's fields in their order, then "Tail", each
+// by its place in that order.
+class ShownFieldsSink : public FieldSink {
+ public:
+  ShownFieldsSink() {
+    slot_of_.fill(-1);
+    for (size_t shown = 0; shown < kShownCount; ++shown) {
+      slot_of_[LayoutIndex(*kShownFields[shown]) + 1] = static_cast<int>(shown);
+    }
+  }
+
+  // Before each record.
+  void Start() {
+    sent_ = 0;
+    in_parts_ = false;
+  }
+  const Sent& field(size_t shown) const { return fields_[shown]; }
+  std::span<const SentPart> parts(size_t shown) const {
+    return std::span(parts_[shown]).first(part_count_[shown]);
+  }
+
+  void Number(std::string_view name, int64_t value) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kNumber;
+      sent->number = value;
+      sent->own_text = false;
+    }
+  }
+  void Number(std::string_view name, int64_t value,
+              std::string_view text) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kNumber;
+      sent->number = value;
+      sent->own_text = true;
+      sent->text = text;
+    }
+  }
+  void Text(std::string_view name, std::string_view utf8) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kText;
+      sent->text = utf8;
+    }
+  }
+  void Flag(std::string_view name, bool on) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kFlag;
+      sent->on = on;
+    }
+  }
+  void Word(std::string_view name, int64_t value,
+            std::string_view word) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kWord;
+      sent->number = value;
+      sent->text = word;
+    }
+  }
+  void Words(std::string_view name, int64_t value,
+             std::span<const std::string> words) override {
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kWords;
+      sent->number = value;
+      if (sent->words.size() < words.size()) sent->words.resize(words.size());
+      std::copy(words.begin(), words.end(), sent->words.begin());
+      sent->word_count = words.size();
+    }
+  }
+  void BeginParts(std::string_view name) override {
+    assert(!in_parts_);  // the decoders send no parts within parts
+    if (Sent* sent = Take(name)) {
+      sent->kind = Sent::kParts;
+      part_count_[static_cast<size_t>(current_)] = 0;
+    }
+    in_parts_ = true;
+  }
+  void EndParts(std::string_view text) override {
+    in_parts_ = false;
+    if (current_ >= 0) fields_[static_cast<size_t>(current_)].text = text;
+  }
+
+ private:
+  // Where the value of the next field goes, or of the next part of the
+  // current one; nullptr for one not shown.
+  Sent* Take(std::string_view name) {
+    if (!in_parts_) {
+      const size_t place = sent_++;
+      current_ = place < slot_of_.size() ? slot_of_[place] : -1;
+      return current_ < 0 ? nullptr : &fields_[static_cast<size_t>(current_)];
+    }
+    if (current_ < 0) return nullptr;
+    const auto shown = static_cast<size_t>(current_);
+    std::vector<SentPart>& parts = parts_[shown];
+    if (part_count_[shown] == parts.size()) parts.emplace_back();
+    SentPart& part = parts[part_count_[shown]++];
+    if (part.name != name) {
+      part.name = name;
+      SetJsonKey(part.key, name);
+    }
+    return &part.value;
+  }
+
+  // The shown field of each place ("Record", the layout's fields, "Tail").
+  std::array<int, Record::kFields.size() + 2> slot_of_{};
+  size_t sent_ = 0;
+  bool in_parts_ = false;
+  int current_ = -1;
+  std::array<Sent, kShownCount> fields_;
+  std::array<std::vector<SentPart>, kShownCount> parts_;
+  std::array<size_t, kShownCount> part_count_{};
+};
+
+// A value as the Json FieldCollector makes of it is written.
+void WriteSent(JsonWriter& json, const Sent& sent,
+               std::span<const SentPart> parts) {
+  switch (sent.kind) {
+    case Sent::kNumber:
+      return json.Number(sent.number);
+    case Sent::kText:
+    case Sent::kWord:
+      return json.String(sent.text);
+    case Sent::kFlag:
+      return json.Bool(sent.on);
+    case Sent::kWords:
+      json.BeginArray();
+      for (size_t i = 0; i < sent.word_count; ++i) json.String(sent.words[i]);
+      return json.End();
+    case Sent::kParts:
+      json.BeginObject();
+      for (const SentPart& part : parts) {
+        json.Key(part.key);
+        WriteSent(json, part.value, {});
+      }
+      return json.End();
+  }
+}
+
+// The text FieldCollector gives a sent value, in `text`.
+void SetSentText(std::string& text, const Sent& sent) {
+  switch (sent.kind) {
+    case Sent::kNumber:
+      if (sent.own_text) {
+        text = sent.text;
+      } else {
+        char digits[24];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, sent.number).ptr;
+        text.assign(digits, end);
+      }
+      return;
+    case Sent::kFlag:
+      text = sent.on ? "yes" : "no";
+      return;
+    case Sent::kWords:
+      text = JoinedNames(std::span(sent.words).first(sent.word_count));
+      return;
+    case Sent::kText:
+    case Sent::kWord:
+    case Sent::kParts:
+      text = sent.text;
+      return;
+  }
+}
+
+// A source part with the key of its field.
+struct KeyedPart {
+  SourcePart part;
+  std::string field_key;  // by its key in list's document of the file
+};
+
+void WritePart(JsonWriter& json, const KeyedPart& keyed) {
+  const SourcePart& part = keyed.part;
   json.BeginObject();
   if (!part.part.empty()) {
     json.Key("part");
@@ -372,8 +567,7 @@ void WritePart(JsonWriter& json, const SourcePart& part) {
   json.String(SourceKindName(part.kind));
   if (!part.field.empty()) {
     json.Key("field");
-    json.String(
-        JsonKey(part.field));  // by its key in list's document of the file
+    json.String(keyed.field_key);
   }
   if (part.line != 0) {
     json.Key("line");
@@ -384,33 +578,121 @@ void WritePart(JsonWriter& json, const SourcePart& part) {
   json.End();
 }
 
+// The sources of each shown field, for one group and base type.
+using ShownSources = std::array<std::vector<KeyedPart>, kShownCount>;
+
+// The last security specification's bytes of a field and its text.
+struct SecurityMemo {
+  bool made = false;
+  std::array<uint8_t, SecuritySpec::kSize> spec{};
+  std::string text;
+};
+
 }  // namespace
 
-void WriteWrittenFields(JsonWriter& json,
-                        const std::vector<WrittenField>& fields) {
+struct WrittenFieldsWriter::State {
+  State(const FieldSources& sources, bool show_secrets)
+      : sources(sources), show_secrets(show_secrets) {
+    for (size_t shown = 0; shown < kShownCount; ++shown)
+      keys[shown] = JsonKey(kShownFields[shown]->name);
+  }
+
+  // The sources of the fields of `area`: they differ by its group and by
+  // whether its base type is IMAIL's shared one.
+  const ShownSources& SourcesFor(const AreaFate& area) {
+    const size_t at = static_cast<size_t>(area.group) * 2 +
+                      (area.base_type == kImailSharedBase ? 1 : 0);
+    if (at >= by_group.size()) by_group.resize(at + 1);
+    std::unique_ptr<ShownSources>& made = by_group[at];
+    if (!made) {
+      made = std::make_unique<ShownSources>();
+      for (size_t shown = 0; shown < kShownCount; ++shown) {
+        for (const SourcePart& part :
+             SourcesOf(*kShownFields[shown], area, sources)) {
+          (*made)[shown].push_back(
+              {part, part.field.empty() ? std::string() : JsonKey(part.field)});
+        }
+      }
+    }
+    return *made;
+  }
+
+  // The text of the security specification at `at` of `record`.
+  const std::string& SecurityTextOf(size_t shown,
+                                    std::span<const uint8_t> record,
+                                    size_t at) {
+    SecurityMemo& memo = security[shown];
+    const auto spec = record.subspan(at, SecuritySpec::kSize);
+    if (!memo.made ||
+        !std::equal(spec.begin(), spec.end(), memo.spec.begin())) {
+      std::copy(spec.begin(), spec.end(), memo.spec.begin());
+      memo.text = SecurityText(spec);
+      memo.made = true;
+    }
+    return memo.text;
+  }
+
+  const FieldSources& sources;
+  const bool show_secrets;
+  RecordDecoder decoder;
+  ShownFieldsSink sink;
+  std::array<std::string, kShownCount> keys;
+  std::vector<std::unique_ptr<ShownSources>> by_group;
+  std::array<SecurityMemo, kShownCount> security;
+  std::string text;
+};
+
+WrittenFieldsWriter::WrittenFieldsWriter(const FieldSources& sources,
+                                         bool show_secrets)
+    : state_(std::make_unique<State>(sources, show_secrets)) {}
+
+WrittenFieldsWriter::~WrittenFieldsWriter() = default;
+
+// As WrittenFields makes the fields (Describe's texts included), each
+// written the way its Json value would be.
+void WrittenFieldsWriter::Write(JsonWriter& json, const AreaFate& area,
+                                std::span<const uint8_t> record) {
+  State& state = *state_;
   json.BeginObject();
-  for (const WrittenField& field : fields) {
-    json.Key(field.key);
-    json.BeginObject();
-    json.Key("value");
-    if (field.value.is_number_integer()) {
-      json.Number(field.value.get<int64_t>());
-    } else if (field.value.is_string()) {
-      json.String(field.value.get_ref<const std::string&>());
-    } else {
-      json.Value(field.value);  // words, a security specification's parts
+  if (!record.empty()) {
+    state.sink.Start();
+    state.decoder.Mareas(record, 0, state.sink);
+    const ShownSources& sources = state.SourcesFor(area);
+    for (size_t shown = 0; shown < kShownCount; ++shown) {
+      const RecordField& layout = *kShownFields[shown];
+      const Sent& sent = state.sink.field(shown);
+      std::string& text = state.text;
+      json.Key(state.keys[shown]);
+      json.BeginObject();
+      json.Key("value");
+      if (layout.offset == Record::kPassword.offset) {
+        text = ShownSecret(sent.text, state.show_secrets);
+        json.String(text);
+      } else {
+        WriteSent(json, sent, state.sink.parts(shown));
+        if (layout.kind == FieldKind::kSecuritySpec) {
+          text = state.SecurityTextOf(shown, record, layout.offset);
+        } else if (layout.offset == Record::kAttributeFlags.offset) {
+          text =
+              sent.word_count == 0
+                  ? "none"
+                  : JoinedNames(std::span(sent.words).first(sent.word_count));
+        } else {
+          SetSentText(text, sent);
+        }
+      }
+      if (sent.kind == Sent::kWord || sent.kind == Sent::kWords) {
+        json.Key("number");
+        json.Number(sent.number);
+      }
+      json.Key("text");
+      json.String(text);
+      json.Key("from");
+      json.BeginArray();
+      for (const KeyedPart& part : sources[shown]) WritePart(json, part);
+      json.End();
+      json.End();
     }
-    if (field.number) {
-      json.Key("number");
-      json.Number(*field.number);
-    }
-    json.Key("text");
-    json.String(field.text);
-    json.Key("from");
-    json.BeginArray();
-    for (const SourcePart& part : field.sources) WritePart(json, part);
-    json.End();
-    json.End();
   }
   json.End();
 }

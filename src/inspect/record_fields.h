@@ -131,10 +131,27 @@ std::vector<std::string> WrittenFieldKeys();
 // "line 37 (block at 25)").
 std::string SourcesText(const std::vector<SourcePart>& sources);
 
-// {key: {"value", "number" (of a value shown by its words), "text",
-// "from": [...]}, ...} in the fields' order, written as the value `json`
-// stands at.
-void WriteWrittenFields(JsonWriter& json,
-                        const std::vector<WrittenField>& fields);
+// Writes the fields of the records a preview shows as JSON, record after
+// record: {key: {"value", "number" (of a value shown by its words), "text",
+// "from": [...]}, ...}, the fields WrittenFields gives in their order,
+// without making them. What it decodes goes into buffers kept from one
+// record to the next, and the sources of the fields are made once for each
+// group.
+class WrittenFieldsWriter {
+ public:
+  WrittenFieldsWriter(const FieldSources& sources, bool show_secrets);
+  ~WrittenFieldsWriter();
+  WrittenFieldsWriter(const WrittenFieldsWriter&) = delete;
+  WrittenFieldsWriter& operator=(const WrittenFieldsWriter&) = delete;
+
+  // The fields of `record`, the bytes the run wrote for `area`, as the value
+  // `json` stands at; {} for an empty `record`.
+  void Write(JsonWriter& json, const AreaFate& area,
+             std::span<const uint8_t> record);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace balvore::inspect

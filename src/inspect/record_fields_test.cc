@@ -4,13 +4,17 @@
 // against the templates the reader made.
 #include "inspect/record_fields.h"
 
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/bytes.h"
+#include "concord/concord_area.h"
 #include "inspect/settings_check.h"
+#include "inspect/value_names.h"
 #include "settings/keyword_table.h"
 #include "settings/security_spec.h"
 #include "support/memory_file_system.h"
@@ -154,6 +158,79 @@ TEST(TemplateLinesTest, TheLinesNamedStoredWhatTheTemplatesHold) {
       "MAXMSGS -1",
       ":END",
   }));
+}
+
+// The document WrittenFields' fields make as Json values, the way a table
+// and a CSV row show them.
+Json FieldsDocument(const std::vector<WrittenField>& fields) {
+  Json object = Json::object();
+  for (const WrittenField& field : fields) {
+    Json member = {{"value", field.value}};
+    if (field.number) member["number"] = *field.number;
+    member["text"] = field.text;
+    Json from = Json::array();
+    for (const SourcePart& part : field.sources) {
+      Json item = Json::object();
+      if (!part.part.empty()) item["part"] = part.part;
+      item["from"] = SourceKindName(part.kind);
+      if (!part.field.empty()) item["field"] = JsonKey(part.field);
+      if (part.line != 0) {
+        item["line"] = part.line;
+        item["block_line"] = part.block;
+      }
+      from.push_back(item);
+    }
+    member["from"] = from;
+    object[field.key] = member;
+  }
+  return object;
+}
+
+// Record after record through one writer, whose buffers and sources carry
+// over: each area's fields as WrittenFields gives them. Records of random
+// bytes reach every value of every field (texts of any code page 437 byte,
+// marks, flags, words of unknown numbers); an empty one has no fields.
+TEST(WrittenFieldsWriterTest, WritesTheFieldsWrittenFieldsGives) {
+  SettingsCheck check = CheckOfTheLines();
+  const FieldSources sources(check);
+  std::mt19937 random(24);
+  std::vector<std::vector<uint8_t>> records;
+  records.push_back(std::vector<uint8_t>(kStandardAreaLayout.record_size, 0));
+  for (int i = 0; i < 6; ++i) {
+    std::vector<uint8_t> record(kStandardAreaLayout.record_size);
+    for (uint8_t& byte : record) byte = static_cast<uint8_t>(random());
+    records.push_back(record);
+  }
+  records.push_back({});
+  records.push_back(records[2]);
+  const int groups[] = {0, 3, 5, 9, 5, 200};
+  for (const bool show_secrets : {false, true}) {
+    SCOPED_TRACE(show_secrets ? "secrets shown" : "secrets masked");
+    Json expected = Json::array();
+    std::ostringstream written;
+    {
+      JsonWriter json(written);
+      WrittenFieldsWriter writer(sources, show_secrets);
+      json.BeginArray();
+      for (size_t i = 0; i < records.size(); ++i) {
+        const AreaFate area{static_cast<int>(i) + 1,
+                            "AREA",
+                            groups[i % std::size(groups)],
+                            1,
+                            i % 3 == 1 ? 3 : 1,
+                            true,
+                            AreaFilter::kNone,
+                            static_cast<int>(i) + 1};
+        expected.push_back(FieldsDocument(
+            WrittenFields(area, records[i], sources, show_secrets)));
+        writer.Write(json, area, records[i]);
+      }
+      json.End();
+    }
+    std::ostringstream whole;
+    PrintJson(whole, expected);
+    EXPECT_EQ(written.str(), whole.str());
+  }
 }
 
 }  // namespace
