@@ -128,6 +128,12 @@ size_t CharacterWidth(std::string_view character) {
 std::string_view FittingStart(std::string_view text, size_t width) {
   size_t used = 0, end = 0;
   while (end < text.size()) {
+    if (static_cast<uint8_t>(text[end]) < 0x80) {  // ASCII: one column
+      if (used + 1 > width) break;
+      ++used;
+      ++end;
+      continue;
+    }
     const std::string_view character = NextCharacter(text.substr(end));
     const size_t columns = CharacterWidth(character);
     if (used + columns > width) break;
