@@ -131,6 +131,19 @@ JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(kBlock) {}
 void JsonWriter::Flush() {
   out_.write(data(), static_cast<std::streamsize>(used_));
   used_ = 0;
+  ++flushes_;
+}
+
+bool JsonWriter::ValueSince(Mark mark, std::string& value) const {
+  if (mark.flushes != flushes_) return false;
+  value.assign(buffer_.data() + mark.at, used_ - mark.at);
+  return true;
+}
+
+void JsonWriter::Raw(std::string_view value) {
+  char* at = Next(value.size());
+  std::memcpy(at, value.data(), value.size());
+  Commit(at + value.size());
 }
 
 char* JsonWriter::Room(size_t more) {

@@ -60,6 +60,22 @@ class JsonWriter {
   // Closes the innermost object or array; the last one ends the document.
   void End();
 
+  // How deep in objects and arrays the next value stands: the bytes of a
+  // value depend on it alone.
+  size_t depth() const { return levels_.size(); }
+  // Where the value after a Key starts, before it is written; ValueSince
+  // then gives its bytes, which Raw writes again after a Key of the same
+  // depth.
+  struct Mark {
+    size_t flushes;
+    size_t at;
+  };
+  Mark MarkValue() const { return {flushes_, used_}; }
+  // The bytes written since `mark`; false when they went out meanwhile.
+  bool ValueSince(Mark mark, std::string& value) const;
+  // A whole value as ValueSince gave it.
+  void Raw(std::string_view value);
+
  private:
   void Open(char bracket);
   // Starts the next member or item of the innermost container and makes
@@ -85,6 +101,7 @@ class JsonWriter {
   std::ostream& out_;
   std::vector<char> buffer_;
   size_t used_ = 0;
+  size_t flushes_ = 0;  // how often the buffer went out
   std::vector<Level> levels_;
   bool after_key_ = false;
 };

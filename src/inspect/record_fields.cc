@@ -386,21 +386,13 @@ struct SentPart {
 
 constexpr size_t kShownCount = std::size(kShownFields);
 
-// Keeps what RecordDecoder::Mareas sends of the fields a preview shows:
-// "Record" first, then the layout's fields in their order, then "Tail", each
-// by its place in that order.
+// Keeps what RecordDecoder::MareasField sends of each field a preview
+// shows, the field's value and, for a field of parts, its parts.
 class ShownFieldsSink : public FieldSink {
  public:
-  ShownFieldsSink() {
-    slot_of_.fill(-1);
-    for (size_t shown = 0; shown < kShownCount; ++shown) {
-      slot_of_[LayoutIndex(*kShownFields[shown]) + 1] = static_cast<int>(shown);
-    }
-  }
-
-  // Before each record.
-  void Start() {
-    sent_ = 0;
+  // Before the field `shown` is sent.
+  void Start(size_t shown) {
+    current_ = shown;
     in_parts_ = false;
   }
   const Sent& field(size_t shown) const { return fields_[shown]; }
@@ -409,78 +401,63 @@ class ShownFieldsSink : public FieldSink {
   }
 
   void Number(std::string_view name, int64_t value) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kNumber;
-      sent->number = value;
-      sent->own_text = false;
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kNumber;
+    sent->number = value;
+    sent->own_text = false;
   }
   void Number(std::string_view name, int64_t value,
               std::string_view text) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kNumber;
-      sent->number = value;
-      sent->own_text = true;
-      sent->text = text;
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kNumber;
+    sent->number = value;
+    sent->own_text = true;
+    sent->text = text;
   }
   void Text(std::string_view name, std::string_view utf8) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kText;
-      sent->text = utf8;
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kText;
+    sent->text = utf8;
   }
   void Flag(std::string_view name, bool on) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kFlag;
-      sent->on = on;
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kFlag;
+    sent->on = on;
   }
   void Word(std::string_view name, int64_t value,
             std::string_view word) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kWord;
-      sent->number = value;
-      sent->text = word;
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kWord;
+    sent->number = value;
+    sent->text = word;
   }
   void Words(std::string_view name, int64_t value,
              std::span<const std::string> words) override {
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kWords;
-      sent->number = value;
-      if (sent->words.size() < words.size()) sent->words.resize(words.size());
-      std::copy(words.begin(), words.end(), sent->words.begin());
-      sent->word_count = words.size();
-    }
+    Sent* sent = Take(name);
+    sent->kind = Sent::kWords;
+    sent->number = value;
+    if (sent->words.size() < words.size()) sent->words.resize(words.size());
+    std::copy(words.begin(), words.end(), sent->words.begin());
+    sent->word_count = words.size();
   }
   void BeginParts(std::string_view name) override {
     assert(!in_parts_);  // the decoders send no parts within parts
-    if (Sent* sent = Take(name)) {
-      sent->kind = Sent::kParts;
-      part_count_[static_cast<size_t>(current_)] = 0;
-    }
+    Take(name)->kind = Sent::kParts;
+    part_count_[current_] = 0;
     in_parts_ = true;
   }
   void EndParts(std::string_view text) override {
     in_parts_ = false;
-    if (current_ >= 0) fields_[static_cast<size_t>(current_)].text = text;
+    fields_[current_].text = text;
   }
 
  private:
-  // Where the value of the next field goes, or of the next part of the
-  // current one; nullptr for one not shown.
+  // Where the value of the field goes, or of its next part.
   Sent* Take(std::string_view name) {
-    if (!in_parts_) {
-      const size_t place = sent_++;
-      current_ = place < slot_of_.size() ? slot_of_[place] : -1;
-      return current_ < 0 ? nullptr : &fields_[static_cast<size_t>(current_)];
-    }
-    if (current_ < 0) return nullptr;
-    const auto shown = static_cast<size_t>(current_);
-    std::vector<SentPart>& parts = parts_[shown];
-    if (part_count_[shown] == parts.size()) parts.emplace_back();
-    SentPart& part = parts[part_count_[shown]++];
+    if (!in_parts_) return &fields_[current_];
+    std::vector<SentPart>& parts = parts_[current_];
+    if (part_count_[current_] == parts.size()) parts.emplace_back();
+    SentPart& part = parts[part_count_[current_]++];
     if (part.name != name) {
       part.name = name;
       SetJsonKey(part.key, name);
@@ -488,11 +465,8 @@ class ShownFieldsSink : public FieldSink {
     return &part.value;
   }
 
-  // The shown field of each place ("Record", the layout's fields, "Tail").
-  std::array<int, Record::kFields.size() + 2> slot_of_{};
-  size_t sent_ = 0;
+  size_t current_ = 0;
   bool in_parts_ = false;
-  int current_ = -1;
   std::array<Sent, kShownCount> fields_;
   std::array<std::vector<SentPart>, kShownCount> parts_;
   std::array<size_t, kShownCount> part_count_{};
@@ -581,6 +555,24 @@ void WritePart(JsonWriter& json, const KeyedPart& keyed) {
 // The sources of each shown field, for one group and base type.
 using ShownSources = std::array<std::vector<KeyedPart>, kShownCount>;
 
+// Areas whose fields have the same sources: one group, and a base type that
+// is IMAIL's shared one or not.
+int OwnerOf(const AreaFate& area) {
+  return area.group * 2 + (area.base_type == kImailSharedBase ? 1 : 0);
+}
+
+// The value of a field written last for an owner: the field's bytes and
+// the value's, at its depth in the document.
+struct ValueMemo {
+  int owner = -1;  // none
+  size_t depth = 0;
+  std::vector<uint8_t> bytes;
+  std::string value;
+};
+
+// The values kept of each field: one for each of this many owners.
+constexpr size_t kMemoOwners = 64;
+
 // The last security specification's bytes of a field and its text.
 struct SecurityMemo {
   bool made = false;
@@ -600,8 +592,7 @@ struct WrittenFieldsWriter::State {
   // The sources of the fields of `area`: they differ by its group and by
   // whether its base type is IMAIL's shared one.
   const ShownSources& SourcesFor(const AreaFate& area) {
-    const size_t at = static_cast<size_t>(area.group) * 2 +
-                      (area.base_type == kImailSharedBase ? 1 : 0);
+    const auto at = static_cast<size_t>(OwnerOf(area));
     if (at >= by_group.size()) by_group.resize(at + 1);
     std::unique_ptr<ShownSources>& made = by_group[at];
     if (!made) {
@@ -632,8 +623,20 @@ struct WrittenFieldsWriter::State {
     return memo.text;
   }
 
+  ValueMemo& MemoOf(size_t shown, int owner) {
+    return memos[shown * kMemoOwners +
+                 static_cast<size_t>(owner) % kMemoOwners];
+  }
+
+  // The field `shown` of the record the sink holds, its sources `parts`.
+  void WriteField(JsonWriter& json, size_t shown,
+                  std::span<const uint8_t> record,
+                  const std::vector<KeyedPart>& parts);
+
   const FieldSources& sources;
   const bool show_secrets;
+  std::vector<ValueMemo> memos =
+      std::vector<ValueMemo>(kShownCount * kMemoOwners);
   RecordDecoder decoder;
   ShownFieldsSink sink;
   std::array<std::string, kShownCount> keys;
@@ -649,51 +652,78 @@ WrittenFieldsWriter::WrittenFieldsWriter(const FieldSources& sources,
 WrittenFieldsWriter::~WrittenFieldsWriter() = default;
 
 // As WrittenFields makes the fields (Describe's texts included), each
-// written the way its Json value would be.
+// written the way its Json value would be. A field's value is made of its
+// bytes, the group's sources and whether the area's base type is the shared
+// one alone, so a value written before for the same is written again as it
+// stands.
 void WrittenFieldsWriter::Write(JsonWriter& json, const AreaFate& area,
                                 std::span<const uint8_t> record) {
   State& state = *state_;
   json.BeginObject();
   if (!record.empty()) {
-    state.sink.Start();
-    state.decoder.Mareas(record, 0, state.sink);
     const ShownSources& sources = state.SourcesFor(area);
+    const int owner = OwnerOf(area);
     for (size_t shown = 0; shown < kShownCount; ++shown) {
       const RecordField& layout = *kShownFields[shown];
-      const Sent& sent = state.sink.field(shown);
-      std::string& text = state.text;
       json.Key(state.keys[shown]);
-      json.BeginObject();
-      json.Key("value");
-      if (layout.offset == Record::kPassword.offset) {
-        text = ShownSecret(sent.text, state.show_secrets);
-        json.String(text);
+      const bool whole = layout.End() <= record.size();
+      const auto bytes =
+          whole ? record.subspan(layout.offset, layout.size) : record.first(0);
+      ValueMemo& memo = state.MemoOf(shown, owner);
+      if (whole && memo.owner == owner && memo.depth == json.depth() &&
+          std::equal(bytes.begin(), bytes.end(), memo.bytes.begin(),
+                     memo.bytes.end())) {
+        json.Raw(memo.value);
+        continue;
+      }
+      state.sink.Start(shown);
+      state.decoder.MareasField(record, layout, state.sink);
+      const JsonWriter::Mark mark = json.MarkValue();
+      state.WriteField(json, shown, record, sources[shown]);
+      if (whole && json.ValueSince(mark, memo.value)) {
+        memo.owner = owner;
+        memo.depth = json.depth();
+        memo.bytes.assign(bytes.begin(), bytes.end());
       } else {
-        WriteSent(json, sent, state.sink.parts(shown));
-        if (layout.kind == FieldKind::kSecuritySpec) {
-          text = state.SecurityTextOf(shown, record, layout.offset);
-        } else if (layout.offset == Record::kAttributeFlags.offset) {
-          text =
-              sent.word_count == 0
-                  ? "none"
-                  : JoinedNames(std::span(sent.words).first(sent.word_count));
-        } else {
-          SetSentText(text, sent);
-        }
+        memo.owner = -1;
       }
-      if (sent.kind == Sent::kWord || sent.kind == Sent::kWords) {
-        json.Key("number");
-        json.Number(sent.number);
-      }
-      json.Key("text");
-      json.String(text);
-      json.Key("from");
-      json.BeginArray();
-      for (const KeyedPart& part : sources[shown]) WritePart(json, part);
-      json.End();
-      json.End();
     }
   }
+  json.End();
+}
+
+void WrittenFieldsWriter::State::WriteField(
+    JsonWriter& json, size_t shown, std::span<const uint8_t> record,
+    const std::vector<KeyedPart>& parts) {
+  const RecordField& layout = *kShownFields[shown];
+  const Sent& sent = sink.field(shown);
+  json.BeginObject();
+  json.Key("value");
+  if (layout.offset == Record::kPassword.offset) {
+    text = ShownSecret(sent.text, show_secrets);
+    json.String(text);
+  } else {
+    WriteSent(json, sent, sink.parts(shown));
+    if (layout.kind == FieldKind::kSecuritySpec) {
+      text = SecurityTextOf(shown, record, layout.offset);
+    } else if (layout.offset == Record::kAttributeFlags.offset) {
+      text = sent.word_count == 0
+                 ? "none"
+                 : JoinedNames(std::span(sent.words).first(sent.word_count));
+    } else {
+      SetSentText(text, sent);
+    }
+  }
+  if (sent.kind == Sent::kWord || sent.kind == Sent::kWords) {
+    json.Key("number");
+    json.Number(sent.number);
+  }
+  json.Key("text");
+  json.String(text);
+  json.Key("from");
+  json.BeginArray();
+  for (const KeyedPart& part : parts) WritePart(json, part);
+  json.End();
   json.End();
 }
 

@@ -189,21 +189,43 @@ Json FieldsDocument(const std::vector<WrittenField>& fields) {
 // Record after record through one writer, whose buffers and sources carry
 // over: each area's fields as WrittenFields gives them. Records of random
 // bytes reach every value of every field (texts of any code page 437 byte,
-// marks, flags, words of unknown numbers); an empty one has no fields.
+// marks, flags, words of unknown numbers); an empty one has no fields; a
+// record again, in its group or another, is written as it was only where
+// its sources are the same.
 TEST(WrittenFieldsWriterTest, WritesTheFieldsWrittenFieldsGives) {
   SettingsCheck check = CheckOfTheLines();
   const FieldSources sources(check);
   std::mt19937 random(24);
-  std::vector<std::vector<uint8_t>> records;
-  records.push_back(std::vector<uint8_t>(kStandardAreaLayout.record_size, 0));
+  const std::vector<uint8_t> zero(kStandardAreaLayout.record_size, 0);
+  std::vector<std::vector<uint8_t>> random_records;
   for (int i = 0; i < 6; ++i) {
     std::vector<uint8_t> record(kStandardAreaLayout.record_size);
     for (uint8_t& byte : record) byte = static_cast<uint8_t>(random());
-    records.push_back(record);
+    random_records.push_back(record);
   }
-  records.push_back({});
-  records.push_back(records[2]);
-  const int groups[] = {0, 3, 5, 9, 5, 200};
+  struct Case {
+    std::vector<uint8_t> record;
+    int group;
+    int base_type;  // 3: IMAIL's shared base
+  };
+  const Case cases[] = {
+      {zero, 0, 1},
+      {random_records[0], 3, 3},
+      {random_records[1], 5, 1},
+      {random_records[2], 9, 1},
+      {random_records[3], 5, 3},
+      {random_records[4], 200, 1},
+      {random_records[5], 0, 1},
+      {{}, 3, 1},
+      // Bytes seen before: in the same group and base type, in another base
+      // type, in other groups (37 and 5 kept in the same place).
+      {random_records[1], 5, 1},
+      {random_records[1], 5, 3},
+      {zero, 5, 1},
+      {zero, 37, 1},
+      {zero, 5, 1},
+      {zero, 9, 3},
+  };
   for (const bool show_secrets : {false, true}) {
     SCOPED_TRACE(show_secrets ? "secrets shown" : "secrets masked");
     Json expected = Json::array();
@@ -212,18 +234,14 @@ TEST(WrittenFieldsWriterTest, WritesTheFieldsWrittenFieldsGives) {
       JsonWriter json(written);
       WrittenFieldsWriter writer(sources, show_secrets);
       json.BeginArray();
-      for (size_t i = 0; i < records.size(); ++i) {
-        const AreaFate area{static_cast<int>(i) + 1,
-                            "AREA",
-                            groups[i % std::size(groups)],
-                            1,
-                            i % 3 == 1 ? 3 : 1,
-                            true,
-                            AreaFilter::kNone,
-                            static_cast<int>(i) + 1};
+      int number = 0;
+      for (const Case& c : cases) {
+        ++number;
+        const AreaFate area{number,      "AREA", c.group,           1,
+                            c.base_type, true,   AreaFilter::kNone, number};
         expected.push_back(FieldsDocument(
-            WrittenFields(area, records[i], sources, show_secrets)));
-        writer.Write(json, area, records[i]);
+            WrittenFields(area, c.record, sources, show_secrets)));
+        writer.Write(json, area, c.record);
       }
       json.End();
     }
