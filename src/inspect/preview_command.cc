@@ -261,17 +261,6 @@ bool AnyWrittenShown(const Preview& preview, const PreviewOptions& options) {
   return any;
 }
 
-// The fields of the record written for `area`, read from `written`; none
-// when it is not written.
-std::vector<WrittenField> FieldsOf(const Preview& preview,
-                                   WrittenRecords& written,
-                                   const AreaFate& area,
-                                   const PreviewOptions& options) {
-  if (!area.record) return {};
-  return WrittenFields(area, written.Record(*area.record), *preview.sources,
-                       options.show_secrets);
-}
-
 struct Totals {
   size_t read = 0, kept = 0, written = 0, left_out = 0, not_reached = 0;
 };
@@ -531,6 +520,8 @@ void PrintStaged(const PreviewOptions& options, const Preview& preview,
 void PrintRecords(const Preview& preview, const PreviewOptions& options,
                   FileSystem& overlay, Output& output) {
   WrittenRecords written(overlay, preview.settings);
+  WrittenFieldsWriter fields(*preview.sources, options.show_secrets);
+  std::vector<Row> rows;
   ForEachShown(preview, options, [&](const AreaFate& area) {
     if (!area.record) return;
     output.out << '\n'
@@ -539,17 +530,11 @@ void PrintRecords(const Preview& preview, const PreviewOptions& options,
                       fmt::format("Record {}: {} (IMAIL area {})", *area.record,
                                   Utf8(area.name), area.number))
                << '\n';
-    const std::vector<WrittenField> fields =
-        FieldsOf(preview, written, area, options);
-    if (fields.empty()) {
+    fields.Rows(area, written.Record(*area.record), rows);
+    if (rows.empty()) {
       output.out
           << "  not in the file the run left: it ended before writing it\n";
       return;
-    }
-    std::vector<Row> rows;
-    for (const WrittenField& field : fields) {
-      rows.push_back(
-          {std::string(field.name), field.text, SourcesText(field.sources)});
     }
     PrintTable(output.out, output.style, {"Field", "Value", "From"}, rows);
   });
@@ -608,6 +593,8 @@ void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
   }
   PrintCsvRow(out, header);
   WrittenRecords written(overlay, preview.settings);
+  WrittenFieldsWriter fields(*preview.sources, options.show_secrets);
+  std::vector<Row> texts;
   ForEachShown(preview, options, [&](const AreaFate& area) {
     std::vector<std::string> row = {
         std::to_string(area.number),
@@ -618,10 +605,11 @@ void PrintPreviewCsv(const Preview& preview, const PreviewOptions& options,
         std::string(FateName(area.fate())),
         std::string(FilterName(area.filter)),
         area.record ? std::to_string(*area.record) : ""};
-    for (const WrittenField& field :
-         FieldsOf(preview, written, area, options)) {
-      row.push_back(field.text);
-      row.push_back(SourcesText(field.sources));
+    texts.clear();
+    if (area.record) fields.Rows(area, written.Record(*area.record), texts);
+    for (const Row& text : texts) {
+      row.push_back(text[1]);
+      row.push_back(text[2]);
     }
     row.resize(header.size());
     PrintCsvRow(out, row);

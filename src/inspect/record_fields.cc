@@ -552,8 +552,12 @@ void WritePart(JsonWriter& json, const KeyedPart& keyed) {
   json.End();
 }
 
-// The sources of each shown field, for one group and base type.
-using ShownSources = std::array<std::vector<KeyedPart>, kShownCount>;
+// The sources of each shown field, for one group and base type, and their
+// text.
+struct ShownSources {
+  std::array<std::vector<KeyedPart>, kShownCount> parts;
+  std::array<std::string, kShownCount> texts;
+};
 
 // Areas whose fields have the same sources: one group, and a base type that
 // is IMAIL's shared one or not.
@@ -562,7 +566,12 @@ int OwnerOf(const AreaFate& area) {
 }
 
 // The value of a field written last for an owner: the field's bytes and
-// the value's, at its depth in the document.
+// the value's, at its depth in the document; or its text.
+struct TextMemo {
+  int owner = -1;  // none
+  std::vector<uint8_t> bytes;
+  std::string text;
+};
 struct ValueMemo {
   int owner = -1;  // none
   size_t depth = 0;
@@ -598,11 +607,13 @@ struct WrittenFieldsWriter::State {
     if (!made) {
       made = std::make_unique<ShownSources>();
       for (size_t shown = 0; shown < kShownCount; ++shown) {
-        for (const SourcePart& part :
-             SourcesOf(*kShownFields[shown], area, sources)) {
-          (*made)[shown].push_back(
+        const std::vector<SourcePart> parts =
+            SourcesOf(*kShownFields[shown], area, sources);
+        for (const SourcePart& part : parts) {
+          made->parts[shown].push_back(
               {part, part.field.empty() ? std::string() : JsonKey(part.field)});
         }
+        made->texts[shown] = SourcesText(parts);
       }
     }
     return *made;
@@ -623,20 +634,23 @@ struct WrittenFieldsWriter::State {
     return memo.text;
   }
 
-  ValueMemo& MemoOf(size_t shown, int owner) {
-    return memos[shown * kMemoOwners +
-                 static_cast<size_t>(owner) % kMemoOwners];
+  static size_t MemoPlace(size_t shown, int owner) {
+    return shown * kMemoOwners + static_cast<size_t>(owner) % kMemoOwners;
   }
 
   // The field `shown` of the record the sink holds, its sources `parts`.
   void WriteField(JsonWriter& json, size_t shown,
                   std::span<const uint8_t> record,
                   const std::vector<KeyedPart>& parts);
+  // The text of field `shown` of the record the sink holds, as a table
+  // shows it, in `text` (its value too for the password).
+  void SetText(size_t shown, std::span<const uint8_t> record);
 
   const FieldSources& sources;
   const bool show_secrets;
   std::vector<ValueMemo> memos =
       std::vector<ValueMemo>(kShownCount * kMemoOwners);
+  std::vector<TextMemo> text_memos;  // made when asked for
   RecordDecoder decoder;
   ShownFieldsSink sink;
   std::array<std::string, kShownCount> keys;
@@ -669,7 +683,7 @@ void WrittenFieldsWriter::Write(JsonWriter& json, const AreaFate& area,
       const bool whole = layout.End() <= record.size();
       const auto bytes =
           whole ? record.subspan(layout.offset, layout.size) : record.first(0);
-      ValueMemo& memo = state.MemoOf(shown, owner);
+      ValueMemo& memo = state.memos[State::MemoPlace(shown, owner)];
       if (whole && memo.owner == owner && memo.depth == json.depth() &&
           std::equal(bytes.begin(), bytes.end(), memo.bytes.begin(),
                      memo.bytes.end())) {
@@ -679,7 +693,7 @@ void WrittenFieldsWriter::Write(JsonWriter& json, const AreaFate& area,
       state.sink.Start(shown);
       state.decoder.MareasField(record, layout, state.sink);
       const JsonWriter::Mark mark = json.MarkValue();
-      state.WriteField(json, shown, record, sources[shown]);
+      state.WriteField(json, shown, record, sources.parts[shown]);
       if (whole && json.ValueSince(mark, memo.value)) {
         memo.owner = owner;
         memo.depth = json.depth();
@@ -699,20 +713,11 @@ void WrittenFieldsWriter::State::WriteField(
   const Sent& sent = sink.field(shown);
   json.BeginObject();
   json.Key("value");
+  SetText(shown, record);
   if (layout.offset == Record::kPassword.offset) {
-    text = ShownSecret(sent.text, show_secrets);
     json.String(text);
   } else {
     WriteSent(json, sent, sink.parts(shown));
-    if (layout.kind == FieldKind::kSecuritySpec) {
-      text = SecurityTextOf(shown, record, layout.offset);
-    } else if (layout.offset == Record::kAttributeFlags.offset) {
-      text = sent.word_count == 0
-                 ? "none"
-                 : JoinedNames(std::span(sent.words).first(sent.word_count));
-    } else {
-      SetSentText(text, sent);
-    }
   }
   if (sent.kind == Sent::kWord || sent.kind == Sent::kWords) {
     json.Key("number");
@@ -725,6 +730,65 @@ void WrittenFieldsWriter::State::WriteField(
   for (const KeyedPart& part : parts) WritePart(json, part);
   json.End();
   json.End();
+}
+
+void WrittenFieldsWriter::State::SetText(size_t shown,
+                                         std::span<const uint8_t> record) {
+  const RecordField& layout = *kShownFields[shown];
+  const Sent& sent = sink.field(shown);
+  if (layout.offset == Record::kPassword.offset) {
+    text = ShownSecret(sent.text, show_secrets);
+  } else if (layout.kind == FieldKind::kSecuritySpec) {
+    text = SecurityTextOf(shown, record, layout.offset);
+  } else if (layout.offset == Record::kAttributeFlags.offset) {
+    text = sent.word_count == 0
+               ? "none"
+               : JoinedNames(std::span(sent.words).first(sent.word_count));
+  } else {
+    SetSentText(text, sent);
+  }
+}
+
+// The texts of the fields as WrittenFields and SourcesText make them; a
+// field's text is kept, as its JSON value is, for the same bytes.
+void WrittenFieldsWriter::Rows(const AreaFate& area,
+                               std::span<const uint8_t> record,
+                               std::vector<Row>& rows) {
+  State& state = *state_;
+  if (record.empty()) {
+    rows.clear();
+    return;
+  }
+  if (state.text_memos.empty()) {
+    state.text_memos.resize(kShownCount * kMemoOwners);
+  }
+  rows.resize(kShownCount);
+  const ShownSources& sources = state.SourcesFor(area);
+  const int owner = OwnerOf(area);
+  for (size_t shown = 0; shown < kShownCount; ++shown) {
+    const RecordField& layout = *kShownFields[shown];
+    Row& row = rows[shown];
+    row.resize(3);
+    row[0] = layout.name;
+    row[2] = sources.texts[shown];
+    const bool whole = layout.End() <= record.size();
+    const auto bytes =
+        whole ? record.subspan(layout.offset, layout.size) : record.first(0);
+    TextMemo& memo = state.text_memos[State::MemoPlace(shown, owner)];
+    if (whole && memo.owner == owner &&
+        std::equal(bytes.begin(), bytes.end(), memo.bytes.begin(),
+                   memo.bytes.end())) {
+      row[1] = memo.text;
+      continue;
+    }
+    state.sink.Start(shown);
+    state.decoder.MareasField(record, layout, state.sink);
+    state.SetText(shown, record);
+    row[1] = state.text;
+    memo.owner = whole ? owner : -1;
+    memo.bytes.assign(bytes.begin(), bytes.end());
+    memo.text = state.text;
+  }
 }
 
 }  // namespace balvore::inspect

@@ -19,6 +19,7 @@
 #include "inspect/imail_areas.h"
 #include "inspect/json_output.h"
 #include "inspect/settings_check.h"
+#include "inspect/table_output.h"
 #include "platform/file_system.h"
 #include "settings/converter_settings.h"
 #include "settings/group_template.h"
@@ -131,8 +132,8 @@ std::vector<std::string> WrittenFieldKeys();
 // "line 37 (block at 25)").
 std::string SourcesText(const std::vector<SourcePart>& sources);
 
-// Writes the fields of the records a preview shows as JSON, record after
-// record: {key: {"value", "number" (of a value shown by its words), "text",
+// Writes the fields of the records a preview shows, record after record,
+// as JSON: {key: {"value", "number" (of a value shown by its words), "text",
 // "from": [...]}, ...}, the fields WrittenFields gives in their order,
 // without making them. What it decodes goes into buffers kept from one
 // record to the next, and the sources of the fields are made once for each
@@ -148,6 +149,10 @@ class WrittenFieldsWriter {
   // `json` stands at; {} for an empty `record`.
   void Write(JsonWriter& json, const AreaFate& area,
              std::span<const uint8_t> record);
+  // The same fields as a table shows them, a row each: the name, the text
+  // and where it came from (SourcesText); no row for an empty `record`.
+  void Rows(const AreaFate& area, std::span<const uint8_t> record,
+            std::vector<Row>& rows);
 
  private:
   struct State;

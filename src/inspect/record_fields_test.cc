@@ -187,7 +187,8 @@ Json FieldsDocument(const std::vector<WrittenField>& fields) {
 }
 
 // Record after record through one writer, whose buffers and sources carry
-// over: each area's fields as WrittenFields gives them. Records of random
+// over: each area's fields as WrittenFields gives them, in JSON and as the
+// rows of a table. Records of random
 // bytes reach every value of every field (texts of any code page 437 byte,
 // marks, flags, words of unknown numbers); an empty one has no fields; a
 // record again, in its group or another, is written as it was only where
@@ -239,9 +240,17 @@ TEST(WrittenFieldsWriterTest, WritesTheFieldsWrittenFieldsGives) {
         ++number;
         const AreaFate area{number,      "AREA", c.group,           1,
                             c.base_type, true,   AreaFilter::kNone, number};
-        expected.push_back(FieldsDocument(
-            WrittenFields(area, c.record, sources, show_secrets)));
+        const std::vector<WrittenField> fields =
+            WrittenFields(area, c.record, sources, show_secrets);
+        expected.push_back(FieldsDocument(fields));
         writer.Write(json, area, c.record);
+        std::vector<Row> shown_rows, rows = {{"left over"}};
+        for (const WrittenField& field : fields) {
+          shown_rows.push_back({std::string(field.name), field.text,
+                                SourcesText(field.sources)});
+        }
+        writer.Rows(area, c.record, rows);
+        EXPECT_EQ(rows, shown_rows) << "area " << number;
       }
       json.End();
     }
