@@ -39,10 +39,12 @@ struct AreaFate {
 };
 
 // Given to Run, keeps the fate of each area its area import reaches: its
-// number, filter and record, 12 bytes an area. What the listing shows of
-// an area besides (name, group, kind, base type) is read again from IMAIL.AR
-// as the fates are gone through, so nothing of an area's texts stays in
-// memory.
+// filter and whether it was reached, one byte an area. The area import
+// tells every area in file order and writes its records one after another,
+// so an area's number is its place and a written area's record follows
+// from the first written one's. What the listing shows of an area besides
+// (name, group, kind, base type) is read again from IMAIL.AR as the fates
+// are gone through, so nothing of an area's texts stays in memory.
 class AreaFates : public AreaObserver {
  public:
   void Decided(const AreaDecision& decision) override;
@@ -71,13 +73,22 @@ class AreaFates : public AreaObserver {
   int AreaWrittenAs(int record, size_t& cursor) const;
 
  private:
-  struct Compact {
-    uint32_t number;
-    int32_t record;  // 0: none
-    AreaFilter filter;
-    bool reached;
-  };
-  std::vector<Compact> fates_;
+  static constexpr uint8_t kReached = 0x80;  // above the filter's bits
+  static constexpr size_t kBlock = 64;
+
+  void Push(AreaFilter filter, bool reached);
+  bool Written(size_t i) const {
+    return fates_[i] == (kReached | static_cast<uint8_t>(AreaFilter::kNone));
+  }
+  // The written areas before area `i` (from 0).
+  uint32_t WrittenBefore(size_t i) const;
+  AreaFate Bare(size_t i, uint32_t written_before) const;
+
+  std::vector<uint8_t> fates_;  // each area's filter, kReached when reached
+  // The written areas before each block of kBlock areas.
+  std::vector<uint32_t> written_before_;
+  uint32_t written_ = 0;
+  int32_t first_record_ = 0;  // the first written area's
 };
 
 }  // namespace balvore::inspect

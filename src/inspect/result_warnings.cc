@@ -117,6 +117,10 @@ std::string BaseKey(const ResultRecord& r) {
 // read back one at a time.
 class RecordTexts {
  public:
+  void Reserve(uint64_t records) {
+    starts_.reserve(static_cast<size_t>(std::min<uint64_t>(records, kMost)));
+  }
+
   uint32_t Add(const ResultRecord& r) {
     if (starts_.size() >= kMost || bytes_.size() >= kMost)
       throw std::bad_alloc();
@@ -203,6 +207,13 @@ class ResultRecords::Finder {
 
   WarningList TakeWarnings() { return std::move(warnings_); }
 
+  // Room in the tables for `records` records, each with keys of its own.
+  void Expect(uint64_t records) {
+    texts_.Reserve(records);
+    for (FirstOfKey* table : {&names_, &short_names_, &bases_})
+      table->Reserve(static_cast<size_t>(records), records);
+  }
+
  private:
   // The line that made a record of `a` and `b` hold what it holds.
   std::optional<int> LineFor(const ResultRecord& a, const ResultRecord& b,
@@ -220,10 +231,11 @@ class ResultRecords::Finder {
     const std::string& key = r.*field.value;
     ResultRecord before;
     const std::optional<uint32_t> first =
-        (which == 0 ? names_ : short_names_).Find(key, index, [&](uint32_t i) {
-          before = texts_.Get(i);
-          return before.*field.value == key;
-        });
+        (which == 0 ? names_ : short_names_)
+            .Find(key, index, [&](uint32_t i) -> const std::string& {
+              before = texts_.Get(i);
+              return before.*field.value;
+            });
     if (!first) return false;
     if (before.area == 0 && r.area == 0) return true;  // the old file's own
     if (before.*field.from == r.*field.from) {
@@ -246,7 +258,7 @@ class ResultRecords::Finder {
     const std::optional<uint32_t> first =
         bases_.Find(key, index, [&](uint32_t i) {
           before = texts_.Get(i);
-          return BaseKey(before) == key;
+          return BaseKey(before);
         });
     if (!first || (before.area == 0 && r.area == 0)) return;
     std::string base = fmt::format("path \"{}\"", r.path);
@@ -285,8 +297,9 @@ ResultRecords::ResultRecords(const SettingsCheck& check,
 
 ResultRecords::~ResultRecords() = default;
 
-void ResultRecords::CarriedOver(const std::vector<ResultRecord>& kept) {
-  for (const ResultRecord& r : kept) finder_->Look(r);
+void ResultRecords::CarriedOver(const ResultStart& start) {
+  finder_->Expect(uint64_t{start.kept.size()} + start.areas);
+  for (const ResultRecord& r : start.kept) finder_->Look(r);
 }
 
 void ResultRecords::MoveWarnings(WarningList& warnings) {
@@ -321,13 +334,14 @@ std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings) {
   return std::string(CharFieldText(std::span(head).subspan(kOffset, kSize)));
 }
 
-std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
-                                             const SettingsCheck& check,
-                                             const Installation& installation) {
-  std::vector<ResultRecord> kept;
+ResultStart CarriedOverRecords(FileSystem& fs, const SettingsCheck& check,
+                               const Installation& installation) {
+  ResultStart start;
+  start.areas = installation.imail_ar.size.value_or(0) / ImailAreaRecord::kSize;
+  std::vector<ResultRecord>& kept = start.kept;
   const size_t keep =
       installation.mareas_dat.usable ? check.settings.keep_area_count : 0;
-  if (keep == 0) return kept;
+  if (keep == 0) return start;
   const size_t size = LayoutOf(check.settings.layout).record_size;
   const std::vector<uint8_t> old =
       ReadHead(fs, RunFilesOf(check.settings).mareas.data, keep * size);
@@ -335,7 +349,7 @@ std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
     const std::span<const uint8_t> record(old.data() + i * size, size);
     kept.push_back(FromRecord(static_cast<int>(i) + 1, 0, record));
   }
-  return kept;
+  return start;
 }
 
 void AddResultWarningsOfARun(const SettingsCheck& check,

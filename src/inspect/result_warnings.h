@@ -34,6 +34,14 @@ struct ResultRecord {
   bool shared_base;            // the path is IMAIL.CF's shared base path
 };
 
+// What a run's new MAREAS.DAT begins with: the records it carries over,
+// and the number of IMAIL.AR's areas, each of which may become a record
+// after them (what the tables of names are sized for).
+struct ResultStart {
+  std::vector<ResultRecord> kept;
+  size_t areas = 0;
+};
+
 // Given to Run, holds each record the area import writes against the
 // records before it as the run writes it, and passes every decision on to
 // `next` when there is one. Of each record it keeps in memory only the
@@ -51,7 +59,7 @@ class ResultRecords : public AreaObserver {
 
   // The records the run carries over, held before any record it writes
   // (CarriedOverRecords).
-  void CarriedOver(const std::vector<ResultRecord>& kept);
+  void CarriedOver(const ResultStart& start);
   void Decided(const AreaDecision& decision) override;
 
   // Whether the area import wrote any record.
@@ -75,10 +83,10 @@ class ResultRecords : public AreaObserver {
 std::string SharedBasePath(FileSystem& fs, const ConverterSettings& settings);
 
 // The records a run carries over: the first keep_area_count records of
-// MAREAS.DAT (none when `installation` finds it unusable), read from `fs`.
-std::vector<ResultRecord> CarriedOverRecords(FileSystem& fs,
-                                             const SettingsCheck& check,
-                                             const Installation& installation);
+// MAREAS.DAT (none when `installation` finds it unusable), read from `fs`;
+// and the number of areas of IMAIL.AR as `installation` found it.
+ResultStart CarriedOverRecords(FileSystem& fs, const SettingsCheck& check,
+                               const Installation& installation);
 
 // For check, which does not show the run: the run made on an overlay of its
 // own, and the warnings about what it writes added to `warnings`; none when

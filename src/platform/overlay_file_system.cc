@@ -10,10 +10,11 @@ namespace balvore {
 
 // A file's bytes: in memory up to kInMemory, then moved whole into a
 // TemporaryFile, when the host gives one. A failure of that file is the
-// disk's: error 101 for a write, 100 for a read.
+// disk's: error 101 for a write, 100 for a read. A small file stays in
+// memory; a large one costs no more than kInMemory before it moves.
 class OverlayFileSystem::Contents {
  public:
-  static constexpr size_t kInMemory = 1 << 20;
+  static constexpr size_t kInMemory = 64 << 10;
 
   size_t size() const { return size_; }
 
