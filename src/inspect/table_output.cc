@@ -186,6 +186,9 @@ void TablePrinter::PrintLine(std::ostream& out, const Style& style,
   // already, so the line is as well).
   bool fits = cells.size() <= widths_.size();
   for (size_t i = 0; fits && i < cells.size(); ++i) {
+    // Without a width the last cell is neither padded nor cut, so it may
+    // stand unmeasured.
+    if (i + 1 == cells.size() && !style.width()) break;
     fits = DisplayWidth(cells[i]) <= widths_[i];
   }
   if (fits) {

@@ -38,7 +38,9 @@ void PrintTable(std::ostream& out, const Style& style, const Row& headers,
 class TablePrinter {
  public:
   explicit TablePrinter(const Row& headers, std::vector<size_t> wrapped = {});
-  // A body row; all of them before the header is printed.
+  // A body row; all of them before the header is printed. Where the style
+  // sets no width, nothing is cut or wrapped and the last cell of a row
+  // need not be measured.
   void Measure(const Row& row);
   void Measure(std::span<const std::string_view> row);
   // Narrows the columns to the style's width, as PrintTable does, and prints

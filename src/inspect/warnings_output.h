@@ -2,9 +2,11 @@
 // text and JSON.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "inspect/installation_check.h"
@@ -26,10 +28,10 @@ std::vector<Warning> AllWarnings(const SettingsCheck& check,
                                  FileSystem& fs,
                                  const OverlayFileSystem* after_run = nullptr);
 
-// The warnings of one check or preview, in the order they are added. Their
-// messages are kept in SpilledBytes (a temporary file once they pass a
-// MiB), so that a run that warns of every record of 262,140 holds 16 bytes a
-// warning in memory.
+// The warnings of one check or preview, in the order they are added. Each
+// is kept, its message with it, in SpilledBytes (a temporary file once
+// they pass kInMemory), so that a run that warns of every record of
+// 262,140 holds next to nothing of them in memory.
 class WarningList {
  public:
   void Add(const Warning& warning);
@@ -45,20 +47,24 @@ class WarningList {
   // Calls `each` with every warning in turn, its message read back.
   void ForEach(const std::function<void(const Warning&)>& each) const;
 
+  // What the warnings are, without their messages: the smallest and the
+  // largest line of those with one, whether any has none, and the codes.
+  std::optional<int> least_line() const { return least_line_; }
+  std::optional<int> most_line() const { return most_line_; }
+  bool any_without_line() const { return any_without_line_; }
+  const std::bitset<256>& codes() const { return codes_; }
+
  private:
-  struct Entry {
-    uint64_t offset;  // of the message in `bytes`; its end is the next one's
-    int32_t line;
-    bool has_line;
-    WarningCode code;
-  };
-  // Warnings added one after another; a list appended keeps its own.
+  // Warnings added one after another, each as a head and its message; a
+  // list appended keeps its own.
   struct Part {
-    std::vector<Entry> entries;
     SpilledBytes bytes;
   };
   std::vector<std::unique_ptr<Part>> parts_;
   size_t size_ = 0;
+  std::optional<int> least_line_, most_line_;
+  bool any_without_line_ = false;
+  std::bitset<256> codes_;
 };
 
 // {"line": n or null, "code", "fails_run", "message"} for each warning, as
