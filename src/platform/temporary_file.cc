@@ -17,7 +17,9 @@ bool TemporaryFile::MoveTo(uint64_t offset, bool writing) {
 }
 
 bool TemporaryFile::Write(uint64_t offset, std::span<const uint8_t> data) {
-  if (file_ == nullptr || !MoveTo(offset, true)) return false;
+  if (file_ == nullptr) return false;
+  if (data.empty()) return true;  // an empty span may have no pointer
+  if (!MoveTo(offset, true)) return false;
   const size_t moved = std::fwrite(data.data(), 1, data.size(), file_);
   position_ += moved;
   if (moved == data.size()) return true;
@@ -26,7 +28,9 @@ bool TemporaryFile::Write(uint64_t offset, std::span<const uint8_t> data) {
 }
 
 bool TemporaryFile::Read(uint64_t offset, std::span<uint8_t> data) {
-  if (file_ == nullptr || !MoveTo(offset, false)) return false;
+  if (file_ == nullptr) return false;
+  if (data.empty()) return true;
+  if (!MoveTo(offset, false)) return false;
   const size_t moved = std::fread(data.data(), 1, data.size(), file_);
   position_ += moved;
   if (moved == data.size()) return true;
