@@ -409,7 +409,11 @@ TEST(JsonWriterTest, WritesScalarsAsJsonDoes) {
   for (size_t i = 0; i < std::size(texts); ++i) {
     const std::string key = "k" + std::to_string(i) + texts[i];
     document[key] = texts[i];
-    json.Key(key);
+    if (i % 2 == 0) {
+      json.Key(key);
+    } else {
+      json.Key(JsonKeyText(key));  // escaped once, as a writer keeps it
+    }
     json.String(texts[i]);
   }
   for (size_t i = 0; i < std::size(numbers); ++i) {

@@ -191,6 +191,24 @@ void JsonWriter::Key(std::string_view key) {
   after_key_ = true;
 }
 
+JsonKeyText::JsonKeyText(std::string_view key) : key_(key) {
+  written_.resize(4 + 6 * key.size());
+  if (char* end = AppendEscaped(written_.data(), key)) {
+    std::memcpy(end, ": ", 2);
+    written_.resize(static_cast<size_t>(end + 2 - written_.data()));
+  } else {
+    written_.clear();
+  }
+}
+
+void JsonWriter::Key(const JsonKeyText& key) {
+  if (key.written_.empty()) return Key(key.key_);
+  char* at = Next(key.written_.size());
+  std::memcpy(at, key.written_.data(), key.written_.size());
+  Commit(at + key.written_.size());
+  after_key_ = true;
+}
+
 void JsonWriter::Value(const Json& value) {
   if (levels_.empty()) {
     // A document of one value: as nlohmann writes it.

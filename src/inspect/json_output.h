@@ -26,6 +26,17 @@ inline constexpr int kJsonSchema = 1;
 // feed. Bytes that are no UTF-8 (a file name) come out as U+FFFD.
 void PrintJson(std::ostream& out, const Json& document);
 
+// A key escaped once, for a writer to write again and again as it stands.
+class JsonKeyText {
+ public:
+  explicit JsonKeyText(std::string_view key);
+
+ private:
+  friend class JsonWriter;
+  std::string key_;
+  std::string written_;  // `"key": `; empty when the key is no UTF-8
+};
+
 // Writes one JSON document piece by piece, to the letter as PrintJson would
 // write it whole, so that a list of 65,535 records never stands in memory
 // as one document. Objects and arrays are opened and closed in turn; inside
@@ -42,6 +53,7 @@ class JsonWriter {
   void BeginObject() { Open('{'); }
   void BeginArray() { Open('['); }
   void Key(std::string_view key);
+  void Key(const JsonKeyText& key);
   // A whole value: a member's after Key, or an array's next item. Objects,
   // arrays and scalars go through the writer's own calls.
   void Value(const Json& value);

@@ -60,31 +60,35 @@ Json OutputHead(const RunOutput& output, OverlayFileSystem& overlay) {
   return item;
 }
 
+// The keys of a record, escaped once.
+const JsonKeyText kAreaKey("area"), kBytesKey("bytes"), kFromKey("from"),
+    kNameKey("name"), kOldRecordKey("old_record"), kRecordKey("record");
+
 // Where each record of the new MAREAS.DAT comes from, by its place, written
 // through the writer's own calls: there is one for each record.
 void WriteRecord(JsonWriter& json, const PlanSource& source, size_t index,
                  std::span<const uint8_t> bytes) {
   const int record = static_cast<int>(index) + 1;
   json.BeginObject();
-  json.Key("record");
+  json.Key(kRecordKey);
   json.Number(record);
   if (index < source.kept.size()) {
-    json.Key("from");
+    json.Key(kFromKey);
     json.String(kFromKept);
-    json.Key("old_record");
+    json.Key(kOldRecordKey);
     json.Number(record);
-    json.Key("name");
+    json.Key(kNameKey);
     json.String(Utf8(source.kept[index]));
   } else if (const std::optional<PlannedArea> area =
                  source.written ? source.written(record) : std::nullopt) {
-    json.Key("from");
+    json.Key(kFromKey);
     json.String(kFromArea);
-    json.Key("area");
+    json.Key(kAreaKey);
     json.Number(area->area);
-    json.Key("name");
+    json.Key(kNameKey);
     json.String(Utf8(area->name));
   }
-  json.Key("bytes");
+  json.Key(kBytesKey);
   json.Hex(bytes);
   json.End();
 }

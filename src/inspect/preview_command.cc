@@ -285,33 +285,39 @@ std::string FateText(const AreaFate& area) {
   return fmt::format("not reached; {} would hold", FilterName(area.filter));
 }
 
+// The keys of an area, escaped once.
+const JsonKeyText kBaseTypeKey("base_type"), kFateKey("fate"),
+    kFieldsKey("fields"), kFilterKey("filter"), kGroupKey("group"),
+    kKindKey("kind"), kKindValueKey("kind_value"), kNameKey("name"),
+    kNumberKey("number"), kReasonKey("reason"), kRecordKey("record");
+
 void WriteArea(JsonWriter& json, const AreaFate& area, WrittenRecords& written,
                WrittenFieldsWriter& fields) {
   json.BeginObject();
-  json.Key("number");
+  json.Key(kNumberKey);
   json.Number(area.number);
-  json.Key("name");
+  json.Key(kNameKey);
   json.String(Utf8(area.name));
-  json.Key("group");
+  json.Key(kGroupKey);
   json.Number(area.group);
-  json.Key("kind");
+  json.Key(kKindKey);
   json.String(AreaKindName(area.kind));
-  json.Key("kind_value");
+  json.Key(kKindValueKey);
   json.Number(area.kind);
-  json.Key("base_type");
+  json.Key(kBaseTypeKey);
   json.Number(area.base_type);
-  json.Key("fate");
+  json.Key(kFateKey);
   json.String(FateName(area.fate()));
   if (area.record) {
-    json.Key("record");
+    json.Key(kRecordKey);
     json.Number(*area.record);
-    json.Key("fields");
+    json.Key(kFieldsKey);
     fields.Write(json, area, written.Record(*area.record));
   } else if (area.reached) {
-    json.Key("reason");
+    json.Key(kReasonKey);
     json.String(FilterName(area.filter));
   } else if (area.filter != AreaFilter::kNone) {
-    json.Key("filter");
+    json.Key(kFilterKey);
     json.String(FilterName(area.filter));  // the one that would hold
   }
   json.End();

@@ -530,23 +530,28 @@ struct KeyedPart {
   std::string field_key;  // by its key in list's document of the file
 };
 
+// The keys of a field's object and of its sources, escaped once.
+const JsonKeyText kValueKey("value"), kNumberKey("number"), kTextKey("text"),
+    kFromKey("from"), kPartKey("part"), kFieldKey("field"), kLineKey("line"),
+    kBlockLineKey("block_line");
+
 void WritePart(JsonWriter& json, const KeyedPart& keyed) {
   const SourcePart& part = keyed.part;
   json.BeginObject();
   if (!part.part.empty()) {
-    json.Key("part");
+    json.Key(kPartKey);
     json.String(part.part);
   }
-  json.Key("from");
+  json.Key(kFromKey);
   json.String(SourceKindName(part.kind));
   if (!part.field.empty()) {
-    json.Key("field");
+    json.Key(kFieldKey);
     json.String(keyed.field_key);
   }
   if (part.line != 0) {
-    json.Key("line");
+    json.Key(kLineKey);
     json.Number(part.line);
-    json.Key("block_line");
+    json.Key(kBlockLineKey);
     json.Number(part.block);
   }
   json.End();
@@ -595,7 +600,7 @@ struct WrittenFieldsWriter::State {
   State(const FieldSources& sources, bool show_secrets)
       : sources(sources), show_secrets(show_secrets) {
     for (size_t shown = 0; shown < kShownCount; ++shown)
-      keys[shown] = JsonKey(kShownFields[shown]->name);
+      keys.emplace_back(JsonKey(kShownFields[shown]->name));
   }
 
   // The sources of the fields of `area`: they differ by its group and by
@@ -653,7 +658,7 @@ struct WrittenFieldsWriter::State {
   std::vector<TextMemo> text_memos;  // made when asked for
   RecordDecoder decoder;
   ShownFieldsSink sink;
-  std::array<std::string, kShownCount> keys;
+  std::vector<JsonKeyText> keys;
   std::vector<std::unique_ptr<ShownSources>> by_group;
   std::array<SecurityMemo, kShownCount> security;
   std::string text;
@@ -712,7 +717,7 @@ void WrittenFieldsWriter::State::WriteField(
   const RecordField& layout = *kShownFields[shown];
   const Sent& sent = sink.field(shown);
   json.BeginObject();
-  json.Key("value");
+  json.Key(kValueKey);
   SetText(shown, record);
   if (layout.offset == Record::kPassword.offset) {
     json.String(text);
@@ -720,12 +725,12 @@ void WrittenFieldsWriter::State::WriteField(
     WriteSent(json, sent, sink.parts(shown));
   }
   if (sent.kind == Sent::kWord || sent.kind == Sent::kWords) {
-    json.Key("number");
+    json.Key(kNumberKey);
     json.Number(sent.number);
   }
-  json.Key("text");
+  json.Key(kTextKey);
   json.String(text);
-  json.Key("from");
+  json.Key(kFromKey);
   json.BeginArray();
   for (const KeyedPart& part : parts) WritePart(json, part);
   json.End();
