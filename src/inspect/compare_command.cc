@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <charconv>
+#include <cstring>
 #include <new>
 #include <span>
 #include <utility>
@@ -10,7 +11,6 @@
 #include <fmt/core.h>
 
 #include "concord/concord_area.h"
-#include "console/cp437.h"
 #include "inspect/inspect_error.h"
 #include "inspect/json_output.h"
 #include "inspect/secret_output.h"
@@ -90,8 +90,15 @@ void Side::SetKeyText(std::string& out, size_t index) const {
   if (records_.Bytes(index).empty()) {
     out += Key(index);
   } else {
-    AppendCp437AsUtf8(out, Key(index));
+    AppendUtf8(out, Key(index));
   }
+}
+
+// `number` in decimal, appended to `out`.
+void AppendNumber(std::string& out, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
 }
 
 // One field of a record as a decoder sends it, held in buffers that keep
@@ -230,7 +237,7 @@ void FieldValue::Start(std::string_view name, Kind kind, int64_t value) {
 
 void FieldValue::Number(std::string_view name, int64_t value) {
   Start(name, Kind::kNumber, value);
-  if (!in_parts_) fmt::format_to(std::back_inserter(text_), "{}", value);
+  if (!in_parts_) AppendNumber(text_, value);
 }
 
 void FieldValue::Number(std::string_view name, int64_t value,
@@ -280,6 +287,19 @@ void FieldValue::EndParts(std::string_view text) {
   in_parts_ = false;
   text_ = text;
 }
+
+// The place in ConcordAreaRecord::kFields of the field that holds each byte
+// before the tail.
+constexpr auto kFieldAt = [] {
+  constexpr auto& kFields = ConcordAreaRecord::kFields;
+  std::array<uint8_t, ConcordAreaRecord::kTail> at{};
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    for (size_t b = kFields[i].offset; b < kFields[i].End(); ++b) {
+      at[b] = static_cast<uint8_t>(i);
+    }
+  }
+  return at;
+}();
 
 // Finds the fields in which two paired records differ. A MAREAS record is
 // compared field by field on its bytes, and only a field whose bytes differ
@@ -346,18 +366,22 @@ void Differ::ForEach(size_t old_index, size_t new_index, bool show, Each each) {
     return;
   }
   if (std::ranges::equal(a, b)) return;
-  for (const RecordField& field : ConcordAreaRecord::kFields) {
-    const auto old_bytes = a.subspan(field.offset, field.size);
-    if (std::ranges::equal(old_bytes, b.subspan(field.offset, field.size)))
-      continue;
+  constexpr size_t kTail = ConcordAreaRecord::kTail;
+  // From the first byte that differs to the field that holds it, which is
+  // decoded; then on behind that field.
+  for (size_t at = 0;;) {
+    while (at + 8 <= kTail && std::memcmp(&a[at], &b[at], 8) == 0) at += 8;
+    while (at < kTail && a[at] == b[at]) ++at;
+    if (at == kTail) break;
+    const RecordField& field = ConcordAreaRecord::kFields[kFieldAt[at]];
     old_value_.Clear();
     new_value_.Clear();
     decoder_.MareasField(a, field, old_value_);
     decoder_.MareasField(b, field, new_value_);
     if (!Tell(show, each)) return;
+    at = field.End();
   }
   // The tails of two layouts differ in their length.
-  constexpr size_t kTail = ConcordAreaRecord::kTail;
   if (std::ranges::equal(a.subspan(kTail), b.subspan(kTail))) return;
   old_value_.Clear();
   new_value_.Clear();
@@ -554,9 +578,8 @@ void PrintRefs(std::string_view title, size_t count, std::string_view mark,
   PrintHeading(output, title, count);
   std::string where;
   const auto row = [&](std::string_view key, size_t record) {
-    where.clear();
-    fmt::format_to(std::back_inserter(where), "{} {}", pairing.position_json,
-                   record);
+    where.assign(pairing.position_json) += ' ';
+    AppendNumber(where, static_cast<int64_t>(record));
     return std::array<std::string_view, 3>{mark, key, where};
   };
   TablePrinter table({"", std::string(pairing.key_field), "Where"});
@@ -574,9 +597,12 @@ void PrintRefs(std::string_view title, size_t count, std::string_view mark,
 void PrintChangedLine(std::string_view key, size_t old_record,
                       size_t new_record, const Pairing& pairing,
                       std::string& line, std::string& shown, Output& output) {
-  line.clear();
-  fmt::format_to(std::back_inserter(line), "~ {}  {} {} -> {}", key,
-                 pairing.position_json, old_record, new_record);
+  // "~ KEY  record I -> J"
+  line.assign("~ ").append(key).append("  ").append(pairing.position_json);
+  line += ' ';
+  AppendNumber(line, static_cast<int64_t>(old_record));
+  line += " -> ";
+  AppendNumber(line, static_cast<int64_t>(new_record));
   shown.clear();
   AppendPrintable(shown, line);
   const Style& style = output.style;

@@ -13,7 +13,6 @@
 #include "concord/aka_records.h"
 #include "concord/area_record.h"
 #include "concord/concord_area.h"
-#include "console/cp437.h"
 #include "imail/imail_area.h"
 #include "imail/imail_cf.h"
 #include "inspect/input_file.h"
@@ -163,7 +162,7 @@ AreaLayout ChooseLayout(std::string_view file, uint64_t size,
 void RecordDecoder::Char(std::string_view name, std::span<const uint8_t> field,
                          FieldSink& sink) {
   text_.clear();
-  AppendCp437AsUtf8(text_, CharFieldText(field));
+  AppendUtf8(text_, CharFieldText(field));
   sink.Text(name, text_);
 }
 
@@ -173,7 +172,7 @@ void RecordDecoder::Counted(std::string_view name,
   // A length beyond the capacity (a foreign file) is cut to it.
   const size_t length = std::min<size_t>(record[offset], capacity);
   text_.clear();
-  AppendCp437AsUtf8(
+  AppendUtf8(
       text_,
       std::string_view(
           reinterpret_cast<const char*>(record.data() + offset + 1), length));

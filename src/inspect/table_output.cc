@@ -136,18 +136,27 @@ void TablePrinter::Restart() { widths_ = header_widths_; }
 // Each column as wide as its widest cell, the header's included.
 void TablePrinter::Measure(const Row& row) {
   for (size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
-    line_.clear();
-    AppendPrintable(line_, row[i]);
-    widths_[i] = std::max(widths_[i], DisplayWidth(line_));
+    widths_[i] = std::max(widths_[i], PrintableWidth(row[i]));
   }
 }
 
 void TablePrinter::Measure(std::span<const std::string_view> row) {
   for (size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
-    line_.clear();
-    AppendPrintable(line_, row[i]);
-    widths_[i] = std::max(widths_[i], DisplayWidth(line_));
+    widths_[i] = std::max(widths_[i], PrintableWidth(row[i]));
   }
+}
+
+size_t TablePrinter::PrintableWidth(std::string_view cell) {
+  // Printable ASCII, the usual cell, is as wide as it is long.
+  if (std::all_of(cell.begin(), cell.end(), [](char ch) {
+        return static_cast<uint8_t>(ch) >= 0x20 &&
+               static_cast<uint8_t>(ch) < 0x7F;
+      })) {
+    return cell.size();
+  }
+  line_.clear();
+  AppendPrintable(line_, cell);
+  return DisplayWidth(line_);
 }
 
 void TablePrinter::PrintHeaders(std::ostream& out, const Style& style) {
@@ -185,25 +194,25 @@ void TablePrinter::PrintLine(std::ostream& out, const Style& style,
   // TableLine does, and painted as PaintLine does (the cells are printable
   // already, so the line is as well).
   bool fits = cells.size() <= widths_.size();
+  line_.clear();
+  size_t columns = 0;  // of line_
   for (size_t i = 0; fits && i < cells.size(); ++i) {
+    const bool last = i + 1 == cells.size();
     // Without a width the last cell is neither padded nor cut, so it may
     // stand unmeasured.
-    if (i + 1 == cells.size() && !style.width()) break;
-    fits = DisplayWidth(cells[i]) <= widths_[i];
+    const size_t width = last && !style.width() ? 0 : DisplayWidth(cells[i]);
+    fits = width <= widths_[i];
+    if (!fits) break;
+    const size_t pad = last ? 0 : widths_[i] - width;
+    if (i != 0) line_.append(kGap, ' ');
+    line_ += cells[i];
+    line_.append(pad, ' ');
+    columns += (i != 0 ? kGap : 0) + width + pad;
   }
-  if (fits) {
-    line_.clear();
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (i != 0) line_.append(kGap, ' ');
-      line_ += cells[i];
-      if (i + 1 != cells.size()) {
-        line_.append(widths_[i] - DisplayWidth(cells[i]), ' ');
-      }
-    }
-    TrimEnd(line_);
-    fits = !style.width() || DisplayWidth(line_) <= *style.width();
-  }
-  if (fits) {
+  const size_t untrimmed = line_.size();
+  TrimEnd(line_);
+  columns -= untrimmed - line_.size();
+  if (fits && (!style.width() || columns <= *style.width())) {
     style.Write(out, tone, line_);
     out << '\n';
     return;

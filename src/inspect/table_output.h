@@ -55,6 +55,8 @@ class TablePrinter {
   void Restart();
 
  private:
+  // The columns Printable(`cell`) takes.
+  size_t PrintableWidth(std::string_view cell);
   // `cells`, as Printable gives them, in one line.
   void PrintLine(std::ostream& out, const Style& style,
                  std::span<const std::string> cells, Tone tone);

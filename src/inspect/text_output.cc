@@ -246,6 +246,22 @@ void AppendPrintable(std::string& out, std::string_view text,
 
 std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
+void AppendUtf8(std::string& out, std::string_view cp437) {
+  while (!cp437.empty()) {
+    // Printable ASCII is the same in code page 437 and in UTF-8.
+    size_t plain = 0;
+    while (plain < cp437.size() && static_cast<uint8_t>(cp437[plain]) >= 0x20 &&
+           static_cast<uint8_t>(cp437[plain]) < 0x7F) {
+      ++plain;
+    }
+    out.append(cp437.data(), plain);
+    cp437.remove_prefix(plain);
+    if (cp437.empty()) break;
+    AppendCp437AsUtf8(out, cp437.substr(0, 1));
+    cp437.remove_prefix(1);
+  }
+}
+
 size_t DisplayWidth(std::string_view utf8) {
   size_t columns = 0;
   while (!utf8.empty()) {

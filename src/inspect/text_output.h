@@ -55,6 +55,8 @@ std::optional<size_t> LineWidth(bool is_terminal,
 
 // Code page 437 bytes as UTF-8 (control bytes as their glyphs, NUL a blank).
 std::string Utf8(std::string_view cp437);
+// The same appended to `out`.
+void AppendUtf8(std::string& out, std::string_view cp437);
 
 // The length of the UTF-8 character at the start of `text` (not empty), or
 // 0 when its first byte starts none (a stray continuation byte, an overlong
