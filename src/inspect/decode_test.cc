@@ -359,7 +359,7 @@ TEST(JsonWriterTest, WritesWhatPrintJsonWrites) {
          {"empty", Json::object()},
          {"list", Json::array()},
          {"records", {{{"n", 1}, {"s", "x\ny"}}, {{"n", 2}}}},
-         {"sizes", {size_t{18446744073709551615u}, -3, 0.5, true}}}}},
+         {"sizes", {uint64_t{18446744073709551615u}, -3, 0.5, true}}}}},
       {"last", nullptr}};
   std::ostringstream whole, pieces;
   PrintJson(whole, document);
